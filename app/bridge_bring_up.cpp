@@ -1,0 +1,170 @@
+#include "bridge_bring_up.h"
+
+#include <cstdio>
+
+namespace ondrel::app {
+
+bool IsChannelADescription(const std::string& d, bool channelAOpen)
+{
+    return d == "USB <-> NIM tuner A" || d == "Rendax_Pro_TS2 A" || d == "Rendax A" ||
+           (d == "Rendax-Express A" && !channelAOpen);
+}
+
+bool IsChannelBDescription(const std::string& d, bool channelBOpen)
+{
+    return d == "USB <-> NIM tuner B" || d == "Rendax_Pro_TS2 B" || d == "Rendax B" ||
+           (d == "Rendax-Express B" && !channelBOpen);
+}
+
+bool SameBridgeChip(const std::string& serial, const std::string& otherSerial)
+{
+    if (serial.empty() || otherSerial.empty())
+        return false;
+    return serial.substr(0, serial.size() - 1) == otherSerial.substr(0, otherSerial.size() - 1);
+}
+
+std::string FormatVersion(uint32_t v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%x.%x.%x", (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    return text;
+}
+
+bool DriverTooOld(uint32_t v) { return ((v >> 16) & 0xFF) < 2 && ((v >> 8) & 0xFF) < 12; }
+
+void BridgeBringUp::OpenA()
+{
+    if (devices_.OpenDeviceA(state_.DeviceIndexA) == d2xx::status::ok)
+        devices_.DeviceOpenA = true;
+}
+
+void BridgeBringUp::OpenB()
+{
+    if (devices_.OpenDeviceB(state_.DeviceIndexB) == d2xx::status::ok)
+        devices_.DeviceOpenB = true;
+}
+
+BringUpOutcome BridgeBringUp::OpenChannels()
+{
+    BringUpOutcome outcome = CheckLibrary();
+    if (outcome.result != BringUpResult::Ok)
+        return outcome;
+    outcome = ChooseChannels();
+    if (outcome.result != BringUpResult::Ok)
+        return outcome;
+    CheckDriverVersion();
+    return outcome;
+}
+
+BringUpOutcome BridgeBringUp::CheckLibrary()
+{
+    uint32_t version = 0;
+    if (devices_.GetLibraryVersion(version) != d2xx::status::ok)
+        return {BringUpResult::LibraryMissing, "Driver FTDI or DLL not found"};
+    io_.memo("DLL version: " + FormatVersion(version));
+    io_.repaint();
+    return {};
+}
+
+BringUpOutcome BridgeBringUp::ChooseChannels()
+{
+    io_.memo(Rule('x', 70));
+    io_.memo(std::string(20, ' ') + "USB channels detection" + std::string(32, ' '));
+    io_.memo(Rule('-', 70));
+
+    devices_.GetFTDeviceCount();
+    state_.I2cChannelFound = false;
+    if (devices_.DeviceCount == 0) {
+        io_.memo("No USB device");
+        return {BringUpResult::FatalStop, "No USB device"};
+    }
+    devices_.ShowDeviceErrors = false;
+    io_.memo("we have found " + std::to_string(devices_.DeviceCount) + " device(s)");
+
+    std::string serialA, serialB;
+    state_.FirstChannelDescription.clear();
+
+    // Logs whether device i is one of ours; on success records its serial for the pairing.
+    auto takeIfOurs = [&](uint32_t i, const std::string& description, const std::string& serial,
+                          std::string& keptSerial, const char* serialLabel) {
+        devices_.CreateDeviceInfoList();
+        devices_.GetDeviceInfoDetail(i);
+        const d2xx::Handle handle = devices_.DeviceInfo.DeviceHandle;
+        if (handle != 0) {
+            io_.memo("OK, we will use it with Handle: " + std::to_string(handle));
+            if (state_.FirstChannelDescription.empty())
+                state_.FirstChannelDescription = description;
+            keptSerial = serial;
+            io_.memo(serialLabel + serial);
+        } else {
+            io_.memo("we will not use it");
+        }
+    };
+
+    for (uint32_t i = 0; i < devices_.DeviceCount; ++i) {
+        io_.memo(Rule('.', 44));
+        io_.memo("device " + std::to_string(i) + ":");
+
+        // A serial that cannot be read pairs with nothing (never with the previous device's serial).
+        std::string serial;
+        if (devices_.GetFTDeviceSerialNo(i) == d2xx::status::ok)
+            serial = devices_.DeviceText;
+
+        if (devices_.GetFTDeviceDescription(i) != d2xx::status::ok) {
+            char line[64];
+            std::snprintf(line, sizeof line, "Device N° %d is not available", static_cast<int>(i + 1));
+            io_.memo(line);
+            continue;
+        }
+        const std::string description = devices_.DeviceText;
+        io_.memo("device named: " + description);
+
+        if (IsChannelADescription(description, devices_.DeviceOpenA) &&
+            (serialB.empty() || SameBridgeChip(serial, serialB))) {
+            io_.memo("For I2C, we can use this device");
+            if (!state_.I2cChannelFound) {
+                const uint32_t previous = state_.DeviceIndexA;
+                state_.DeviceIndexA = i;
+                OpenA();
+                if (!devices_.DeviceOpenA)
+                    state_.DeviceIndexA = previous;
+            }
+        }
+        if (devices_.DeviceOpenA) {
+            takeIfOurs(i, description, serial, serialA, "Serial number for A: ");
+            state_.I2cChannelFound = true;
+        }
+
+        if (IsChannelBDescription(description, devices_.DeviceOpenB) &&
+            (serialA.empty() || SameBridgeChip(serial, serialA))) {
+            io_.memo("For TS, we can use this device");
+            if (!devices_.DeviceOpenB) {
+                const uint32_t previous = state_.DeviceIndexB;
+                state_.DeviceIndexB = i;
+                OpenB();
+                if (!devices_.DeviceOpenB)
+                    state_.DeviceIndexB = previous;
+            }
+            takeIfOurs(i, description, serial, serialB, "Serial number for  B: ");
+        }
+        state_.ChannelsClosed = false;
+    }
+
+    if (!state_.I2cChannelFound)
+        return {BringUpResult::FatalStop, "Device already used, No Handle for the device, we quit"};
+    return {};
+}
+
+void BridgeBringUp::CheckDriverVersion()
+{
+    uint32_t version = 0;
+    if (devices_.GetDriverVersion(version) != d2xx::status::ok)
+        version = 0;
+    io_.memo(Rule('.', 44));
+    io_.memo("USB driver version: " + FormatVersion(version));
+    if (DriverTooOld(version))
+        io_.message("FTDI USB driver too old!");
+    io_.repaint();
+}
+
+} // namespace ondrel::app

@@ -1,0 +1,65 @@
+// ondrel: the receiver program.
+#include "main_window.h"
+
+#include "hardware/bridge_devices.h"
+#include "hardware/d2xx/library.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminateSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+
+// SIGINT and SIGTERM close the window, so the program ends through its normal clean-up.
+void closeOnTerminateSignals(QWidget& window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window]() {
+        char c;
+        [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
+        window.close();
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    std::vector<std::string> parameters(argv + 1, argv + argc);
+
+    std::unique_ptr<ondrel::d2xx::Library> library = ondrel::d2xx::createLibraryFromEnvironment();
+    ondrel::app::MainWindow* window = nullptr;
+    ondrel::hw::BridgeDevices devices(
+        *library, [&window](const std::string& text) { window->ShowMessage(text); },
+        [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+
+    ondrel::app::MainWindow main(devices, parameters);
+    window = &main;
+    if (!main.FormCreate())
+        return main.exitCode();
+    closeOnTerminateSignals(main);
+    main.show();
+    return application.exec();
+}

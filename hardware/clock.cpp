@@ -1,0 +1,73 @@
+#include "clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace ondrel {
+
+int64_t SystemClock::nowMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SystemClock::sleepMicros(int64_t us)
+{
+    if (us <= 0)
+        return;
+    const int64_t end = nowMicros() + us;
+    // Sleep through the bulk, spin the last stretch: a scheduler sleep overshoots by tens of µs.
+    constexpr int64_t spinMargin = 200;
+    if (us > spinMargin)
+        std::this_thread::sleep_for(std::chrono::microseconds(us - spinMargin));
+    while (nowMicros() < end)
+        std::this_thread::yield();
+}
+
+void VirtualClock::sleepMicros(int64_t us)
+{
+    if (us > 0)
+        now_.fetch_add(us, std::memory_order_acq_rel);
+    // Let other threads that poll this clock make progress.
+    std::this_thread::yield();
+}
+
+namespace {
+SystemClock& systemClock()
+{
+    static SystemClock clock;
+    return clock;
+}
+std::atomic<Clock*> installed{nullptr};
+} // namespace
+
+Clock& currentClock()
+{
+    Clock* c = installed.load(std::memory_order_acquire);
+    return c ? *c : systemClock();
+}
+
+void installClock(Clock* clock) { installed.store(clock, std::memory_order_release); }
+
+bool WaitMicroseconds(uint32_t microseconds)
+{
+    Clock& clock = currentClock();
+    if (clock.precise()) {
+        clock.sleepMicros(microseconds);
+        return true;
+    }
+    // Millisecond tick only: wait for the tick to move, then until more than the asked milliseconds
+    // have passed. Callers treat this as a failed wait.
+    const int64_t start = clock.nowMicros() / 1000;
+    const int64_t target = microseconds / 1000;
+    int64_t now = start;
+    while (now == start || now - start <= target) {
+        clock.sleepMicros(1000 - clock.nowMicros() % 1000);
+        now = clock.nowMicros() / 1000;
+    }
+    return false;
+}
+
+uint32_t TickCountMs() { return static_cast<uint32_t>(currentClock().nowMicros() / 1000); }
+
+} // namespace ondrel

@@ -1,0 +1,69 @@
+#include "ftdi_library.h"
+#include "library.h"
+#include "sim_library.h"
+
+#include "sim/scenario.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace ondrel::d2xx {
+
+namespace {
+
+// A library whose every call fails: what the program sees when the simulated scenario cannot be loaded.
+class AbsentLibrary final : public Library {
+public:
+    Status deviceCount(uint32_t&) override { return status::otherError; }
+    Status serialNumber(uint32_t, std::string&) override { return status::otherError; }
+    Status description(uint32_t, std::string&) override { return status::otherError; }
+    Status createDeviceInfoList(uint32_t&) override { return status::otherError; }
+    Status deviceInfoDetail(uint32_t, DeviceDetail&) override { return status::otherError; }
+    Status open(uint32_t, Handle&) override { return status::otherError; }
+    Status close(Handle) override { return status::otherError; }
+    Status read(Handle, uint8_t*, uint32_t, uint32_t& got) override { return got = 0, status::otherError; }
+    Status write(Handle, const uint8_t*, uint32_t, uint32_t& w) override { return w = 0, status::otherError; }
+    Status resetDevice(Handle) override { return status::otherError; }
+    Status purge(Handle, uint32_t) override { return status::otherError; }
+    Status setTimeouts(Handle, uint32_t, uint32_t) override { return status::otherError; }
+    Status queueStatus(Handle, uint32_t&) override { return status::otherError; }
+    Status stopInTask(Handle) override { return status::otherError; }
+    Status restartInTask(Handle) override { return status::otherError; }
+    Status setLatencyTimer(Handle, uint8_t) override { return status::otherError; }
+    Status setBitMode(Handle, uint8_t, uint8_t) override { return status::otherError; }
+    Status setUsbParameters(Handle, uint32_t, uint32_t) override { return status::otherError; }
+    Status driverVersion(Handle, uint32_t&) override { return status::otherError; }
+    Status libraryVersion(uint32_t&) override { return status::otherError; }
+    Status eepromUserAreaSize(Handle, uint32_t&) override { return status::otherError; }
+    Status eepromUserAreaRead(Handle, uint8_t*, uint32_t, uint32_t& got) override { return got = 0, status::otherError; }
+};
+
+} // namespace
+
+std::unique_ptr<Library> createLibraryFromEnvironment()
+{
+    const char* bridge = std::getenv("ONDREL_BRIDGE");
+    if (!bridge || std::string(bridge) != "sim") {
+        if (auto library = createFtdiLibrary())
+            return library;
+        return std::make_unique<AbsentLibrary>();
+    }
+
+    sim::Scenario scenario = sim::defaultScenario();
+    std::string error;
+    if (const char* file = std::getenv("ONDREL_SIM"); file && *file) {
+        if (!sim::loadScenario(file, scenario, error)) {
+            std::fprintf(stderr, "ondrel: simulated board: %s\n", error.c_str());
+            return std::make_unique<AbsentLibrary>();
+        }
+    }
+    auto library = SimLibrary::create(scenario, error);
+    if (!library) {
+        std::fprintf(stderr, "ondrel: simulated board: %s\n", error.c_str());
+        return std::make_unique<AbsentLibrary>();
+    }
+    return library;
+}
+
+} // namespace ondrel::d2xx

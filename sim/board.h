@@ -1,0 +1,55 @@
+#pragma once
+// The simulated set-up: the device list of the scenario and, for each simulated bridge, its two
+// channels and its EEPROM user area.
+#include "channel_a.h"
+#include "channel_b.h"
+#include "scenario.h"
+#include "sim_time.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ondrel::sim {
+
+class Bridge {
+public:
+    Bridge(Time& time, const BridgeSetup& setup);
+
+    ChannelA& channelA() { return channelA_; }
+    ChannelB& channelB() { return channelB_; }
+    const BridgeSetup& setup() const { return setup_; }
+
+    // The whole bridge goes away (both channels fail from now on).
+    void unplug();
+
+private:
+    BridgeSetup setup_;
+    ChannelA channelA_;
+    ChannelB channelB_;
+};
+
+class Board {
+public:
+    // Fails (with a message) when the scenario's stream file cannot be read.
+    static std::unique_ptr<Board> create(Time& time, const Scenario& scenario, std::string& error);
+
+    const Scenario& scenario() const { return scenario_; }
+    Time& time() { return time_; }
+    // The bridge behind a device-list entry, or nullptr for an unrelated device.
+    Bridge* bridgeOf(uint32_t deviceIndex);
+    Bridge& bridge(size_t index) { return *bridges_.at(index); }
+    size_t bridgeCount() const { return bridges_.size(); }
+
+private:
+    Board(Time& time, Scenario scenario) : time_(time), scenario_(std::move(scenario)) {}
+
+    Time& time_;
+    Scenario scenario_;
+    std::vector<std::unique_ptr<Bridge>> bridges_;
+};
+
+// Reads a whole file; false when it cannot be read.
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+} // namespace ondrel::sim

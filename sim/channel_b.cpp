@@ -1,0 +1,215 @@
+#include "channel_b.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ondrel::sim {
+
+ChannelB::ChannelB(Time& time, std::vector<uint8_t> source, uint64_t byteRate, size_t queueCapacity)
+    : time_(time), source_(std::move(source)), byteRate_(byteRate), ring_(std::max<size_t>(queueCapacity, 1)),
+      lastUpdate_(time.nowMicros())
+{
+}
+
+void ChannelB::updateLocked(int64_t now)
+{
+    if (now <= lastUpdate_ || source_.empty()) {
+        lastUpdate_ = std::max(lastUpdate_, now);
+        return;
+    }
+    if (byteRate_ == 0) {
+        lastUpdate_ = now;
+        return;
+    }
+    const uint64_t elapsed = static_cast<uint64_t>(now - lastUpdate_);
+    lastUpdate_ = now;
+    const uint64_t total = elapsed * byteRate_ + fraction_;
+    uint64_t arriving = total / 1'000'000;
+    fraction_ = total % 1'000'000;
+    if (!inTaskRunning_) {
+        // Nobody takes the bytes off the chip: its FIFO overflows and the stream is lost meanwhile.
+        bytesLost_ += arriving;
+        sourcePos_ = (sourcePos_ + arriving % source_.size()) % source_.size();
+        return;
+    }
+    const uint64_t room = ring_.size() - count_;
+    const uint64_t stored = std::min(arriving, room);
+    for (uint64_t left = stored; left > 0;) {
+        const size_t tail = (head_ + count_) % ring_.size();
+        const size_t chunk = std::min<uint64_t>({left, ring_.size() - tail, source_.size() - sourcePos_});
+        std::memcpy(ring_.data() + tail, source_.data() + sourcePos_, chunk);
+        count_ += chunk;
+        sourcePos_ = (sourcePos_ + chunk) % source_.size();
+        left -= chunk;
+    }
+    if (arriving > stored) {
+        bytesLost_ += arriving - stored;
+        sourcePos_ = (sourcePos_ + (arriving - stored) % source_.size()) % source_.size();
+    }
+}
+
+size_t ChannelB::takeLocked(uint8_t* buffer, size_t n)
+{
+    if (byteRate_ == 0) {
+        // Unlimited rate: straight from the source.
+        size_t done = 0;
+        while (done < n && !source_.empty()) {
+            const size_t chunk = std::min(n - done, source_.size() - sourcePos_);
+            std::memcpy(buffer + done, source_.data() + sourcePos_, chunk);
+            sourcePos_ = (sourcePos_ + chunk) % source_.size();
+            done += chunk;
+        }
+        bytesRead_ += done;
+        return done;
+    }
+    const size_t take = std::min(n, count_);
+    for (size_t done = 0; done < take;) {
+        const size_t chunk = std::min(take - done, ring_.size() - head_);
+        std::memcpy(buffer + done, ring_.data() + head_, chunk);
+        head_ = (head_ + chunk) % ring_.size();
+        done += chunk;
+    }
+    count_ -= take;
+    bytesRead_ += take;
+    return take;
+}
+
+bool ChannelB::queueStatus(uint32_t& bytes)
+{
+    std::lock_guard lock(mutex_);
+    const int64_t now = time_.nowMicros();
+    if (goneLocked(now))
+        return false;
+    updateLocked(now);
+    bytes = byteRate_ == 0 ? static_cast<uint32_t>(ring_.size()) : static_cast<uint32_t>(count_);
+    return true;
+}
+
+bool ChannelB::read(uint8_t* buffer, uint32_t n, uint32_t& got)
+{
+    got = 0;
+    std::unique_lock lock(mutex_);
+    int64_t now = time_.nowMicros();
+    const int64_t deadline = now + static_cast<int64_t>(readTimeoutMs_) * 1000;
+    for (;;) {
+        if (goneLocked(now))
+            return false;
+        updateLocked(now);
+        got += static_cast<uint32_t>(takeLocked(buffer + got, n - got));
+        if (got >= n || now >= deadline || !inTaskRunning_)
+            return true;
+        // Sleep until the missing bytes can have arrived, or the time-out.
+        const uint64_t missing = n - got;
+        int64_t wait = byteRate_ ? static_cast<int64_t>((missing * 1'000'000 + byteRate_ - 1) / byteRate_) : 0;
+        wait = std::clamp<int64_t>(wait, 1, deadline - now);
+        lock.unlock();
+        time_.sleepMicros(wait);
+        lock.lock();
+        now = time_.nowMicros();
+    }
+}
+
+bool ChannelB::purgeRx()
+{
+    std::lock_guard lock(mutex_);
+    const int64_t now = time_.nowMicros();
+    if (goneLocked(now))
+        return false;
+    updateLocked(now);
+    head_ = count_ = 0;
+    return true;
+}
+
+bool ChannelB::purgeTx()
+{
+    std::lock_guard lock(mutex_);
+    return !goneLocked(time_.nowMicros());
+}
+
+bool ChannelB::setTimeouts(uint32_t readMs, uint32_t)
+{
+    std::lock_guard lock(mutex_);
+    if (goneLocked(time_.nowMicros()))
+        return false;
+    readTimeoutMs_ = readMs;
+    return true;
+}
+
+bool ChannelB::stopInTask()
+{
+    std::lock_guard lock(mutex_);
+    const int64_t now = time_.nowMicros();
+    if (goneLocked(now))
+        return false;
+    updateLocked(now);
+    inTaskRunning_ = false;
+    return true;
+}
+
+bool ChannelB::restartInTask()
+{
+    std::lock_guard lock(mutex_);
+    const int64_t now = time_.nowMicros();
+    if (goneLocked(now))
+        return false;
+    updateLocked(now);
+    inTaskRunning_ = true;
+    return true;
+}
+
+void ChannelB::setByteRate(uint64_t byteRate)
+{
+    std::lock_guard lock(mutex_);
+    updateLocked(time_.nowMicros());
+    byteRate_ = byteRate;
+    fraction_ = 0;
+}
+
+void ChannelB::setSource(std::vector<uint8_t> source)
+{
+    std::lock_guard lock(mutex_);
+    updateLocked(time_.nowMicros());
+    source_ = std::move(source);
+    sourcePos_ = 0;
+}
+
+void ChannelB::unplugAt(int64_t micros)
+{
+    std::lock_guard lock(mutex_);
+    unplugAt_ = micros;
+}
+
+void ChannelB::unplug()
+{
+    std::lock_guard lock(mutex_);
+    unplugged_ = true;
+}
+
+bool ChannelB::gone()
+{
+    std::lock_guard lock(mutex_);
+    return goneLocked(time_.nowMicros());
+}
+
+uint64_t ChannelB::bytesRead()
+{
+    std::lock_guard lock(mutex_);
+    return bytesRead_;
+}
+
+uint64_t ChannelB::bytesLost()
+{
+    std::lock_guard lock(mutex_);
+    updateLocked(time_.nowMicros());
+    return bytesLost_;
+}
+
+size_t ChannelB::nextSourceOffset()
+{
+    std::lock_guard lock(mutex_);
+    if (source_.empty())
+        return 0;
+    return (sourcePos_ + source_.size() - count_ % source_.size()) % source_.size();
+}
+
+} // namespace ondrel::sim

@@ -1,0 +1,49 @@
+#pragma once
+// What a simulated set-up looks like: the driver library, the device list and the bridges behind it.
+// Loaded from an ini file (format in sim/README.md) or built in.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ondrel::sim {
+
+// One entry of the driver's device list: one channel of a bridge, or an unrelated device.
+struct DeviceEntry {
+    std::string description;
+    std::string serial;
+    int bridge = -1;    // index into Scenario::bridges, -1 for a device that is not a simulated bridge
+    char channel = 'A'; // 'A' (I2C and GPIO) or 'B' (transport stream)
+    uint32_t type = 6;  // FT2232H
+    uint32_t id = 0x04036010;
+    uint32_t locId = 0;
+    bool failSerial = false;      // reading its serial number fails
+    bool failDescription = false; // reading its description fails
+    bool heldElsewhere = false;   // another process holds it: opening fails
+};
+
+struct BridgeSetup {
+    // EEPROM user area.
+    uint32_t eepromUserAreaSize = 150;
+    std::vector<uint8_t> eepromUserArea;
+    // Channel B: the transport stream, looped; empty path = a generated test stream.
+    std::string tsFile;
+    uint64_t tsByteRate = 250'000; // bytes per second; 0 = as fast as it is read
+    int64_t unplugAtMicros = -1;   // time (since the board started) at which the bridge goes away
+};
+
+struct Scenario {
+    bool libraryPresent = true;
+    uint32_t libraryVersion = 0x00010500;
+    uint32_t driverVersion = 0x00060100;
+    bool driverVersionFails = false;
+    std::vector<DeviceEntry> devices;
+    std::vector<BridgeSetup> bridges;
+};
+
+// The built-in set-up: one Rendax-Pro (both channels, A listed first).
+Scenario defaultScenario();
+
+// Reads a scenario file. Relative file names inside it are taken from the file's directory.
+bool loadScenario(const std::string& path, Scenario& scenario, std::string& error);
+
+} // namespace ondrel::sim
