@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,11 +23,23 @@ void onTerminateSignal(int)
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
 }
 
-// SIGINT and SIGTERM close the window, so the program ends through its normal clean-up.
-void closeOnTerminateSignals(QWidget& window)
+// SIGINT and SIGTERM close the window, so the program ends through its normal clean-up. The signals are
+// caught from the start; the window acts on them once its event loop runs.
+bool catchTerminateSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
+        return false;
+    struct sigaction action {};
+    action.sa_handler = onTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return true;
+}
+
+void closeOnTerminateSignals(QWidget& window)
+{
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window]() {
         char c;
@@ -34,18 +47,13 @@ void closeOnTerminateSignals(QWidget& window)
         window.close();
         QApplication::quit();
     });
-    struct sigaction action {};
-    action.sa_handler = onTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool signalsCaught = catchTerminateSignals();
     QApplication application(argc, argv);
     std::vector<std::string> parameters(argv + 1, argv + argc);
 
@@ -55,11 +63,16 @@ int main(int argc, char** argv)
         *library, [&window](const std::string& text) { window->ShowMessage(text); },
         [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
 
-    ondrel::app::MainWindow main(devices, parameters);
+    // Unattended runs (tests, scripts) can have the modal messages written to standard error instead.
+    ondrel::app::MessageFunction message;
+    if (const char* m = std::getenv("ONDREL_MESSAGES"); m && std::string(m) == "stderr")
+        message = [](const std::string&) {};
+    ondrel::app::MainWindow main(devices, parameters, message);
     window = &main;
     if (!main.FormCreate())
         return main.exitCode();
-    closeOnTerminateSignals(main);
+    if (signalsCaught)
+        closeOnTerminateSignals(main);
     main.show();
     return application.exec();
 }

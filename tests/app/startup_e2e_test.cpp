@@ -1,0 +1,36 @@
+// The receiver program on the simulated board, as a user starts it.
+#include "support/child_process.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+using ondrel::testing::ChildProcess;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+TEST(ReceiverStartUp, OpensBothChannelsOnTheDefaultSimulatedBoard)
+{
+    ChildProcess ondrel(ONDREL_EXECUTABLE, {}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none"});
+    ASSERT_TRUE(ondrel.started());
+    ASSERT_TRUE(ondrel.waitForLine("USB driver version:"));
+    EXPECT_EQ(ondrel.stop(SIGTERM), 0); // a terminate signal closes the window through its clean-up
+    const auto& log = ondrel.lines();
+    EXPECT_THAT(log, Contains("Serial number for A: RP2X0001A"));
+    EXPECT_THAT(log, Contains("Serial number for  B: RP2X0001B"));
+    EXPECT_THAT(log, Contains(HasSubstr("OK, we will use it with Handle:")));
+}
+
+TEST(ReceiverStartUp, EndsWithAMessageWhenNoDeviceIsListed)
+{
+    const auto scenario = std::filesystem::temp_directory_path() / "ondrel_e2e_no_device.ini";
+    std::ofstream(scenario) << "[library]\npresent = 1\n";
+    ChildProcess ondrel(ONDREL_EXECUTABLE, {}, {"ONDREL_BRIDGE=sim", "ONDREL_SIM=" + scenario.string(),
+                                                 "ONDREL_MESSAGES=stderr"});
+    ASSERT_TRUE(ondrel.started());
+    EXPECT_EQ(ondrel.wait(), 1);
+    EXPECT_THAT(ondrel.lines(), Contains("No USB device"));
+}

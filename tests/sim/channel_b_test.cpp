@@ -1,0 +1,140 @@
+#include "sim/channel_b.h"
+#include "sim/ts_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+using namespace ondrel::sim;
+
+namespace {
+
+class ManualTime final : public Time {
+public:
+    int64_t now = 0;
+    int64_t nowMicros() override { return now; }
+    void sleepMicros(int64_t us) override { now += us; }
+};
+
+std::vector<uint8_t> counting(size_t n)
+{
+    std::vector<uint8_t> v(n);
+    std::iota(v.begin(), v.end(), uint8_t{0});
+    return v;
+}
+
+} // namespace
+
+TEST(SimChannelB, BytesArriveAtTheSetRateInOrder)
+{
+    ManualTime t;
+    ChannelB b(t, counting(1000), 100'000); // 100 bytes per ms
+    uint32_t queued = 0;
+    ASSERT_TRUE(b.queueStatus(queued));
+    EXPECT_EQ(queued, 0u);
+    t.now += 3'000;
+    ASSERT_TRUE(b.queueStatus(queued));
+    EXPECT_EQ(queued, 300u);
+    t.now += 5; // half a byte: not there yet
+    ASSERT_TRUE(b.queueStatus(queued));
+    EXPECT_EQ(queued, 300u);
+    t.now += 5;
+    ASSERT_TRUE(b.queueStatus(queued));
+    EXPECT_EQ(queued, 301u);
+
+    std::vector<uint8_t> got(301);
+    uint32_t n = 0;
+    ASSERT_TRUE(b.read(got.data(), 301, n));
+    ASSERT_EQ(n, 301u);
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(got[i], static_cast<uint8_t>(i));
+}
+
+TEST(SimChannelB, ReadWaitsUpToItsTimeOutOnTheClock)
+{
+    ManualTime t;
+    ChannelB b(t, counting(1000), 100'000);
+    ASSERT_TRUE(b.setTimeouts(100, 100));
+    std::vector<uint8_t> buf(1316);
+    uint32_t n = 0;
+    ASSERT_TRUE(b.read(buf.data(), 1316, n)); // 13.16 ms of stream
+    EXPECT_EQ(n, 1316u);
+    EXPECT_GE(t.now, 13'160);
+    EXPECT_LT(t.now, 14'000);
+
+    ChannelB slow(t, counting(1000), 1'000); // 1 byte per ms: a 100 ms time-out brings 100 bytes
+    ASSERT_TRUE(slow.setTimeouts(100, 100));
+    const int64_t start = t.now;
+    ASSERT_TRUE(slow.read(buf.data(), 1316, n));
+    EXPECT_EQ(t.now - start, 100'000);
+    EXPECT_EQ(n, 100u);
+}
+
+TEST(SimChannelB, PurgeEmptiesTheQueueAndStreamingGoesOn)
+{
+    ManualTime t;
+    ChannelB b(t, counting(256), 1'000'000);
+    t.now += 100; // 100 bytes
+    ASSERT_TRUE(b.purgeRx());
+    uint32_t queued = 1;
+    ASSERT_TRUE(b.queueStatus(queued));
+    EXPECT_EQ(queued, 0u);
+    t.now += 10;
+    uint8_t buf[10];
+    uint32_t n = 0;
+    ASSERT_TRUE(b.read(buf, 10, n));
+    ASSERT_EQ(n, 10u);
+    EXPECT_EQ(buf[0], 100); // the purged bytes are gone, the stream continues after them
+}
+
+TEST(SimChannelB, StoppedInTaskAndFullQueueLoseBytes)
+{
+    ManualTime t;
+    ChannelB b(t, counting(256), 1'000'000, 64);
+    ASSERT_TRUE(b.stopInTask());
+    t.now += 50;
+    ASSERT_TRUE(b.restartInTask());
+    uint32_t queued = 0;
+    ASSERT_TRUE(b.queueStatus(queued));
+    EXPECT_EQ(queued, 0u);
+    EXPECT_EQ(b.bytesLost(), 50u);
+    t.now += 100; // only 64 fit
+    ASSERT_TRUE(b.queueStatus(queued));
+    EXPECT_EQ(queued, 64u);
+    EXPECT_EQ(b.bytesLost(), 86u);
+    uint8_t buf[64];
+    uint32_t n = 0;
+    ASSERT_TRUE(b.read(buf, 64, n));
+    EXPECT_EQ(buf[0], 50);
+    EXPECT_EQ(buf[63], 113);
+}
+
+TEST(SimChannelB, AnUnpluggedChannelFailsEveryCall)
+{
+    ManualTime t;
+    ChannelB b(t, counting(256), 1'000'000);
+    b.unplugAt(1'000);
+    uint32_t queued = 0;
+    EXPECT_TRUE(b.queueStatus(queued));
+    t.now = 1'000;
+    uint8_t buf[4];
+    uint32_t n = 0;
+    EXPECT_FALSE(b.queueStatus(queued));
+    EXPECT_FALSE(b.read(buf, 4, n));
+    EXPECT_FALSE(b.purgeRx());
+    EXPECT_FALSE(b.stopInTask());
+    EXPECT_FALSE(b.restartInTask());
+    EXPECT_FALSE(b.setTimeouts(100, 100));
+}
+
+TEST(SimTestStream, IsWholePacketsWithSyncBytesAndValidTables)
+{
+    const auto ts = generateTestStream(7 * 8);
+    ASSERT_EQ(ts.size(), 7u * 8 * 188);
+    for (size_t i = 0; i < ts.size(); i += 188)
+        ASSERT_EQ(ts[i], 0x47) << i;
+    // The PAT section's CRC checks out (CRC over the section including its CRC gives 0).
+    const uint8_t* pat = ts.data() + 5;
+    const size_t length = 3 + (((pat[1] & 0x0F) << 8) | pat[2]);
+    EXPECT_EQ(crc32Mpeg(pat, length), 0u);
+}
