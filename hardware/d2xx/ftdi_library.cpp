@@ -1,6 +1,467 @@
 #include "ftdi_library.h"
 
-// Placeholder until the libftdi back-end lands: no library present.
+#include "ftdi_device_list.h"
+#include "ftdi_receive_queue.h"
+#include "ftdi_status.h"
+#include "ftdi_version.h"
+
+#include <ftdi.h>
+#include <libusb.h>
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <mutex>
+#include <vector>
+
+// The driver library over libftdi and libusb.
+//
+// There is no vendor driver underneath: each channel is a libusb interface that libftdi claims. So:
+// - The library version is libftdi's version.
+// - The driver version is the version of the running kernel, whose USB stack plays the part of the
+//   driver (release "6.1.0-18-amd64" gives 6.1.0). Any kernel that runs libusb is far above the
+//   lowest driver version the program accepts.
+// - The receive queue is our own (ReceiveQueue): the queue count is what has been pulled from the
+//   device so far, and stopping the "in task" stops pulling.
+// - Failures become statuses as ftdi_status.h describes.
 namespace ondrel::d2xx {
-std::unique_ptr<Library> createFtdiLibrary() { return nullptr; }
+
+namespace {
+
+// libusb time-out of one bulk read. The chip answers every read within its latency timer (at most
+// 255 ms), with data or with its two status bytes alone, so a poll never waits longer than that. The
+// time-out stays above it so that a transfer is never cut off while the chip still holds data back:
+// libftdi drops the bytes of a transfer that timed out.
+constexpr int usbReadTimeoutMs = 300;
+// Read transfer size until the program sets its own; large enough for the transport stream.
+constexpr unsigned defaultReadChunk = 16384;
+// Transfer sizes the program may set.
+constexpr uint32_t minTransfer = 64;
+constexpr uint32_t maxTransfer = 65536;
+
+// Device list flags.
+constexpr uint32_t flagOpened = 0x1;
+constexpr uint32_t flagHighSpeed = 0x2;
+
+struct FtdiFree {
+    void operator()(ftdi_context* f) const { ftdi_free(f); }
+};
+using FtdiPtr = std::unique_ptr<ftdi_context, FtdiFree>;
+
+Status usbResult(int rc) { return rc < 0 ? transferStatus(rc) : status::ok; }
+
+// One open channel. Its context, receive queue and flags are used only under its own lock: channel B
+// is used from the stream reader and from the main thread.
+struct Channel {
+    Channel(ChannelLocation where, FtdiPtr context)
+        : location(where), ftdi(std::move(context)),
+          queue([this](uint8_t* buffer, uint32_t capacity, uint32_t& got) { return poll(buffer, capacity, got); })
+    {
+    }
+
+    Status poll(uint8_t* buffer, uint32_t capacity, uint32_t& got)
+    {
+        got = 0;
+        if (capacity == 0)
+            return status::ok;
+        const int rc = ftdi_read_data(ftdi.get(), buffer, static_cast<int>(std::min<uint32_t>(capacity, INT_MAX)));
+        if (rc == LIBUSB_ERROR_TIMEOUT)
+            return status::ok; // nothing came
+        if (rc < 0)
+            return transferStatus(rc);
+        got = static_cast<uint32_t>(rc);
+        return status::ok;
+    }
+
+    const ChannelLocation location;
+    std::mutex mutex;
+    FtdiPtr ftdi; // empty once closed
+    ReceiveQueue queue;
+};
+
+// A device's text, or nothing when it has none (a chip without EEPROM has no serial number).
+Status readText(libusb_device_handle* handle, uint8_t index, std::string& text)
+{
+    text.clear();
+    if (index == 0)
+        return status::ok;
+    unsigned char buffer[128];
+    const int n = libusb_get_string_descriptor_ascii(handle, index, buffer, sizeof buffer);
+    if (n < 0)
+        return listingStatus(n);
+    text.assign(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+    return status::ok;
+}
+
+UsbDevice describe(libusb_device* device)
+{
+    UsbDevice d;
+    d.bus = libusb_get_bus_number(device);
+    d.address = libusb_get_device_address(device);
+    d.highSpeed = libusb_get_device_speed(device) >= LIBUSB_SPEED_HIGH;
+    libusb_device_descriptor descriptor{};
+    if (const int rc = libusb_get_device_descriptor(device, &descriptor); rc < 0) {
+        d.strings = listingStatus(rc);
+        return d;
+    }
+    d.productId = descriptor.idProduct;
+    d.release = descriptor.bcdDevice;
+    libusb_device_handle* handle = nullptr;
+    if (const int rc = libusb_open(device, &handle); rc < 0) {
+        d.strings = listingStatus(rc);
+        return d;
+    }
+    d.strings = readText(handle, descriptor.iProduct, d.product);
+    if (d.strings == status::ok)
+        d.strings = readText(handle, descriptor.iSerialNumber, d.serial);
+    libusb_close(handle);
+    return d;
+}
+
+class FtdiLibrary final : public Library {
+public:
+    explicit FtdiLibrary(FtdiPtr lister) : lister_(std::move(lister)) {}
+
+    ~FtdiLibrary() override
+    {
+        std::lock_guard lock(tableMutex_);
+        for (auto& [handle, channel] : open_) {
+            std::lock_guard channelLock(channel->mutex);
+            ftdi_usb_close(channel->ftdi.get());
+            channel->ftdi.reset();
+        }
+    }
+
+    Status deviceCount(uint32_t& count) override
+    {
+        std::lock_guard lock(listMutex_);
+        return refreshList(count);
+    }
+
+    Status createDeviceInfoList(uint32_t& count) override { return deviceCount(count); }
+
+    Status serialNumber(uint32_t index, std::string& serial) override
+    {
+        ListEntry entry;
+        if (Status st = entryAt(index, entry))
+            return st;
+        serial = entry.serial;
+        return status::ok;
+    }
+
+    Status description(uint32_t index, std::string& description) override
+    {
+        ListEntry entry;
+        if (Status st = entryAt(index, entry))
+            return st;
+        description = entry.description;
+        return status::ok;
+    }
+
+    Status deviceInfoDetail(uint32_t index, DeviceDetail& detail) override
+    {
+        ListEntry entry;
+        if (Status st = entryAt(index, entry, false))
+            return st;
+        detail = {};
+        detail.flags = entry.highSpeed ? flagHighSpeed : 0;
+        detail.type = entry.type;
+        detail.id = entry.id;
+        detail.locId = entry.locId;
+        detail.serial = entry.serial;
+        detail.description = entry.description;
+        detail.handle = handleAt(entry.location);
+        if (detail.handle)
+            detail.flags |= flagOpened;
+        return status::ok;
+    }
+
+    Status open(uint32_t index, Handle& handle) override
+    {
+        ListEntry entry;
+        if (Status st = entryAt(index, entry, false))
+            return st;
+        if (handleAt(entry.location))
+            return status::deviceNotOpened; // this process has the channel open already
+
+        FtdiPtr ftdi(ftdi_new());
+        if (!ftdi)
+            return status::insufficientResources;
+        if ((entry.id & 0xFFFF) == dualChannelProductId)
+            ftdi_set_interface(ftdi.get(), entry.location.interface == 1 ? INTERFACE_B : INTERFACE_A);
+        if (Status st = openAt(*ftdi, entry.location))
+            return st;
+        ftdi->usb_read_timeout = usbReadTimeoutMs;
+        ftdi_read_data_set_chunksize(ftdi.get(), defaultReadChunk);
+
+        auto channel = std::make_shared<Channel>(entry.location, std::move(ftdi));
+        std::lock_guard lock(tableMutex_);
+        handle = nextHandle_++;
+        if (nextHandle_ == 0)
+            nextHandle_ = 1;
+        open_[handle] = std::move(channel);
+        return status::ok;
+    }
+
+    Status close(Handle handle) override
+    {
+        std::shared_ptr<Channel> channel;
+        {
+            std::lock_guard lock(tableMutex_);
+            auto it = open_.find(handle);
+            if (it == open_.end())
+                return status::invalidHandle;
+            channel = std::move(it->second);
+            open_.erase(it);
+        }
+        std::lock_guard lock(channel->mutex);
+        // The handle is released whatever the device answers (an unplugged one cannot answer).
+        ftdi_usb_close(channel->ftdi.get());
+        channel->ftdi.reset();
+        return status::ok;
+    }
+
+    Status read(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got) override
+    {
+        got = 0;
+        return onChannel(handle, [&](Channel& c) { return c.queue.read(buffer, n, got); });
+    }
+
+    Status write(Handle handle, const uint8_t* buffer, uint32_t n, uint32_t& written) override
+    {
+        written = 0;
+        return onChannel(handle, [&](Channel& c) {
+            if (n == 0)
+                return status::ok;
+            const int rc = ftdi_write_data(c.ftdi.get(), buffer, static_cast<int>(std::min<uint32_t>(n, INT_MAX)));
+            if (rc < 0)
+                return transferStatus(rc);
+            written = static_cast<uint32_t>(rc);
+            return status::ok;
+        });
+    }
+
+    Status resetDevice(Handle handle) override
+    {
+        return onChannel(handle, [](Channel& c) {
+            c.queue.clear();
+            return usbResult(ftdi_usb_reset(c.ftdi.get()));
+        });
+    }
+
+    Status purge(Handle handle, uint32_t mask) override
+    {
+        return onChannel(handle, [mask](Channel& c) {
+            if (mask & purgeRx) {
+                c.queue.clear();
+                if (Status st = usbResult(ftdi_tciflush(c.ftdi.get())))
+                    return st;
+            }
+            if (mask & purgeTx)
+                return usbResult(ftdi_tcoflush(c.ftdi.get()));
+            return status::ok;
+        });
+    }
+
+    Status setTimeouts(Handle handle, uint32_t readMs, uint32_t writeMs) override
+    {
+        return onChannel(handle, [=](Channel& c) {
+            c.queue.setReadTimeout(readMs);
+            // 0 lets a write wait without limit, as libusb takes it.
+            c.ftdi->usb_write_timeout = static_cast<int>(std::min<uint32_t>(writeMs, INT_MAX));
+            return status::ok;
+        });
+    }
+
+    Status queueStatus(Handle handle, uint32_t& bytes) override
+    {
+        bytes = 0;
+        return onChannel(handle, [&](Channel& c) { return c.queue.bytesWaiting(bytes); });
+    }
+
+    Status stopInTask(Handle handle) override
+    {
+        return onChannel(handle, [](Channel& c) {
+            c.queue.stop();
+            return status::ok;
+        });
+    }
+
+    Status restartInTask(Handle handle) override
+    {
+        return onChannel(handle, [](Channel& c) {
+            c.queue.restart();
+            return status::ok;
+        });
+    }
+
+    Status setLatencyTimer(Handle handle, uint8_t ms) override
+    {
+        return onChannel(handle, [ms](Channel& c) {
+            if (ms == 0)
+                return status::invalidParameter;
+            return usbResult(ftdi_set_latency_timer(c.ftdi.get(), ms));
+        });
+    }
+
+    Status setBitMode(Handle handle, uint8_t mask, uint8_t mode) override
+    {
+        return onChannel(handle, [=](Channel& c) { return usbResult(ftdi_set_bitmode(c.ftdi.get(), mask, mode)); });
+    }
+
+    // The receive transfer size becomes libftdi's read chunk size, rounded up to whole USB packets,
+    // which libftdi needs to strip the chip's status bytes. The transmit size is checked but, as with
+    // the vendor's driver, has no effect: writes go out in libftdi's own chunks.
+    Status setUsbParameters(Handle handle, uint32_t inSize, uint32_t outSize) override
+    {
+        return onChannel(handle, [=](Channel& c) {
+            const auto valid = [](uint32_t size) { return size >= minTransfer && size <= maxTransfer; };
+            if (!valid(inSize) || !valid(outSize))
+                return status::invalidParameter;
+            const unsigned packet = std::max(c.ftdi->max_packet_size, 64u);
+            const unsigned readChunk = (inSize + packet - 1) / packet * packet;
+            unsigned current = 0;
+            ftdi_read_data_get_chunksize(c.ftdi.get(), &current);
+            if (readChunk != current) // setting it drops what libftdi holds back
+                ftdi_read_data_set_chunksize(c.ftdi.get(), readChunk);
+            return status::ok;
+        });
+    }
+
+    Status driverVersion(Handle handle, uint32_t& version) override
+    {
+        return onChannel(handle, [&](Channel&) {
+            utsname system{};
+            if (uname(&system) != 0)
+                return status::otherError;
+            const auto kernel = versionOfRelease(system.release);
+            if (!kernel)
+                return status::otherError;
+            version = *kernel;
+            return status::ok;
+        });
+    }
+
+    Status libraryVersion(uint32_t& version) override
+    {
+        const ftdi_version_info info = ftdi_get_library_version();
+        version = packVersion(info.major, info.minor, info.micro);
+        return status::ok;
+    }
+
+    // Where the bridge EEPROM's user area lies depends on how the vendor's tools lay out the EEPROM
+    // beyond the strings, which libftdi's decoding does not establish; no board was at hand to settle
+    // it. Rather than hand out bytes that may be the wrong ones, the area counts as absent.
+    Status eepromUserAreaSize(Handle handle, uint32_t&) override
+    {
+        return onChannel(handle, [](Channel&) { return status::eepromNotPresent; });
+    }
+
+    Status eepromUserAreaRead(Handle handle, uint8_t*, uint32_t, uint32_t& got) override
+    {
+        got = 0;
+        return onChannel(handle, [](Channel&) { return status::eepromNotPresent; });
+    }
+
+private:
+    // Lists the devices again; the caller holds listMutex_.
+    Status refreshList(uint32_t& count)
+    {
+        ftdi_device_list* found = nullptr;
+        const int n = ftdi_usb_find_all(lister_.get(), &found, 0, 0); // 0, 0: FTDI's own product ids
+        if (n < 0)
+            return n == -3 ? status::insufficientResources : status::ioError;
+        std::vector<UsbDevice> devices;
+        for (ftdi_device_list* d = found; d; d = d->next)
+            devices.push_back(describe(d->dev));
+        ftdi_list_free(&found);
+        entries_ = listEntries(std::move(devices));
+        listed_ = true;
+        count = static_cast<uint32_t>(entries_.size());
+        return status::ok;
+    }
+
+    // The entry at an index of the last listing (listed first if never done). With `needTexts`, an
+    // entry whose texts could not be read gives the status of that failure.
+    Status entryAt(uint32_t index, ListEntry& entry, bool needTexts = true)
+    {
+        std::lock_guard lock(listMutex_);
+        uint32_t count = 0;
+        if (!listed_)
+            if (Status st = refreshList(count))
+                return st;
+        if (index >= entries_.size())
+            return status::deviceNotFound;
+        entry = entries_[index];
+        return needTexts ? entry.strings : status::ok;
+    }
+
+    // Opens the device at a bus position with the channel's own libusb context.
+    static Status openAt(ftdi_context& ftdi, const ChannelLocation& where)
+    {
+        libusb_device** devices = nullptr;
+        const ssize_t n = libusb_get_device_list(ftdi.usb_ctx, &devices);
+        if (n < 0)
+            return listingStatus(static_cast<int>(n));
+        Status st = status::deviceNotFound; // unplugged since it was listed
+        for (ssize_t i = 0; i < n; ++i) {
+            if (libusb_get_bus_number(devices[i]) == where.bus && libusb_get_device_address(devices[i]) == where.address) {
+                const int rc = ftdi_usb_open_dev(&ftdi, devices[i]);
+                st = rc < 0 ? openStatus(rc) : status::ok;
+                break;
+            }
+        }
+        libusb_free_device_list(devices, 1);
+        return st;
+    }
+
+    std::shared_ptr<Channel> find(Handle handle)
+    {
+        std::lock_guard lock(tableMutex_);
+        auto it = open_.find(handle);
+        return it == open_.end() ? nullptr : it->second;
+    }
+
+    Handle handleAt(const ChannelLocation& where)
+    {
+        std::lock_guard lock(tableMutex_);
+        for (const auto& [handle, channel] : open_)
+            if (channel->location == where)
+                return handle;
+        return 0;
+    }
+
+    template <typename F>
+    Status onChannel(Handle handle, F&& f)
+    {
+        std::shared_ptr<Channel> channel = find(handle);
+        if (!channel)
+            return status::invalidHandle;
+        std::lock_guard lock(channel->mutex);
+        if (!channel->ftdi)
+            return status::invalidHandle; // closed meanwhile
+        return f(*channel);
+    }
+
+    std::mutex listMutex_; // the lister's context and the entries
+    FtdiPtr lister_;
+    std::vector<ListEntry> entries_;
+    bool listed_ = false;
+
+    std::mutex tableMutex_; // the handle table
+    std::map<Handle, std::shared_ptr<Channel>> open_;
+    Handle nextHandle_ = 1;
+};
+
+} // namespace
+
+std::unique_ptr<Library> createFtdiLibrary()
+{
+    FtdiPtr lister(ftdi_new());
+    if (!lister)
+        return nullptr;
+    return std::make_unique<FtdiLibrary>(std::move(lister));
+}
+
 } // namespace ondrel::d2xx
