@@ -1,0 +1,17 @@
+# The painted controls need a QApplication, so this program brings its own main (widgets_main_test.cpp)
+# instead of gtest_main; the environment matches the ondrel_test helper.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+add_executable(widgets_test
+  widgets/widgets_main_test.cpp
+  widgets/painting_test.cpp
+  widgets/move_panel_test.cpp
+  widgets/comp_canvas_test.cpp
+  widgets/color_btn_test.cpp
+  widgets/grad_btn_test.cpp
+  widgets/check_box_test.cpp
+  widgets/on_off_test.cpp
+)
+target_link_libraries(widgets_test PRIVATE ondrel_widgets Qt6::Test GTest::gtest)
+target_include_directories(widgets_test PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+gtest_discover_tests(widgets_test DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ONDREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
