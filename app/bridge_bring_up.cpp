@@ -1,5 +1,7 @@
 #include "bridge_bring_up.h"
 
+#include "hardware/clock.h"
+
 #include <cstdio>
 
 namespace ondrel::app {
@@ -31,6 +33,37 @@ std::string FormatVersion(uint32_t v)
 }
 
 bool DriverTooOld(uint32_t v) { return ((v >> 16) & 0xFF) < 2 && ((v >> 8) & 0xFF) < 12; }
+
+bool EditionNeedsLowGpio(uint8_t high, const std::string& description)
+{
+    return !(high & 0x04) && description.starts_with("Rendax_Pro");
+}
+
+Edition DecodeBoardEdition(uint8_t high, std::optional<uint8_t> low, const std::string& description)
+{
+    Edition e;
+    if (high & 0x04) {
+        e.Plus = !(high & 0x08);
+        e.Plain = description.starts_with("Rendax");
+    } else if (description.starts_with("Rendax_Pro")) {
+        e.Pro = true;
+        e.Pro2 = low && !(*low & 0x80);
+    }
+    return e;
+}
+
+std::string EditionMemoLine(const Edition& e)
+{
+    if (e.Pro2)
+        return "                     RendaxPro2 detected";
+    if (e.Pro)
+        return "                     RendaxPro detected";
+    if (e.Plus)
+        return "                        Rendax+ detected";
+    if (e.Plain)
+        return "                        Rendax detected";
+    return "                     Rendax basic detected";
+}
 
 void BridgeBringUp::OpenA()
 {
@@ -165,6 +198,60 @@ void BridgeBringUp::CheckDriverVersion()
     if (DriverTooOld(version))
         io_.message("FTDI USB driver too old!");
     io_.repaint();
+}
+
+BringUpOutcome BridgeBringUp::StartI2c(hw::I2cMaster& master)
+{
+    BringUpOutcome outcome = InitI2cController(master.engine);
+    if (outcome.result != BringUpResult::Ok)
+        return outcome;
+    CheckMpsseQueue();
+    ReadBoardEdition(master.gpio);
+    return outcome;
+}
+
+BringUpOutcome BridgeBringUp::InitI2cController(hw::MpsseEngine& engine)
+{
+    io_.memo(Rule('x', 70));
+    io_.memo(std::string(20, ' ') + "I2C initialisation" + std::string(32, ' '));
+    io_.memo(Rule('-', 70));
+    engine.I2cClockDivisor = MainI2cClockDivisor;
+    // The pauses let the bridge settle; an imprecise clock only makes them longer.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        (void)WaitMicroseconds(200'000);
+        if (engine.InitMpsseI2c()) {
+            io_.memo("I2C controler INIT success");
+            return {};
+        }
+    }
+    return {BringUpResult::FatalStop, "I2C controler INIT FAILED"};
+}
+
+void BridgeBringUp::CheckMpsseQueue()
+{
+    // A queue status that cannot be read says as little about an empty engine as waiting bytes do.
+    const bool empty = devices_.GetQueueStatusA() == d2xx::status::ok && devices_.QueueBytesA == 0;
+    io_.memo(empty ? "OK MPSSE is empty" : "ERROR _ MPSSE should be empty");
+    (void)WaitMicroseconds(30'000);
+    io_.memo("Init MPSSE I2C done!");
+    io_.memo(Rule('x', 70));
+}
+
+void BridgeBringUp::ReadBoardEdition(hw::Gpio& gpio)
+{
+    state_.BoardEdition.clear();
+    // A high byte that cannot be read gives no edition flag.
+    const std::optional<uint8_t> high = gpio.ReadHighGpio();
+    Edition edition;
+    if (high) {
+        std::optional<uint8_t> low;
+        if (EditionNeedsLowGpio(*high, state_.FirstChannelDescription))
+            low = gpio.ReadLowGpio();
+        edition = DecodeBoardEdition(*high, low, state_.FirstChannelDescription);
+    }
+    state_.BoardEdition.store(edition);
+    io_.memo(EditionMemoLine(edition));
+    io_.memo(Rule('x', 70));
 }
 
 } // namespace ondrel::app

@@ -1,11 +1,15 @@
 #pragma once
 // Bridge bring-up at start-up: the driver library check, the choice of the two bridge channels by
-// description and serial number, the driver version check.
+// description and serial number, the driver version check; then the I2C master's start and the board
+// edition read from the GPIO lines.
 #include "receiver_state.h"
 #include "startup_io.h"
 
 #include "hardware/bridge_devices.h"
+#include "hardware/i2c_master.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ondrel::app {
@@ -34,6 +38,16 @@ std::string FormatVersion(uint32_t version);
 // True when the driver version is older than 2.12 (a version that could not be read counts as 0.0.0).
 bool DriverTooOld(uint32_t version);
 
+// The I2C clock divisor of the receiver: 60 MHz / ((1 + 149) x 2) = 200 kHz.
+inline constexpr uint16_t MainI2cClockDivisor = 149;
+
+// The board edition from the high GPIO byte, the first channel's description and, only where
+// EditionNeedsLowGpio says so, the low GPIO byte (nothing when it could not be read).
+bool EditionNeedsLowGpio(uint8_t high, const std::string& firstChannelDescription);
+Edition DecodeBoardEdition(uint8_t high, std::optional<uint8_t> low, const std::string& firstChannelDescription);
+// The log line that names the edition.
+std::string EditionMemoLine(const Edition& edition);
+
 class BridgeBringUp {
 public:
     BridgeBringUp(hw::BridgeDevices& devices, ReceiverState& state, const StartupIo& io)
@@ -44,6 +58,10 @@ public:
     // Library version, device listing, channel choice and opening, driver version, in that order.
     BringUpOutcome OpenChannels();
 
+    // Right after OpenChannels succeeded: the I2C master's start (tried twice), the check that the
+    // engine left nothing behind, and the board edition.
+    BringUpOutcome StartI2c(hw::I2cMaster& master);
+
     // Opens the chosen device as channel A / B; the open flag is set when the driver succeeded.
     void OpenA();
     void OpenB();
@@ -52,6 +70,9 @@ private:
     BringUpOutcome CheckLibrary();
     BringUpOutcome ChooseChannels();
     void CheckDriverVersion();
+    BringUpOutcome InitI2cController(hw::MpsseEngine& engine);
+    void CheckMpsseQueue();
+    void ReadBoardEdition(hw::Gpio& gpio);
 
     hw::BridgeDevices& devices_;
     ReceiverState& state_;

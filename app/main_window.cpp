@@ -2,6 +2,8 @@
 
 #include "command_line.h"
 
+#include "hardware/i2c_master.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -37,7 +39,9 @@ void setColour(QWidget* w, QColor c)
 } // namespace
 
 MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> parameters, MessageFunction message)
-    : devices_(devices), parameters_(std::move(parameters)), message_(std::move(message))
+    : devices_(devices),
+      i2cMaster_(std::make_unique<hw::I2cMaster>(devices, [this](const std::string& text) { ShowMessage(text); })),
+      parameters_(std::move(parameters)), message_(std::move(message))
 {
     setObjectName("frmMain");
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -142,7 +146,9 @@ bool MainWindow::FormCreate()
 
     // 4. Bridge bring-up.
     BridgeBringUp bringUp(devices_, state_, io_);
-    const BringUpOutcome outcome = bringUp.OpenChannels();
+    BringUpOutcome outcome = bringUp.OpenChannels();
+    if (outcome.result == BringUpResult::Ok)
+        outcome = bringUp.StartI2c(*i2cMaster_);
     if (outcome.result == BringUpResult::LibraryMissing) {
         resize(0, 0);
         hide();

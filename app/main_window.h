@@ -9,8 +9,13 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace ondrel::hw {
+struct I2cMaster;
+}
 
 class QFrame;
 class QPlainTextEdit;
@@ -39,6 +44,8 @@ public:
     void ShowMessage(const std::string& text);
 
     ReceiverState& state() { return state_; }
+    // Device A's command engine: the I2C master and the GPIO lines.
+    hw::I2cMaster& i2cMaster() { return *i2cMaster_; }
     const std::string& ConfigFileName() const { return configFileName_; }
     bool WindowShown() const { return windowShown_; }
     int exitCode() const { return exitCode_; }
@@ -54,6 +61,7 @@ private:
     void CloseOpenedChannels();
 
     hw::BridgeDevices& devices_;
+    std::unique_ptr<hw::I2cMaster> i2cMaster_;
     std::vector<std::string> parameters_;
     MessageFunction message_;
     ReceiverState state_;

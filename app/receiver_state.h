@@ -1,32 +1,203 @@
 #pragma once
 // The receiver window's shared state: the variables that more than one handler, thread or area reads or
-// writes. Values shared with the worker threads are atomics.
-#include <atomic>
+// writes, with their values at program start. The window owns one ReceiverState.
+//
+// Threads: the main thread runs every handler, timer and all register and GPIO traffic. The stream
+// reader and the report thread share the values marked "shared" below; each is a SharedValue, one atomic
+// word read and written whole without a lock, so a reader may see a value one tick old. The settings
+// table has a lock of its own. Everything not marked shared belongs to the main thread.
+//
+// The table analysis keeps its own state (the capture buffer, AnalysisBlockCount published with release
+// ordering, AnalysisDone, AnalysisResetRequest): stream::TsAnalysis, owned by the stream area.
+//
+// Held elsewhere: the window's own ConfigFileName, PictureDirectory and WindowShown (MainWindow); the
+// thread objects, the recording file, the UDP client and its buffer, the playback graph, the data log
+// file and the programme buttons belong to the area that runs them.
+#include "shared_value.h"
+
+#include <array>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ondrel::app {
 
-// The Rendax edition found at start-up.
-struct BoardEditionFlags {
-    bool Plus = false;    // "+"
-    bool Plain = false;   // plain Rendax
+// A board edition as read at start-up.
+struct Edition {
+    bool Plus = false;  // "+"
+    bool Plain = false; // plain Rendax
     bool Pro = false;
     bool Pro2 = false;
     bool Pikdax = false;
     bool Express = false;
     bool V1 = false;
-    void clear() { *this = {}; }
+    friend bool operator==(const Edition&, const Edition&) = default;
+};
+
+// The edition flags (shared: the report thread reads them). Set at start-up, never changed afterwards.
+struct BoardEditionFlags {
+    SharedValue<bool> Plus;
+    SharedValue<bool> Plain;
+    SharedValue<bool> Pro;
+    SharedValue<bool> Pro2;
+    SharedValue<bool> Pikdax;
+    SharedValue<bool> Express;
+    SharedValue<bool> V1;
+
+    void clear() { store({}); }
+    void store(const Edition& e)
+    {
+        Plus = e.Plus;
+        Plain = e.Plain;
+        Pro = e.Pro;
+        Pro2 = e.Pro2;
+        Pikdax = e.Pikdax;
+        Express = e.Express;
+        V1 = e.V1;
+    }
+    Edition load() const { return {Plus, Plain, Pro, Pro2, Pikdax, Express, V1}; }
+};
+
+// The configuration's text settings by key (shared: the report thread reads them).
+class ConfigSettingsTable {
+public:
+    ConfigSettingsTable() = default;
+    ConfigSettingsTable(const ConfigSettingsTable& other) : values_(other.snapshot()) {}
+    ConfigSettingsTable& operator=(const ConfigSettingsTable& other)
+    {
+        auto values = other.snapshot();
+        std::lock_guard lock(mutex_);
+        values_ = std::move(values);
+        return *this;
+    }
+
+    std::optional<std::string> get(const std::string& key) const
+    {
+        std::lock_guard lock(mutex_);
+        auto it = values_.find(key);
+        if (it == values_.end())
+            return std::nullopt;
+        return it->second;
+    }
+    void set(const std::string& key, std::string value)
+    {
+        std::lock_guard lock(mutex_);
+        values_[key] = std::move(value);
+    }
+
+private:
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::lock_guard lock(mutex_);
+        return values_;
+    }
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> values_;
 };
 
 struct ReceiverState {
-    // Bridge channel choice.
-    bool ChannelsClosed = true;
-    bool I2cChannelFound = false;
-    uint32_t DeviceIndexA = 0;
-    uint32_t DeviceIndexB = 0;
-    std::string FirstChannelDescription;
-    BoardEditionFlags BoardEdition;
+    static constexpr size_t AnalysisBlockLimitMax = 9360;
+
+    // Window, threads and start-up.
+    bool ChannelsClosed = true;          // no bridge channel left to close (set before the channel choice)
+    bool I2cChannelFound = false;        // channel A was opened during the channel choice
+    uint32_t DeviceIndexA = 0;           // device-list index of the I2C channel
+    uint32_t DeviceIndexB = 0;           // device-list index of the stream channel
+    std::string FirstChannelDescription; // description of the first channel opened
+    BoardEditionFlags BoardEdition;      // shared
+    std::array<uint8_t, 5> DisplayValueColumns{}; // Digole columns: input, frequency, SR, RF level, MER
+
+    // Front end and tuning.
+    SharedValue<uint8_t> NimKind;           // front-end module kind 0 to 7; shared
+    uint32_t MinSymbolRate = 0;             // S/s
+    uint32_t TuningRangeMin = 0;            // kHz
+    uint32_t TuningRangeMax = 0;            // kHz
+    uint32_t SymbolRate = 0;                // S/s; start-up sets 4,000,000
+    SharedValue<uint32_t> SymbolRateKs;     // kS/s; shared
+    uint32_t Frequency = 0;                 // kHz
+    uint32_t LnbOffset = 0;                 // kHz
+    uint32_t RequestedIntermediateFreq = 0; // kHz
+    uint32_t TunedIntermediateFreq = 0;     // kHz
+    int32_t LowSrTuningOffset = 0;          // Hz
+    uint32_t TunerFrequency = 0;            // kHz, read back from the tuner
+    uint32_t FreqMise = 0;                  // kHz, the frequency last set on the tuner
+    double CalibrationPpm = 0.0;            // tuner frequency correction
+    int32_t TargetCarrierOffset = 0;        // kHz
+    int32_t FoundCarrierOffset = 0;         // kHz
+    bool LockActionsPending = false;
+    bool ColdStartLockSeen = false;
+    bool WarmStartFlag = false;
+    bool LockTimePending = false;
+    uint32_t LockTimeStart = 0;         // tick count, ms
+    SharedValue<uint8_t> DemodLockMode; // 0 none, 1 DVB-S, 2 DVB-S2; shared
+    bool TsPresent = false;
+    double RollOff = 0.0; // 0.35 from every configuration read
+    uint8_t Modcod = 0;
+    double CnNeeded = 0.0;         // dB
+    SharedValue<int32_t> CnTenths; // tenths of dB; shared
+    uint8_t Agc2Reference = 0;     // 56, 87 or 211
+    uint16_t BbGainAgc2Threshold = 0;
+    uint16_t BbGainAgc1High = 0;
+    uint16_t BbGainAgc1LowOffset = 0;
+    uint8_t LnbVoltageInputA = 0; // 0, 13 or 18
+    uint8_t LnbVoltageInputB = 0;
+    uint8_t Tone22kInputA = 0; // 0 off, 1 on, 2 TS
+    uint8_t Tone22kInputB = 0;
+    int32_t SearchCount = 0; // back to 0 after 65000
+    double ConstellScale = 1.2;
+    struct ConstellationSamples {
+        std::array<SharedValue<int32_t>, 16> I{};
+        std::array<SharedValue<int32_t>, 16> Q{};
+    };
+    ConstellationSamples ConstellIQ; // the 16 latest scaled samples; shared
+    bool ConstellDrawPending = false;
+
+    // Stream reader, analysis and programmes.
+    SharedValue<bool> TsThreadRunning;          // shared
+    SharedValue<bool> FastReadMode;             // shared
+    SharedValue<uint32_t> TsBytesTotal;         // shared
+    SharedValue<int32_t> Totalbuffers{10};      // blocks per hand-over, 2 to 30; shared
+    SharedValue<bool> RecordingOn;              // shared
+    SharedValue<bool> UdpOutputOn;              // shared
+    SharedValue<bool> AnalysisCaptureOn;        // shared
+    SharedValue<uint16_t> AnalysisBlockLimit;    // at most AnalysisBlockLimitMax; shared
+    uint16_t LastPmtPid = 0;
+    // Programmes on the six buttons: name, video PID, audio PID, video codec, audio codec, provider.
+    std::array<std::array<std::string, 6>, 6> ProgramTable;
+    uint8_t IniProgramCount = 0; // programmes of the configuration's [PIDs] section, 0 to 6
+    std::array<std::array<std::string, 5>, 6> IniProgramTable;
+
+    // Playback.
+    SharedValue<bool> GraphRunning; // shared
+    std::string VideoCodecName;     // "Mpeg2", "H264", "H265"; start-up sets "Mpeg2"
+    std::string AudioCodecName;     // "MPA", "AAC", "AC3"; start-up sets "MPA"
+    uint16_t SelectedVideoPid = 0;
+    uint16_t SelectedAudioPid = 0;
+    uint16_t GraphVideoPid = 0xFFFF;
+    uint16_t GraphAudioPid = 0xFFFF;
+    bool VideoChangeGuard = false;
+    bool AudioChangeGuard = false;
+
+    // Window arrangement and displays.
+    uint8_t DisplayMode = 0; // 0 normal .. 4 adapted
+    int32_t SavedWindowTop = 0;
+    int32_t SavedWindowLeft = 0;
+    std::string DetectedFormatText; // "4/3", "16/9", "1/1"
+    uint32_t DetectedFormatIndex = 0;
+    bool OledDisplayOn = false;
+    bool DigoleDisplayOn = false;
+
+    // Settings, messages and reports.
+    ConfigSettingsTable ConfigSettings;    // shared
+    SharedValue<uint8_t> ActiveFreqPreset; // 1 to 8; shared
+    std::array<std::string, 37> ConfigMessageFields;
+    bool ConfigMessagePending = false;
+    SharedValue<bool> DataLogOpen;       // shared
+    SharedValue<uint16_t> WebErrorCount; // wraps; incremented with fetch_add; shared
 };
 
 } // namespace ondrel::app

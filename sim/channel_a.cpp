@@ -1,37 +1,119 @@
 #include "channel_a.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ondrel::sim {
 
+namespace {
+constexpr uint8_t mpsseMode = 0x02;
+// The trace keeps the most recent bytes only, so a long run does not grow without bound.
+constexpr size_t traceLimit = 16u << 20;
+} // namespace
+
+ChannelA::ChannelA(Time& time, const BridgeSetup& setup)
+    : time_(time), pins_(time, setup.gpioLowInputs, setup.gpioHighInputs), engine_(pins_, bus_),
+      silent_(setup.engineSilent), staleAnswers_(setup.staleAnswers), staleAfter_(setup.staleAnswersAtMicros),
+      roundTripMicros_(setup.usbRoundTripMicros)
+{
+    engine_.setUnknownCommands(setup.unknownCommands);
+    bus_.setFaults(setup.nackFaults);
+}
+
+void ChannelA::roundTrip(uint64_t UsbCounters::*counter)
+{
+    int64_t us = 0;
+    {
+        std::lock_guard lock(mutex_);
+        ++(counters_.*counter);
+        us = roundTripMicros_;
+    }
+    if (us > 0)
+        time_.sleepMicros(us);
+}
+
+void ChannelA::updateLocked(int64_t now)
+{
+    if (staleDue_ >= 0 && now >= staleDue_) {
+        for (uint8_t b : staleAnswers_)
+            answers_.push_back({b, staleDue_});
+        staleDue_ = -1;
+    }
+}
+
+size_t ChannelA::visibleLocked(int64_t now) const
+{
+    size_t n = 0;
+    while (n < answers_.size() && answers_[n].visibleAt <= now)
+        ++n;
+    return n;
+}
+
 bool ChannelA::write(const uint8_t* data, uint32_t n)
 {
+    roundTrip(&UsbCounters::writes);
     std::lock_guard lock(mutex_);
     if (unplugged_)
         return false;
+    if (trace_.size() + n > traceLimit)
+        trace_.erase(trace_.begin(), trace_.begin() + static_cast<ptrdiff_t>(std::min(trace_.size(), traceLimit / 2)));
     trace_.insert(trace_.end(), data, data + n);
+    if (bitMode_ != mpsseMode)
+        return true; // outside MPSSE mode the bytes leave on the serial line
+    const int64_t now = time_.nowMicros();
+    updateLocked(now);
+    MpsseInterpreter::Output out;
+    engine_.feed(data, n, out);
+    if (silent_ || now < silentUntil_)
+        return true;
+    if (out.sendImmediate)
+        for (Answer& a : answers_)
+            a.visibleAt = std::min(a.visibleAt, now);
+    const int64_t later = now + int64_t{latencyMs_} * 1000;
+    for (size_t i = 0; i < out.answers.size(); ++i)
+        answers_.push_back({out.answers[i], i < out.immediate ? now : later});
     return true;
 }
 
 bool ChannelA::queueStatus(uint32_t& bytes)
 {
+    roundTrip(&UsbCounters::statusPolls);
     std::lock_guard lock(mutex_);
     if (unplugged_)
         return false;
-    bytes = static_cast<uint32_t>(answers_.size());
+    const int64_t now = time_.nowMicros();
+    updateLocked(now);
+    bytes = static_cast<uint32_t>(visibleLocked(now));
     return true;
 }
 
 bool ChannelA::read(uint8_t* buffer, uint32_t n, uint32_t& got)
 {
-    std::lock_guard lock(mutex_);
-    if (unplugged_)
-        return false;
-    got = static_cast<uint32_t>(std::min<size_t>(n, answers_.size()));
-    std::memcpy(buffer, answers_.data(), got);
-    answers_.erase(answers_.begin(), answers_.begin() + got);
-    return true;
+    roundTrip(&UsbCounters::reads);
+    got = 0;
+    std::unique_lock lock(mutex_);
+    const int64_t deadline = time_.nowMicros() + int64_t{readTimeoutMs_} * 1000;
+    for (;;) {
+        if (unplugged_)
+            return false;
+        const int64_t now = time_.nowMicros();
+        updateLocked(now);
+        const size_t visible = visibleLocked(now);
+        if (visible >= n || now >= deadline) {
+            got = static_cast<uint32_t>(std::min<size_t>(n, visible));
+            for (uint32_t i = 0; i < got; ++i)
+                buffer[i] = answers_[i].byte;
+            answers_.erase(answers_.begin(), answers_.begin() + got);
+            return true;
+        }
+        int64_t wake = deadline;
+        if (answers_.size() >= n)
+            wake = std::min(wake, answers_[n - 1].visibleAt);
+        if (staleDue_ >= 0)
+            wake = std::min(wake, staleDue_);
+        lock.unlock();
+        time_.sleepMicros(std::max<int64_t>(wake - now, 1));
+        lock.lock();
+    }
 }
 
 bool ChannelA::purge(uint32_t mask)
@@ -41,6 +123,8 @@ bool ChannelA::purge(uint32_t mask)
         return false;
     if (mask & 1)
         answers_.clear();
+    if (mask & 2)
+        engine_.dropPending();
     return true;
 }
 
@@ -51,6 +135,8 @@ bool ChannelA::reset()
         return false;
     answers_.clear();
     bitMode_ = 0;
+    engine_.reset();
+    pins_.release();
     return true;
 }
 
@@ -60,6 +146,13 @@ bool ChannelA::setBitMode(uint8_t, uint8_t mode)
     if (unplugged_)
         return false;
     bitMode_ = mode;
+    // Any mode change restarts the engine with every line an input.
+    engine_.reset();
+    pins_.release();
+    if (mode == mpsseMode && !staleScheduled_ && !staleAnswers_.empty()) {
+        staleScheduled_ = true;
+        staleDue_ = time_.nowMicros() + staleAfter_;
+    }
     return true;
 }
 
@@ -70,10 +163,13 @@ bool ChannelA::setTimeouts(uint32_t readMs, uint32_t)
     return !unplugged_;
 }
 
-bool ChannelA::setLatencyTimer(uint8_t)
+bool ChannelA::setLatencyTimer(uint8_t ms)
 {
     std::lock_guard lock(mutex_);
-    return !unplugged_;
+    if (unplugged_)
+        return false;
+    latencyMs_ = ms;
+    return true;
 }
 
 bool ChannelA::setUsbParameters(uint32_t, uint32_t)
@@ -110,6 +206,109 @@ uint8_t ChannelA::bitMode()
 {
     std::lock_guard lock(mutex_);
     return bitMode_;
+}
+
+uint8_t ChannelA::latencyTimer()
+{
+    std::lock_guard lock(mutex_);
+    return latencyMs_;
+}
+
+void ChannelA::attach(uint8_t address, std::shared_ptr<I2cDevice> device)
+{
+    std::lock_guard lock(mutex_);
+    bus_.attach(address, std::move(device));
+}
+
+void ChannelA::setNackFaults(std::vector<NackFault> faults)
+{
+    std::lock_guard lock(mutex_);
+    bus_.setFaults(std::move(faults));
+}
+
+std::vector<I2cEvent> ChannelA::busLog()
+{
+    std::lock_guard lock(mutex_);
+    return bus_.log();
+}
+
+void ChannelA::clearBusLog()
+{
+    std::lock_guard lock(mutex_);
+    bus_.clearLog();
+}
+
+GpioOutputs ChannelA::outputs()
+{
+    std::lock_guard lock(mutex_);
+    return pins_.outputs();
+}
+
+std::vector<GpioEvent> ChannelA::gpioHistory()
+{
+    std::lock_guard lock(mutex_);
+    return pins_.history();
+}
+
+void ChannelA::clearGpioHistory()
+{
+    std::lock_guard lock(mutex_);
+    pins_.clearHistory();
+}
+
+void ChannelA::setGpioInputs(uint8_t low, uint8_t high)
+{
+    std::lock_guard lock(mutex_);
+    pins_.setInputs(low, high);
+}
+
+uint8_t ChannelA::lowPins()
+{
+    std::lock_guard lock(mutex_);
+    return pins_.readLow(bus_.scl(), bus_.sda());
+}
+
+uint8_t ChannelA::highPins()
+{
+    std::lock_guard lock(mutex_);
+    return pins_.readHigh();
+}
+
+ChannelA::EngineSettings ChannelA::engineSettings()
+{
+    std::lock_guard lock(mutex_);
+    return {engine_.clockDivisor(), engine_.divideBy5(), engine_.adaptiveClocking(), engine_.threePhaseClocking(),
+            engine_.loopback(), engine_.clockHz()};
+}
+
+void ChannelA::setEngineSilent(bool silent)
+{
+    std::lock_guard lock(mutex_);
+    silent_ = silent;
+}
+
+void ChannelA::setEngineSilentUntil(int64_t boardMicros)
+{
+    std::lock_guard lock(mutex_);
+    silentUntil_ = boardMicros;
+}
+
+void ChannelA::setRoundTripMicros(int64_t micros)
+{
+    std::lock_guard lock(mutex_);
+    roundTripMicros_ = std::max<int64_t>(micros, 0);
+}
+
+ChannelA::UsbCounters ChannelA::usbCounters()
+{
+    std::lock_guard lock(mutex_);
+    return counters_;
+}
+
+void ChannelA::resetUsbCounters()
+{
+    std::lock_guard lock(mutex_);
+    counters_ = {};
 }
 
 } // namespace ondrel::sim

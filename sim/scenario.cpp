@@ -1,7 +1,10 @@
 #include "scenario.h"
 
+#include "calibration_encoder.h"
+
 #include <ini.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +20,9 @@ Scenario defaultScenario()
     s.devices[0].locId = 0x0111;
     s.devices[1].locId = 0x0112;
     s.bridges.push_back({});
+    // The Pro2 edition: high GPIO bit 2 and low GPIO bit 7 clear.
+    s.bridges[0].gpioHighInputs = 0x0A;
+    s.bridges[0].gpioLowInputs = 0x48;
     return s;
 }
 
@@ -139,8 +145,25 @@ struct Loader {
         }
         if (indexed(section, "bridge", index)) {
             BridgeSetup& b = bridges[index];
+            if (name == "calibration_ppm") {
+                // The user area begins with a calibration record for this correction.
+                double ppm = 0;
+                const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ppm);
+                const bool whole = ec == std::errc() && end == value.data() + value.size();
+                const auto record = whole ? EncodeCalibrationPpm(ppm) : std::nullopt;
+                if (!record)
+                    return fail(section, name, "not a ppm value from -9.99 to 99.99: " + value);
+                if (b.eepromUserArea.size() < record->size())
+                    b.eepromUserArea.resize(record->size(), 0xFF);
+                std::copy(record->begin(), record->end(), b.eepromUserArea.begin());
+                return true;
+            }
             if (name == "eeprom_user_area")
                 return parseHexBytes(value, b.eepromUserArea) || fail(section, name, "bad hex bytes");
+            if (name == "unknown_commands")
+                return parseHexBytes(value, b.unknownCommands) || fail(section, name, "bad hex bytes");
+            if (name == "stale_answers")
+                return parseHexBytes(value, b.staleAnswers) || fail(section, name, "bad hex bytes");
             if (name == "ts_file") {
                 std::filesystem::path p(value);
                 b.tsFile = (p.is_absolute() ? p : directory / p).string();
@@ -154,7 +177,27 @@ struct Loader {
                 b.tsByteRate = static_cast<uint64_t>(n);
             else if (name == "unplug_at_ms")
                 b.unplugAtMicros = n < 0 ? -1 : n * 1000;
-            else
+            else if (name == "gpio_low_inputs" || name == "gpio_high_inputs") {
+                if (n < 0 || n > 0xFF)
+                    return fail(section, name, "must be a byte");
+                (name == "gpio_low_inputs" ? b.gpioLowInputs : b.gpioHighInputs) = static_cast<uint8_t>(n);
+            } else if (name == "usb_round_trip_us")
+                b.usbRoundTripMicros = std::max<int64_t>(n, 0);
+            else if (name == "engine_silent")
+                b.engineSilent = n != 0;
+            else if (name == "stale_answers_at_us")
+                b.staleAnswersAtMicros = std::max<int64_t>(n, 0);
+            else if (name == "nack_address" || name == "nack_after" || name == "nack_times") {
+                // One fault per bridge in a file; the three keys describe it.
+                b.nackFaults.resize(1);
+                NackFault& f = b.nackFaults[0];
+                if (name == "nack_address")
+                    f.address = static_cast<uint8_t>(n & 0xFE);
+                else if (name == "nack_after")
+                    f.after = static_cast<int>(std::max<int64_t>(n, 0));
+                else
+                    f.times = n < 0 ? -1 : static_cast<int>(n);
+            } else
                 return fail(section, name, "unknown key");
             return true;
         }

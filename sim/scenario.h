@@ -21,6 +21,14 @@ struct DeviceEntry {
     bool heldElsewhere = false;   // another process holds it: opening fails
 };
 
+// An I2C device that refuses (does not acknowledge) a byte: its address, or the byte that follows
+// `after` acknowledged bytes of a transaction (the address counts as the first).
+struct NackFault {
+    uint8_t address = 0; // 8-bit write address of the device
+    int after = 0;       // 0: the address byte itself
+    int times = -1;      // refusals before the device answers normally again; -1: always
+};
+
 struct BridgeSetup {
     // EEPROM user area.
     uint32_t eepromUserAreaSize = 150;
@@ -29,6 +37,16 @@ struct BridgeSetup {
     std::string tsFile;
     uint64_t tsByteRate = 250'000; // bytes per second; 0 = as fast as it is read
     int64_t unplugAtMicros = -1;   // time (since the board started) at which the bridge goes away
+    // Channel A: levels of the GPIO input lines (all pulled high unless the scenario says otherwise).
+    uint8_t gpioLowInputs = 0xFF;  // bit 7 clear on the Pro2 edition
+    uint8_t gpioHighInputs = 0xFF; // bits 2 and 3: the edition
+    // Channel A: the cost of each USB transfer and the command engine's faults.
+    int64_t usbRoundTripMicros = 0;       // time every write, queue-status poll and read takes
+    bool engineSilent = false;            // the command engine never answers
+    std::vector<uint8_t> unknownCommands; // commands the engine treats as invalid (answers 0xFA, command)
+    std::vector<uint8_t> staleAnswers;    // bytes that turn up in the receive queue...
+    int64_t staleAnswersAtMicros = 0;     // ...this long after the engine first enters MPSSE mode
+    std::vector<NackFault> nackFaults;
 };
 
 struct Scenario {

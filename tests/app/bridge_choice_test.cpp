@@ -164,8 +164,9 @@ TEST(BridgeChoice, ChoiceTable)
             EXPECT_THAT(run.memo, Contains(line));
         for (const auto& line : c.memoLacks)
             EXPECT_THAT(run.memo, Not(Contains(line)));
-        if (c.result == app::BringUpResult::FatalStop && !c.devices.empty())
+        if (c.result == app::BringUpResult::FatalStop && !c.devices.empty()) {
             EXPECT_EQ(run.outcome.fatalMessage, "Device already used, No Handle for the device, we quit");
+        }
     }
 }
 

@@ -1,0 +1,99 @@
+// What one demodulator register read and one register write cost through the simulated board: the USB
+// transfers (writes, queue-status polls, reads) each transaction needs, and the time it takes when each
+// transfer costs the given latency (125 us is one USB 2.0 microframe, 1000 us a full-speed frame). The
+// "Board" runs measure board time (virtual, so the latency costs no real time); the "Host" runs measure
+// the program's own processing time with free transfers, as the baseline beside them.
+#include "hardware/bridge_devices.h"
+#include "hardware/clock.h"
+#include "hardware/d2xx/sim_library.h"
+#include "hardware/i2c_master.h"
+#include "sim/register_file_device.h"
+#include "sim/scenario.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ondrel;
+
+struct Rig {
+    explicit Rig(int64_t roundTripMicros)
+    {
+        std::string error;
+        library = d2xx::SimLibrary::create(sim::defaultScenario(), error);
+        if (!library) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
+        devices->ShowDeviceErrors = false;
+        master = std::make_unique<hw::I2cMaster>(*devices, nullptr);
+        demod = std::make_shared<sim::RegisterFileDevice>(2);
+        channelA().attach(0xD0, demod);
+        master->engine.I2cClockDivisor = 149;
+        if (devices->OpenDeviceA(0) != d2xx::status::ok)
+            std::abort();
+        devices->DeviceOpenA = true;
+        if (!master->engine.InitMpsseI2c())
+            std::abort();
+        channelA().setRoundTripMicros(roundTripMicros);
+        channelA().resetUsbCounters();
+    }
+    sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
+
+    VirtualClock clock;
+    ScopedClock scoped{clock};
+    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<hw::BridgeDevices> devices;
+    std::unique_ptr<hw::I2cMaster> master;
+    std::shared_ptr<sim::RegisterFileDevice> demod;
+};
+
+template <typename Transaction>
+void run(benchmark::State& state, bool boardTime, Transaction&& transaction)
+{
+    Rig rig(boardTime ? state.range(0) : 0);
+    for (auto _ : state) {
+        const int64_t start = rig.clock.nowMicros();
+        if (!transaction(*rig.master)) {
+            state.SkipWithError("transaction failed");
+            break;
+        }
+        if (boardTime)
+            state.SetIterationTime(static_cast<double>(rig.clock.nowMicros() - start) / 1e6);
+    }
+    const auto c = rig.channelA().usbCounters();
+    using benchmark::Counter;
+    state.counters["round_trips"] = Counter(static_cast<double>(c.total()), Counter::kAvgIterations);
+    state.counters["writes"] = Counter(static_cast<double>(c.writes), Counter::kAvgIterations);
+    state.counters["status_polls"] = Counter(static_cast<double>(c.statusPolls), Counter::kAvgIterations);
+    state.counters["reads"] = Counter(static_cast<double>(c.reads), Counter::kAvgIterations);
+}
+
+bool readRegister(hw::I2cMaster& m)
+{
+    uint8_t value = 0;
+    return m.i2c.ReadDemodRegister(0xD0, 0xF100, value);
+}
+
+bool writeRegister(hw::I2cMaster& m) { return m.i2c.WriteDemodRegister(0xD0, 0xF100, 0x5A); }
+
+void BM_DemodRegisterRead_Board(benchmark::State& state) { run(state, true, readRegister); }
+void BM_DemodRegisterWrite_Board(benchmark::State& state) { run(state, true, writeRegister); }
+void BM_DemodRegisterRead_Host(benchmark::State& state) { run(state, false, readRegister); }
+void BM_DemodRegisterWrite_Host(benchmark::State& state) { run(state, false, writeRegister); }
+
+// Argument: microseconds per USB transfer.
+BENCHMARK(BM_DemodRegisterRead_Board)->Arg(0)->Arg(125)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemodRegisterWrite_Board)->Arg(0)->Arg(125)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemodRegisterRead_Host)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemodRegisterWrite_Host)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,99 @@
+#include "gpio.h"
+
+#include "hardware/clock.h"
+
+namespace ondrel::hw {
+
+namespace {
+constexpr uint8_t cmdSetLow = 0x80;
+constexpr uint8_t cmdReadLow = 0x81;
+constexpr uint8_t cmdSetHigh = 0x82;
+constexpr uint8_t cmdReadHigh = 0x83;
+constexpr uint8_t ledBits = 0x60;
+constexpr uint8_t lnbBits = 0x90;
+constexpr uint8_t resetLow = MpsseEngine::HighIdle & ~0x01;
+} // namespace
+
+std::optional<uint8_t> Gpio::ReadGpioLocked(uint8_t command)
+{
+    engine_.ClearMpsseQueue();
+    engine_.QueueMpsseByte(command);
+    if (!engine_.FlushMpsseQueue())
+        return std::nullopt;
+    // The answer comes with the latency timer (1 ms): no send-immediate here. The reader waits further
+    // when it has not come yet, so the wait's precision does not matter.
+    (void)WaitMicroseconds(1000);
+    uint8_t value = 0;
+    if (!engine_.ReadMpsseResponse(&value, 8))
+        return std::nullopt;
+    engine_.MpsseResponse[0] = value;
+    return value;
+}
+
+std::optional<uint8_t> Gpio::ReadHighGpio()
+{
+    std::lock_guard lock(engine_.I2cLock);
+    return ReadGpioLocked(cmdReadHigh);
+}
+
+std::optional<uint8_t> Gpio::ReadLowGpio()
+{
+    std::lock_guard lock(engine_.I2cLock);
+    return ReadGpioLocked(cmdReadLow);
+}
+
+bool Gpio::SetHighGpioBits(uint8_t value, bool ledFlag, bool lnbFlag)
+{
+    std::lock_guard lock(engine_.I2cLock);
+    const uint8_t outputs = MpsseEngine::HighDirections;
+    // Input lines as read (they do not matter to the chip); output lines from the shadow.
+    const std::optional<uint8_t> pins = ReadGpioLocked(cmdReadHigh);
+    uint8_t current = engine_.HighGpioImage;
+    if (pins)
+        current = static_cast<uint8_t>((*pins & ~outputs) | (engine_.HighGpioImage & outputs));
+    const uint8_t changed = (ledFlag ? ledBits : 0) | (lnbFlag ? lnbBits : 0);
+    const uint8_t next = static_cast<uint8_t>((current & ~changed) | (value & changed));
+    engine_.ClearMpsseQueue();
+    engine_.QueueMpsseBytes({cmdSetHigh, next, MpsseEngine::HighDirections});
+    const bool written = engine_.FlushMpsseQueue();
+    if (written)
+        engine_.HighGpioImage = next;
+    // Lets the supply and the LEDs settle; the pause's precision does not matter.
+    (void)WaitMicroseconds(10'000);
+    return written;
+}
+
+bool Gpio::SetLowGpioHighNibble(uint8_t value)
+{
+    std::lock_guard lock(engine_.I2cLock);
+    const uint8_t next = static_cast<uint8_t>((engine_.LowGpioImage & 0x0F) | (value & 0xF0));
+    engine_.ClearMpsseQueue();
+    engine_.QueueMpsseBytes({cmdSetLow, next, MpsseEngine::LowDirections});
+    engine_.LowGpioImage = next;
+    const bool written = engine_.FlushMpsseQueue();
+    (void)WaitMicroseconds(20'000);
+    return written;
+}
+
+bool Gpio::PulseFrontEndReset()
+{
+    std::lock_guard lock(engine_.I2cLock);
+    engine_.ClearMpsseQueue();
+    engine_.QueueMpsseBytes({cmdSetHigh, resetLow, MpsseEngine::HighDirections});
+    const bool held = engine_.FlushMpsseQueue();
+    (void)WaitMicroseconds(10'000);
+    // Released whatever happened to the first write.
+    engine_.QueueMpsseBytes({cmdSetHigh, MpsseEngine::HighIdle, MpsseEngine::HighDirections});
+    const bool released = engine_.FlushMpsseQueue();
+    if (released)
+        engine_.HighGpioImage = MpsseEngine::HighIdle;
+    return held && released;
+}
+
+bool Gpio::WriteTsLeds(bool firstOn, bool secondOn)
+{
+    const uint8_t value = (firstOn ? 0x00 : 0x20) | (secondOn ? 0x00 : 0x40);
+    return SetHighGpioBits(value, true, false);
+}
+
+} // namespace ondrel::hw

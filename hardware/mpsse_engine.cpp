@@ -1,0 +1,213 @@
+#include "mpsse_engine.h"
+
+#include "hardware/clock.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ondrel::hw {
+
+namespace {
+constexpr uint8_t cmdSetLow = 0x80;
+constexpr uint8_t cmdSetHigh = 0x82;
+constexpr uint8_t cmdBytesOut = 0x11;
+constexpr uint8_t cmdBitsOut = 0x13;
+constexpr uint8_t cmdBytesIn = 0x25;
+constexpr uint8_t cmdBitsIn = 0x27;
+constexpr uint8_t cmdDivideBy5Off = 0x8A;
+constexpr uint8_t cmdAdaptiveOff = 0x97;
+constexpr uint8_t cmdThreePhaseOff = 0x8D;
+constexpr uint8_t cmdDivisor = 0x86;
+constexpr uint8_t cmdLoopbackOff = 0x85;
+constexpr uint8_t syncFirst = 0xAA;
+constexpr uint8_t syncSecond = 0xAB;
+constexpr uint8_t badCommandEcho = 0xFA;
+constexpr int maxDrainRounds = 16;
+} // namespace
+
+MpsseEngine::MpsseEngine(BridgeDevices& devices, std::function<void(const std::string&)> showMessage)
+    : devices_(devices), showMessage_(std::move(showMessage))
+{
+}
+
+bool MpsseEngine::QueueMpsseByte(uint8_t byte)
+{
+    if (queueLength_ >= QueueCapacity)
+        return false;
+    queue_[queueLength_++] = byte;
+    return true;
+}
+
+bool MpsseEngine::QueueMpsseBytes(std::initializer_list<uint8_t> bytes)
+{
+    if (queueLength_ + bytes.size() > QueueCapacity)
+        return false;
+    for (uint8_t b : bytes)
+        queue_[queueLength_++] = b;
+    return true;
+}
+
+bool MpsseEngine::FlushMpsseQueue(uint32_t count)
+{
+    count = std::min(count, queueLength_);
+    if (count == 0)
+        return true;
+    const uint32_t written = devices_.WriteDeviceA(queue_.data(), count);
+    // The flushed bytes leave the queue even when the write fell short: sending them again later would
+    // put a broken command stream on the engine.
+    std::memmove(queue_.data(), queue_.data() + count, queueLength_ - count);
+    queueLength_ -= count;
+    return written == count;
+}
+
+bool MpsseEngine::ReadMpsseResponse(uint8_t* destination, uint32_t bitCount)
+{
+    const uint32_t expected = (bitCount + 7) / 8;
+    if (expected > ResponseCapacity) {
+        answerLost_ = true;
+        return false;
+    }
+    std::array<uint8_t, ResponseCapacity> got{};
+    uint32_t have = 0;
+    Clock& clock = currentClock();
+    const int64_t deadline = clock.nowMicros() + AnswerTimeoutMicros;
+    for (int polls = 0; have < expected; ++polls) {
+        if (polls >= AnswerMaxPolls || clock.nowMicros() > deadline ||
+            devices_.GetQueueStatusA() != d2xx::status::ok) {
+            answerLost_ = true;
+            return false;
+        }
+        uint32_t n = 0;
+        if (devices_.QueueBytesA > 0)
+            n = devices_.ReadDeviceA(devices_.QueueBytesA);
+        const uint32_t take = std::min(n, ResponseCapacity - have);
+        std::memcpy(got.data() + have, devices_.ReadBufferA.data(), take);
+        have += take;
+        if (n == 0)
+            clock.sleepMicros(PollPauseMicros);
+    }
+    std::memcpy(destination, got.data(), expected);
+    return true;
+}
+
+bool MpsseEngine::QueueClockBitsOut(uint32_t bitCount, const uint8_t* data)
+{
+    if (!devices_.DeviceOpenA)
+        return false;
+    const uint32_t bytes = bitCount / 8;
+    const uint32_t rest = bitCount % 8;
+    if (bytes > 0x10000 || queueLength_ + (bytes ? 3 + bytes : 0) + (rest ? 3 : 0) > QueueCapacity)
+        return false;
+    if (bytes > 0) {
+        QueueMpsseBytes({cmdBytesOut, static_cast<uint8_t>((bytes - 1) & 0xFF), static_cast<uint8_t>((bytes - 1) >> 8)});
+        for (uint32_t i = 0; i < bytes; ++i)
+            QueueMpsseByte(data[i]);
+    }
+    if (rest > 0)
+        QueueMpsseBytes({cmdBitsOut, static_cast<uint8_t>(rest - 1), data[bytes]});
+    return true;
+}
+
+bool MpsseEngine::QueueClockBitsIn(uint32_t bitCount)
+{
+    if (!devices_.DeviceOpenA)
+        return false;
+    const uint32_t bytes = bitCount / 8;
+    const uint32_t rest = bitCount % 8;
+    if (bytes > 0x10000 || queueLength_ + (bytes ? 3 : 0) + (rest ? 2 : 0) > QueueCapacity)
+        return false;
+    if (bytes > 0)
+        QueueMpsseBytes({cmdBytesIn, static_cast<uint8_t>((bytes - 1) & 0xFF), static_cast<uint8_t>((bytes - 1) >> 8)});
+    if (rest > 0)
+        QueueMpsseBytes({cmdBitsIn, static_cast<uint8_t>(rest - 1)});
+    return true;
+}
+
+bool MpsseEngine::DrainAnswers()
+{
+    for (int round = 0; round < maxDrainRounds; ++round) {
+        if (devices_.GetQueueStatusA() != d2xx::status::ok)
+            return false;
+        if (devices_.QueueBytesA == 0 || devices_.ReadDeviceA(devices_.QueueBytesA) == 0)
+            return true;
+    }
+    return true;
+}
+
+bool MpsseEngine::SyncMpsse()
+{
+    if (!DrainAnswers())
+        return false;
+    Clock& clock = currentClock();
+
+    // An invalid command, again after every poll that finds no answer, until the engine answers.
+    int64_t deadline = clock.nowMicros() + SyncTimeoutMicros;
+    for (int tries = 0;; ++tries) {
+        if (tries >= SyncMaxTries || clock.nowMicros() > deadline)
+            return false;
+        ClearMpsseQueue();
+        QueueMpsseByte(syncFirst);
+        if (!FlushMpsseQueue())
+            return false;
+        if (devices_.GetQueueStatusA() != d2xx::status::ok)
+            return false;
+        if (devices_.QueueBytesA > 0)
+            break;
+        clock.sleepMicros(PollPauseMicros);
+    }
+    devices_.ReadDeviceA(devices_.QueueBytesA);
+
+    // A second invalid command: its echo 0xFA 0xAB must come back. Echoes of the first command still on
+    // their way arrive before it and are dropped with it.
+    ClearMpsseQueue();
+    QueueMpsseByte(syncSecond);
+    if (!FlushMpsseQueue())
+        return false;
+    deadline = clock.nowMicros() + SyncTimeoutMicros;
+    bool afterEcho = false;
+    for (int polls = 0;; ++polls) {
+        if (polls >= SyncMaxTries || clock.nowMicros() > deadline)
+            return false;
+        if (devices_.GetQueueStatusA() != d2xx::status::ok)
+            return false;
+        const uint32_t n = devices_.QueueBytesA > 0 ? devices_.ReadDeviceA(devices_.QueueBytesA) : 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t b = devices_.ReadBufferA[i];
+            if (afterEcho && b == syncSecond)
+                return DrainAnswers();
+            afterEcho = b == badCommandEcho;
+        }
+        if (n == 0)
+            clock.sleepMicros(PollPauseMicros);
+    }
+}
+
+bool MpsseEngine::InitMpsseI2c()
+{
+    std::lock_guard lock(I2cLock);
+    // The statuses of the set-up calls are not looked at: a device that does not follow them fails the
+    // synchronisation test below.
+    (void)devices_.ResetDeviceA();
+    (void)devices_.PurgeTxA();
+    (void)devices_.PurgeRxA();
+    (void)devices_.SetTimeoutsA(0, 1000);
+    (void)devices_.SetUsbParametersA(64, 64);
+    if (devices_.SetLatencyTimerA(1) != d2xx::status::ok && showMessage_)
+        showMessage_("set latency failed");
+    (void)devices_.SetBitModeA(0x00, d2xx::bitModeReset);
+    (void)devices_.SetBitModeA(0x00, d2xx::bitModeMpsse);
+    if (!SyncMpsse())
+        return false;
+
+    ClearMpsseQueue();
+    LowGpioImage = 0x03;
+    HighGpioImage = HighIdle;
+    QueueMpsseBytes({cmdDivideBy5Off, cmdAdaptiveOff, cmdThreePhaseOff});
+    QueueMpsseBytes({cmdSetLow, LowGpioImage, LowDirections});
+    QueueMpsseBytes({cmdSetHigh, HighGpioImage, HighDirections});
+    QueueMpsseBytes({cmdDivisor, static_cast<uint8_t>(I2cClockDivisor & 0xFF), static_cast<uint8_t>(I2cClockDivisor >> 8)});
+    QueueMpsseByte(cmdLoopbackOff);
+    return FlushMpsseQueue();
+}
+
+} // namespace ondrel::hw

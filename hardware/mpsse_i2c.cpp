@@ -1,0 +1,291 @@
+#include "mpsse_i2c.h"
+
+#include "hardware/clock.h"
+
+namespace ondrel::hw {
+
+namespace {
+constexpr uint8_t cmdSetLow = 0x80;
+constexpr uint8_t cmdSendImmediate = 0x87;
+constexpr uint8_t sclHigh = 0x01;
+constexpr uint8_t sdaHigh = 0x02;
+
+// Retry counts of the transfers.
+constexpr int demodReadTransactions = 26;
+constexpr int demodReadTries = 26;
+constexpr int demodWriteTransactions = 13;
+constexpr int demodWriteTries = 11;
+constexpr int repeaterTransactions = 11;
+constexpr int repeaterTries = 11;
+constexpr int displayTransactions = 13;
+constexpr int displayTries = 11;
+
+constexpr uint32_t repeaterCloseWaitMicros = 100;
+} // namespace
+
+template <typename Step>
+bool MpsseI2c::Retry(int tries, Step&& step)
+{
+    // An engine that stopped answering is not retried: each try would only wait out its time-out again.
+    for (int i = 0; i < tries && !engine_.answerLost(); ++i)
+        if (step())
+            return true;
+    return false;
+}
+
+bool MpsseI2c::I2cStart()
+{
+    MpsseEngine& e = engine_;
+    e.ClearMpsseQueue();
+    if (!e.devices().DeviceOpenA)
+        return false;
+    // Each line state is sent several times so that it holds long enough on the bus.
+    e.LowGpioImage |= sclHigh | sdaHigh;
+    for (int i = 0; i < 4; ++i)
+        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    e.LowGpioImage &= ~sdaHigh;
+    for (int i = 0; i < 4; ++i)
+        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    e.LowGpioImage &= ~(sclHigh | sdaHigh);
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    WaitMicroseconds(5);
+    return true;
+}
+
+bool MpsseI2c::I2cStop()
+{
+    MpsseEngine& e = engine_;
+    e.ClearMpsseQueue();
+    if (!e.devices().DeviceOpenA)
+        return false;
+    e.LowGpioImage = static_cast<uint8_t>((e.LowGpioImage | sclHigh) & ~sdaHigh);
+    for (int i = 0; i < 4; ++i)
+        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    e.LowGpioImage |= sdaHigh;
+    for (int i = 0; i < 4; ++i)
+        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirectionsReleased});
+    WaitMicroseconds(5);
+    return true;
+}
+
+bool MpsseI2c::I2cWriteByteAck(uint8_t byte)
+{
+    MpsseEngine& e = engine_;
+    if (!e.QueueClockBitsOut(8, &byte))
+        return false;
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirectionsSdaIn});
+    e.QueueClockBitsIn(1);
+    e.QueueMpsseByte(cmdSendImmediate);
+    if (!e.FlushMpsseQueue())
+        return false;
+    WaitMicroseconds(10);
+    const bool answered = e.ReadMpsseResponse(e.MpsseResponse.data(), 1);
+    WaitMicroseconds(10);
+    // SDA driven again, sent with the next flush.
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    return answered && (e.MpsseResponse[0] & 0x01) == 0;
+}
+
+bool MpsseI2c::I2cReadByte(uint8_t& byte)
+{
+    MpsseEngine& e = engine_;
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirectionsSdaIn});
+    if (!e.QueueClockBitsIn(8))
+        return false;
+    e.QueueMpsseByte(cmdSendImmediate);
+    if (!e.FlushMpsseQueue())
+        return false;
+    const bool answered = e.ReadMpsseResponse(e.MpsseResponse.data(), 8);
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    if (!answered)
+        return false;
+    byte = e.MpsseResponse[0];
+    return true;
+}
+
+bool MpsseI2c::StartWithAddress(uint8_t address) { return I2cStart() && I2cWriteByteAck(address); }
+
+bool MpsseI2c::StopAndFlush()
+{
+    const bool stopped = I2cStop();
+    return engine_.FlushMpsseQueue() && stopped;
+}
+
+bool MpsseI2c::ReadDemodRegister(uint8_t address, uint16_t reg, uint8_t& value)
+{
+    std::lock_guard lock(engine_.I2cLock);
+    engine_.clearAnswerLost();
+    value = 0;
+    for (int t = 0; t < demodReadTransactions && !engine_.answerLost(); ++t) {
+        engine_.ClearMpsseQueue();
+        // Each step only when the ones before it succeeded.
+        bool ok = Retry(demodReadTries, [&] { return StartWithAddress(address); });
+        ok = ok && Retry(demodReadTries, [&] { return I2cWriteByteAck(static_cast<uint8_t>(reg >> 8)); });
+        ok = ok && Retry(demodReadTries, [&] { return I2cWriteByteAck(static_cast<uint8_t>(reg & 0xFF)); });
+        bool repeatedStart = false;
+        ok = ok && Retry(demodReadTries, [&] {
+                 repeatedStart = I2cStart();
+                 const bool acked = I2cWriteByteAck(address | 0x01);
+                 return repeatedStart && acked;
+             });
+        if (ok) {
+            value = 0;
+            ok = Retry(demodReadTries, [&] { return I2cReadByte(value); });
+        }
+        // The STOP also clocks the read byte's acknowledge. Without the repeated START the transaction
+        // has failed already; the flush only hands over what is left in the queue.
+        bool stopped = false;
+        if (repeatedStart)
+            stopped = StopAndFlush();
+        else
+            (void)engine_.FlushMpsseQueue();
+        if (ok && stopped)
+            return true;
+    }
+    value = 0;
+    return false;
+}
+
+bool MpsseI2c::WriteDemodRegister(uint8_t address, uint16_t reg, uint8_t value)
+{
+    std::lock_guard lock(engine_.I2cLock);
+    engine_.clearAnswerLost();
+    engine_.ClearMpsseQueue();
+    for (int t = 0; t < demodWriteTransactions && !engine_.answerLost(); ++t) {
+        // All four steps are sent even after one of them failed.
+        const bool a = Retry(demodWriteTries, [&] { return StartWithAddress(address); });
+        const bool h = Retry(demodWriteTries, [&] { return I2cWriteByteAck(static_cast<uint8_t>(reg >> 8)); });
+        const bool l = Retry(demodWriteTries, [&] { return I2cWriteByteAck(static_cast<uint8_t>(reg & 0xFF)); });
+        const bool v = Retry(demodWriteTries, [&] { return I2cWriteByteAck(value); });
+        const bool stopped = StopAndFlush();
+        if (a && h && l && v && stopped)
+            return true;
+    }
+    return false;
+}
+
+template <typename Transaction>
+bool MpsseI2c::RepeaterTransfer(const Repeater& repeater, Transaction&& transaction)
+{
+    if (!WriteDemodRegister(repeater.openAt, RepeaterRegister, repeater.openValue))
+        return false;
+    if (!WaitMicroseconds(repeater.openWaitMicros))
+        return false;
+    bool done = false;
+    {
+        std::lock_guard lock(engine_.I2cLock);
+        engine_.clearAnswerLost();
+        for (int t = 0; t < repeaterTransactions && !done && !engine_.answerLost(); ++t)
+            done = transaction();
+    }
+    if (!WriteDemodRegister(repeater.closeAt, RepeaterRegister, repeater.closeValue))
+        return false;
+    if (!WaitMicroseconds(repeaterCloseWaitMicros))
+        return false;
+    return done;
+}
+
+bool MpsseI2c::WriteTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t value)
+{
+    const Repeater repeater{demod, I2cRepeaterValue | 0x80, demod, I2cRepeaterValue, 1000};
+    return RepeaterTransfer(repeater, [&] {
+        bool ok = Retry(repeaterTries, [&] { return StartWithAddress(device); });
+        ok = ok && Retry(repeaterTries, [&] { return I2cWriteByteAck(reg); });
+        ok = ok && Retry(repeaterTries, [&] { return I2cWriteByteAck(value); });
+        return StopAndFlush() && ok;
+    });
+}
+
+bool MpsseI2c::RepeaterReadTransaction(uint8_t device, uint8_t reg, uint8_t& value)
+{
+    // Register pointer first, in a transaction of its own.
+    bool ok = Retry(repeaterTries, [&] { return StartWithAddress(device); });
+    ok = ok && Retry(repeaterTries, [&] { return I2cWriteByteAck(reg); });
+    if (!StopAndFlush() || !ok)
+        return false;
+    uint8_t byte = 0;
+    ok = Retry(repeaterTries, [&] { return StartWithAddress(device | 0x01); }) &&
+         Retry(repeaterTries, [&] { return I2cReadByte(byte); });
+    if (ok)
+        value = byte;
+    // After a failed step the bus is still given its STOP.
+    return StopAndFlush() && ok;
+}
+
+bool MpsseI2c::ReadTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t& value)
+{
+    const Repeater repeater{demod, I2cRepeaterValue | 0x80, demod, I2cRepeaterValue, 100};
+    return RepeaterTransfer(repeater, [&] { return RepeaterReadTransaction(device, reg, value); });
+}
+
+bool MpsseI2c::ReadTunerRegisterAtD2(uint8_t device, uint8_t reg, uint8_t& value)
+{
+    return ReadTunerRegister(0xD2, device, reg, value);
+}
+
+bool MpsseI2c::ReadTunerRegisterOpenAtD0(uint8_t demod, uint8_t device, uint8_t reg, uint8_t& value)
+{
+    const Repeater repeater{0xD0, 0xC8, demod, 0x48, 100};
+    return RepeaterTransfer(repeater, [&] { return RepeaterReadTransaction(device, reg, value); });
+}
+
+bool MpsseI2c::ReadStb6100Block(uint8_t device, std::array<uint8_t, 12>& block)
+{
+    const Repeater repeater{0xD4, 0xC8, 0xD4, 0x48, 100};
+    return RepeaterTransfer(repeater, [&] {
+        std::array<uint8_t, 12> bytes{};
+        bool ok = Retry(repeaterTries, [&] { return StartWithAddress(device | 0x01); });
+        for (size_t i = 0; ok && i < bytes.size(); ++i) {
+            ok = Retry(repeaterTries, [&] { return I2cReadByte(bytes[i]); });
+            // Every byte, the last one too, is acknowledged.
+            const uint8_t ack = 0x00;
+            ok = ok && engine_.QueueClockBitsOut(1, &ack) && engine_.FlushMpsseQueue();
+        }
+        const bool stopped = StopAndFlush();
+        if (ok && stopped)
+            block = bytes;
+        return ok && stopped;
+    });
+}
+
+bool MpsseI2c::I2cWriteSingleByte(uint8_t device, uint8_t byte)
+{
+    std::lock_guard lock(engine_.I2cLock);
+    engine_.clearAnswerLost();
+    for (int t = 0; t < displayTransactions && !engine_.answerLost(); ++t) {
+        const bool addressed = Retry(displayTries, [&] {
+            const bool acked = StartWithAddress(device);
+            WaitMicroseconds(10);
+            return acked;
+        });
+        // A refused step ends the transfer, with the bus given its STOP.
+        if (!addressed || !Retry(displayTries, [&] { return I2cWriteByteAck(byte); })) {
+            StopAndFlush();
+            return false;
+        }
+        if (StopAndFlush())
+            return true;
+    }
+    return false;
+}
+
+bool MpsseI2c::I2cWriteRegister8(uint8_t device, uint8_t control, uint8_t value)
+{
+    std::lock_guard lock(engine_.I2cLock);
+    engine_.clearAnswerLost();
+    for (int t = 0; t < displayTransactions && !engine_.answerLost(); ++t) {
+        const bool ok = Retry(displayTries, [&] { return StartWithAddress(device); }) &&
+                        Retry(displayTries, [&] { return I2cWriteByteAck(control); }) &&
+                        Retry(displayTries, [&] { return I2cWriteByteAck(value); });
+        if (!ok) {
+            StopAndFlush();
+            return false;
+        }
+        if (StopAndFlush())
+            return true;
+    }
+    return false;
+}
+
+} // namespace ondrel::hw

@@ -1,0 +1,75 @@
+#pragma once
+// The bit-banged I2C master on the MPSSE engine of device A: START and STOP, byte write with its
+// acknowledge and byte read, and the complete transfers the drivers use: demodulator registers
+// (16-bit register addresses), registers of the tuners and the LNA behind the demodulator's I2C
+// repeater, the STB6100 block read and the display writes. Addresses are 8-bit write addresses.
+// Every transfer is one or a few transactions, each I2C byte one write and one read of device A; a
+// refused byte is retried, then the whole transaction, a fixed number of times per transfer.
+#include "hardware/mpsse_engine.h"
+
+#include <array>
+#include <cstdint>
+
+namespace ondrel::hw {
+
+class MpsseI2c {
+public:
+    // The demodulator's repeater register I2CRPT and its value at rest; with bit 7 set it opens.
+    static constexpr uint16_t RepeaterRegister = 0xF12A;
+    static constexpr uint8_t I2cRepeaterValue = 0x38;
+
+    explicit MpsseI2c(MpsseEngine& engine) : engine_(engine) {}
+
+    MpsseEngine& engine() { return engine_; }
+
+    // Bus conditions and bytes. They are queued, not sent, except where a byte needs its answer. Callers
+    // hold I2cLock. START and STOP are false (nothing queued) while device A is not open.
+    bool I2cStart();
+    bool I2cStop();
+    // Clocks the byte out; true when the device acknowledged it.
+    bool I2cWriteByteAck(uint8_t byte);
+    // Clocks one byte in (no acknowledge bit of its own).
+    bool I2cReadByte(uint8_t& byte);
+
+    // Transfers; each takes I2cLock for its own transactions.
+    // One register; on failure the value is 0.
+    bool ReadDemodRegister(uint8_t address, uint16_t reg, uint8_t& value);
+    bool WriteDemodRegister(uint8_t address, uint16_t reg, uint8_t value);
+    // Behind the repeater of demodulator `demod` (opened with 0xB8, closed with 0x38).
+    bool WriteTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t value);
+    bool ReadTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t& value);
+    // Behind the repeater of the demodulator at 0xD2 (0xB8 / 0x38).
+    bool ReadTunerRegisterAtD2(uint8_t device, uint8_t reg, uint8_t& value);
+    // Repeater opened at 0xD0 with 0xC8 and closed at `demod` with 0x48.
+    bool ReadTunerRegisterOpenAtD0(uint8_t demod, uint8_t device, uint8_t reg, uint8_t& value);
+    // The STB6100's 12 registers in one read behind the demodulator at 0xD4 (0xC8 / 0x48); `block`
+    // is written only when the whole read succeeded.
+    bool ReadStb6100Block(uint8_t device, std::array<uint8_t, 12>& block);
+    // Display writes (no repeater): the address and one byte; the address, a control byte and a value.
+    bool I2cWriteSingleByte(uint8_t device, uint8_t byte);
+    bool I2cWriteRegister8(uint8_t device, uint8_t control, uint8_t value);
+
+private:
+    struct Repeater {
+        uint8_t openAt;
+        uint8_t openValue;
+        uint8_t closeAt;
+        uint8_t closeValue;
+        uint32_t openWaitMicros;
+    };
+    // Opens the repeater, runs up to 11 device transactions under I2cLock until one succeeds, closes
+    // the repeater. A failed opening returns at once (the repeater may stay open).
+    template <typename Transaction>
+    bool RepeaterTransfer(const Repeater& repeater, Transaction&& transaction);
+    // Register read behind a repeater: register pointer, then the byte.
+    bool RepeaterReadTransaction(uint8_t device, uint8_t reg, uint8_t& value);
+    // Tries a step up to `tries` times; gives up early when the engine stopped answering.
+    template <typename Step>
+    bool Retry(int tries, Step&& step);
+    bool StartWithAddress(uint8_t address);
+    bool StopAndFlush();
+
+    MpsseEngine& engine_;
+};
+
+} // namespace ondrel::hw

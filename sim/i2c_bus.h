@@ -1,0 +1,85 @@
+#pragma once
+// The I2C bus behind the bridge's command engine, at pin level. SDA and SCL are open-drain lines: low
+// while anyone pulls them low. A START or STOP is SDA falling or rising while SCL is high; devices
+// take bits on the rising clock edge and change SDA only while SCL is low. Devices are served byte by
+// byte (I2cDevice) with their acknowledge bits; the faults of the scenario make them refuse bytes.
+#include "i2c_device.h"
+#include "scenario.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ondrel::sim {
+
+// What happened on the bus, for tests.
+struct I2cEvent {
+    enum class Kind : uint8_t { Start, Stop, Byte };
+    Kind kind = Kind::Byte;
+    uint8_t value = 0; // Byte: the byte
+    bool ack = false;  // Byte: acknowledged (by the device for a byte the master wrote, else by the master)
+    bool read = false; // Byte: sent by a device to the master
+    friend bool operator==(const I2cEvent&, const I2cEvent&) = default;
+};
+
+class I2cBus {
+public:
+    // Not thread-safe: its owner serialises the calls.
+    void attach(uint8_t address, std::shared_ptr<I2cDevice> device); // 8-bit write address
+    void setFaults(std::vector<NackFault> faults);
+
+    // The master's drive of both lines (true = released). When both change at once they change the way
+    // a master means them: data only while the clock is low (SDA before a rising SCL, after a falling one).
+    void drive(bool scl, bool sda);
+    bool scl() const { return masterScl_; }
+    bool sda() const { return masterSda_ && !deviceSdaLow_; }
+
+    const std::vector<I2cEvent>& log() const { return log_; }
+    void clearLog() { log_.clear(); }
+
+private:
+    enum class State {
+        Idle,       // no transaction, or a read the master ended: wait for START or STOP
+        Address,    // taking the address byte
+        AddressAck, // the address acknowledge clock
+        Write,      // taking a data byte from the master (refused when no device answered the address)
+        WriteAck,   // the acknowledge clock of that byte
+        Read,       // sending a data byte to the master
+        ReadAck,    // the master's acknowledge clock
+    };
+
+    void setSda(bool released);
+    void setScl(bool released);
+    void onStart();
+    void onStop();
+    void onRisingClock();
+    void onFallingClock();
+    bool refuses(uint8_t address, int acknowledged);
+    void loadReadByte();
+    void record(I2cEvent event);
+
+    std::map<uint8_t, std::shared_ptr<I2cDevice>> devices_;
+    struct Fault {
+        NackFault fault;
+        int left; // refusals left, -1 always
+    };
+    std::vector<Fault> faults_;
+
+    bool masterScl_ = true;
+    bool masterSda_ = true;
+    bool deviceSdaLow_ = false;
+
+    State state_ = State::Idle;
+    int bits_ = 0;
+    uint8_t shift_ = 0;
+    I2cDevice* selected_ = nullptr;
+    uint8_t address_ = 0;
+    int acknowledged_ = 0; // bytes of this transaction acknowledged, address included
+    uint8_t readByte_ = 0;
+    bool masterAck_ = false;
+
+    std::vector<I2cEvent> log_;
+};
+
+} // namespace ondrel::sim

@@ -1,0 +1,21 @@
+#pragma once
+// A device on the simulated I2C bus, seen at byte level: the bus does the bit timing, the START and
+// STOP detection and the acknowledge bits, and calls these when a byte is complete.
+#include <cstdint>
+
+namespace ondrel::sim {
+
+class I2cDevice {
+public:
+    virtual ~I2cDevice() = default;
+    // The device was addressed (after a START or a repeated START); `read` when the master reads.
+    virtual void start(bool read) { (void)read; }
+    // A byte from the master; true to acknowledge it.
+    virtual bool write(uint8_t byte) = 0;
+    // The next byte the master reads.
+    virtual uint8_t read() = 0;
+    // A STOP ended the transaction.
+    virtual void stop() {}
+};
+
+} // namespace ondrel::sim

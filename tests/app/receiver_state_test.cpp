@@ -1,0 +1,46 @@
+// The receiver state's start values and its shared values.
+#include "app/receiver_state.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ondrel::testing {
+namespace {
+
+TEST(ReceiverState, StartValuesThatAreNotZero)
+{
+    const auto s = std::make_unique<app::ReceiverState>();
+    EXPECT_EQ(s->Totalbuffers, 10); // 13160 bytes per hand-over before the configuration is read
+    EXPECT_EQ(s->GraphVideoPid, 0xFFFF);
+    EXPECT_EQ(s->GraphAudioPid, 0xFFFF);
+    EXPECT_DOUBLE_EQ(s->ConstellScale, 1.2);
+    EXPECT_TRUE(s->ChannelsClosed);
+    EXPECT_EQ(s->BoardEdition.load(), app::Edition{});
+}
+
+TEST(ReceiverState, ErrorCountWrapsToZero)
+{
+    app::ReceiverState s;
+    s.WebErrorCount = 0xFFFF;
+    s.WebErrorCount.fetch_add(1);
+    EXPECT_EQ(s.WebErrorCount, 0);
+}
+
+TEST(ReceiverState, CopyTakesTheCurrentValues)
+{
+    auto s = std::make_unique<app::ReceiverState>();
+    s->NimKind = 5;
+    s->BoardEdition.store({false, false, true, true});
+    s->ConfigSettings.set("Version", "991h");
+    s->ConstellIQ.Q[15] = -7;
+    const app::ReceiverState copy = *s;
+    EXPECT_EQ(copy.NimKind, 5);
+    EXPECT_TRUE(copy.BoardEdition.Pro2);
+    EXPECT_EQ(copy.ConfigSettings.get("Version"), "991h");
+    EXPECT_FALSE(copy.ConfigSettings.get("missing"));
+    EXPECT_EQ(copy.ConstellIQ.Q[15], -7);
+}
+
+} // namespace
+} // namespace ondrel::testing
