@@ -1,0 +1,94 @@
+// What the STV0910 initial register sequence (643 register writes, both paths) costs through the
+// simulated board: the USB transfers it needs and the time it takes when each transfer costs 125 us
+// (one USB 2.0 microframe). This is most of the front end's start-up time on a real board. The "Board"
+// runs measure board time (virtual, so the latency costs no real time); the "Host" run measures the
+// program's own processing time with free transfers, as the baseline beside them.
+#include "hardware/bridge_devices.h"
+#include "hardware/clock.h"
+#include "hardware/d2xx/sim_library.h"
+#include "hardware/i2c_master.h"
+#include "hardware/regmaps/init_sequences.h"
+#include "sim/register_file_device.h"
+#include "sim/scenario.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ondrel;
+
+constexpr uint8_t kDemodAddress = 0xD0;
+
+struct Rig {
+    explicit Rig(int64_t roundTripMicros)
+    {
+        std::string error;
+        library = d2xx::SimLibrary::create(sim::defaultScenario(), error);
+        if (!library) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
+        devices->ShowDeviceErrors = false;
+        master = std::make_unique<hw::I2cMaster>(*devices, nullptr);
+        channelA().attach(kDemodAddress, std::make_shared<sim::RegisterFileDevice>(2));
+        master->engine.I2cClockDivisor = 149;
+        if (devices->OpenDeviceA(0) != d2xx::status::ok)
+            std::abort();
+        devices->DeviceOpenA = true;
+        if (!master->engine.InitMpsseI2c())
+            std::abort();
+        channelA().setRoundTripMicros(roundTripMicros);
+        channelA().resetUsbCounters();
+    }
+    sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
+
+    VirtualClock clock;
+    ScopedClock scoped{clock};
+    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<hw::BridgeDevices> devices;
+    std::unique_ptr<hw::I2cMaster> master;
+};
+
+void run(benchmark::State& state, bool boardTime)
+{
+    Rig rig(boardTime ? state.range(0) : 0);
+    const hw::DemodRegisterWriter write = [&rig](uint8_t address, uint16_t reg, uint8_t value) {
+        return rig.master->i2c.WriteDemodRegister(address, reg, value);
+    };
+    for (auto _ : state) {
+        const int64_t start = rig.clock.nowMicros();
+        if (!hw::InitStv0910Registers(write, kDemodAddress)) {
+            state.SkipWithError("a register write failed");
+            break;
+        }
+        if (boardTime)
+            state.SetIterationTime(static_cast<double>(rig.clock.nowMicros() - start) / 1e6);
+    }
+    const auto c = rig.channelA().usbCounters();
+    using benchmark::Counter;
+    const double registers = static_cast<double>(hw::Stv0910InitSequence().size());
+    state.counters["registers"] = registers;
+    state.counters["round_trips"] = Counter(static_cast<double>(c.total()), Counter::kAvgIterations);
+    state.counters["round_trips_per_register"] =
+        Counter(static_cast<double>(c.total()) / registers, Counter::kAvgIterations);
+    state.counters["writes"] = Counter(static_cast<double>(c.writes), Counter::kAvgIterations);
+    state.counters["status_polls"] = Counter(static_cast<double>(c.statusPolls), Counter::kAvgIterations);
+    state.counters["reads"] = Counter(static_cast<double>(c.reads), Counter::kAvgIterations);
+}
+
+void BM_Stv0910InitSequence_Board(benchmark::State& state) { run(state, true); }
+void BM_Stv0910InitSequence_Host(benchmark::State& state) { run(state, false); }
+
+// Argument: microseconds per USB transfer.
+BENCHMARK(BM_Stv0910InitSequence_Board)->Arg(125)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stv0910InitSequence_Host)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,92 @@
+// Checks a demodulator register map and its initial sequence and writes their constexpr tables:
+//     ondrel_regmap_gen --map X.map --init X.init --stem Stv0910 --out x_tables.h
+// Any finding is printed as "file:line: error: message" and fails the run; the output is then removed so
+// that no stale table survives. An unchanged output file is left untouched.
+#include "hardware/regmaps/generator/header_writer.h"
+#include "hardware/regmaps/generator/table_checks.h"
+#include "hardware/regmaps/generator/table_source.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+using namespace ondrel::regmapgen;
+
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return text.str();
+}
+
+int Usage()
+{
+    std::cerr << "usage: ondrel_regmap_gen --map FILE --init FILE --stem NAME --out FILE\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string mapPath, initPath, stem, outPath;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        std::string* target = key == "--map" ? &mapPath : key == "--init" ? &initPath : key == "--stem" ? &stem
+                            : key == "--out" ? &outPath : nullptr;
+        if (!target)
+            return Usage();
+        *target = argv[i + 1];
+    }
+    if (argc % 2 == 0 || mapPath.empty() || initPath.empty() || stem.empty() || outPath.empty())
+        return Usage();
+
+    const auto mapText = ReadFile(mapPath);
+    const auto initText = ReadFile(initPath);
+    if (!mapText || !initText) {
+        std::cerr << "ondrel_regmap_gen: cannot read " << (mapText ? initPath : mapPath) << "\n";
+        return 1;
+    }
+
+    std::vector<Diagnostic> errors;
+    const RegisterMapSource map = ParseRegisterMap(*mapText, mapPath, errors);
+    const InitSequenceSource sequence = ParseInitSequence(*initText, initPath, errors);
+    if (errors.empty())
+        CheckRegisterMap(map, errors);
+    std::vector<ResolvedWrite> writes;
+    if (errors.empty())
+        writes = CheckInitSequence(map, sequence, errors);
+
+    if (!errors.empty()) {
+        constexpr size_t shown = 40;
+        for (size_t i = 0; i < errors.size() && i < shown; ++i)
+            std::cerr << FormatDiagnostic(errors[i]) << "\n";
+        if (errors.size() > shown)
+            std::cerr << "... and " << errors.size() - shown << " more\n";
+        std::remove(outPath.c_str());
+        return 1;
+    }
+
+    const std::string header = GeneratedTablesHeader(stem, map, initPath, writes);
+    if (ReadFile(outPath) == header)
+        return 0;
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    out << header;
+    out.close();
+    if (!out) {
+        std::cerr << "ondrel_regmap_gen: cannot write " << outPath << "\n";
+        std::remove(outPath.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The demodulators' initial register sequences: a complete register image written after the front end
+// has been detected, so that the chip starts from a known state whatever it held before. Each routine
+// sends one write transaction per entry, in order, and stops at the first failed write (every register
+// before it written, none after it); nothing is read back and nothing is waited for between writes.
+#include "hardware/regmaps/register_tables.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace ondrel::hw {
+
+// One register write transaction to the demodulator at `i2cAddress`; true when it succeeded.
+using DemodRegisterWriter = std::function<bool(uint8_t i2cAddress, uint16_t reg, uint8_t value)>;
+
+// `address` is the demodulator's I2C address. False after the first failed write (or without a writer).
+bool InitStv0903Registers(const DemodRegisterWriter& write, uint8_t address);
+bool InitStv0913Registers(const DemodRegisterWriter& write, uint8_t address);
+bool InitStv0910Registers(const DemodRegisterWriter& write, uint8_t address);
+
+// The sequences themselves: 274, 273 and 643 writes.
+std::span<const RegisterWrite> Stv0903InitSequence();
+std::span<const RegisterWrite> Stv0913InitSequence();
+std::span<const RegisterWrite> Stv0910InitSequence();
+
+// Writes `sequence` in order while every write succeeds.
+bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodRegisterWriter& write,
+                           uint8_t address);
+
+} // namespace ondrel::hw

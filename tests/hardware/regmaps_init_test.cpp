@@ -1,0 +1,136 @@
+// The initial register sequences as sent through a register writer: every entry in table order to the
+// given demodulator address, nothing after a failed write, the same list on every run. The sequences
+// against the simulated demodulator are tested with the register layer.
+#include "hardware/regmaps/init_sequences.h"
+#include "hardware/regmaps/register_maps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+using namespace ondrel::hw;
+
+namespace {
+
+using Write = std::tuple<uint8_t, uint16_t, uint8_t>; // I2C address, register, value
+
+// Records every write; the one numbered `failAt` (from 0) reports failure.
+struct RecordingWriter {
+    std::vector<Write> seen;
+    std::optional<size_t> failAt;
+
+    DemodRegisterWriter writer()
+    {
+        return [this](uint8_t i2c, uint16_t reg, uint8_t value) {
+            seen.emplace_back(i2c, reg, value);
+            return !(failAt && seen.size() == *failAt + 1);
+        };
+    }
+};
+
+struct Chip {
+    const char* name;
+    bool (*init)(const DemodRegisterWriter&, uint8_t);
+    std::span<const RegisterWrite> (*sequence)();
+    std::span<const RegisterMapEntry> (*map)();
+    size_t writes, mapEntries;
+    RegisterWrite first, last;
+};
+
+const Chip kChips[] = {
+    {"STV0903", InitStv0903Registers, Stv0903InitSequence, Stv0903RegisterMap, 274, 405, {0xF113, 0x00}, {0xFF67, 0x00}},
+    {"STV0913", InitStv0913Registers, Stv0913InitSequence, Stv0913RegisterMap, 273, 408, {0xF113, 0x00}, {0xFF48, 0x00}},
+    {"STV0910", InitStv0910Registers, Stv0910InitSequence, Stv0910RegisterMap, 643, 960, {0xF113, 0x00}, {0xFF6D, 0x00}},
+};
+
+std::vector<Write> Expected(std::span<const RegisterWrite> sequence, uint8_t i2c, size_t count)
+{
+    std::vector<Write> out;
+    for (size_t i = 0; i < count; ++i)
+        out.emplace_back(i2c, sequence[i].address, sequence[i].value);
+    return out;
+}
+
+uint16_t AddressOf(std::span<const RegisterMapEntry> map, std::string_view name)
+{
+    const auto it = std::find_if(map.begin(), map.end(), [&](const RegisterMapEntry& e) { return e.name == name; });
+    return it == map.end() ? 0 : it->address;
+}
+
+} // namespace
+
+TEST(InitSequences, SendTheWholeTableInOrderToTheGivenAddress)
+{
+    for (const Chip& chip : kChips) {
+        SCOPED_TRACE(chip.name);
+        const auto sequence = chip.sequence();
+        ASSERT_EQ(sequence.size(), chip.writes);
+        EXPECT_EQ(sequence.front().address, chip.first.address);
+        EXPECT_EQ(sequence.back().address, chip.last.address);
+        EXPECT_EQ(sequence.back().value, chip.last.value);
+
+        RecordingWriter recorder;
+        EXPECT_TRUE(chip.init(recorder.writer(), 0x68));
+        EXPECT_EQ(recorder.seen, Expected(sequence, 0x68, sequence.size()));
+
+        // Nothing depends on a previous run or on anything read back.
+        RecordingWriter again;
+        EXPECT_TRUE(chip.init(again.writer(), 0x68));
+        EXPECT_EQ(again.seen, recorder.seen);
+    }
+}
+
+TEST(InitSequences, StopAtTheFirstFailedWrite)
+{
+    for (const Chip& chip : kChips) {
+        const auto sequence = chip.sequence();
+        for (const size_t k : {size_t{0}, sequence.size() / 2, sequence.size() - 1}) {
+            SCOPED_TRACE(std::string(chip.name) + " failing write " + std::to_string(k));
+            RecordingWriter recorder;
+            recorder.failAt = k;
+            EXPECT_FALSE(chip.init(recorder.writer(), 0x6A));
+            EXPECT_EQ(recorder.seen, Expected(sequence, 0x6A, k + 1));
+        }
+    }
+}
+
+TEST(InitSequences, WithoutAWriterNothingIsSentAndTheRoutineFails)
+{
+    for (const Chip& chip : kChips)
+        EXPECT_FALSE(chip.init(DemodRegisterWriter{}, 0x68)) << chip.name;
+}
+
+TEST(InitSequences, EveryWriteTargetsARegisterOfTheChipsMap)
+{
+    for (const Chip& chip : kChips) {
+        SCOPED_TRACE(chip.name);
+        const auto map = chip.map();
+        ASSERT_EQ(map.size(), chip.mapEntries);
+        for (const RegisterWrite& w : chip.sequence())
+            EXPECT_TRUE(std::any_of(map.begin(), map.end(), [&](const RegisterMapEntry& e) { return e.address == w.address; }))
+                << std::hex << w.address;
+    }
+}
+
+TEST(RegisterMaps, KeepTheirOwnAddressesAndOrder)
+{
+    // The auxiliary-clock prescaler sits beside its divider, inside the register space.
+    EXPECT_EQ(AddressOf(Stv0903RegisterMap(), "ACRPRESC"), 0xF1AC);
+    EXPECT_EQ(AddressOf(Stv0913RegisterMap(), "ACRPRESC"), 0xF71E);
+    EXPECT_EQ(AddressOf(Stv0910RegisterMap(), "P1_ACRPRESC"), 0xF71E);
+    EXPECT_EQ(AddressOf(Stv0910RegisterMap(), "P2_ACRPRESC"), 0xF75E);
+    // A name shared by two maps keeps each map's address.
+    EXPECT_EQ(AddressOf(Stv0903RegisterMap(), "AGCRF1CFG"), 0xF152);
+    EXPECT_EQ(AddressOf(Stv0910RegisterMap(), "GPIO18CFG"), 0xF152);
+    // Path 2's registers come before path 1's in the STV0910 map.
+    const auto map = Stv0910RegisterMap();
+    const auto position = [&](std::string_view name) {
+        return std::find_if(map.begin(), map.end(), [&](const RegisterMapEntry& e) { return e.name == name; }) - map.begin();
+    };
+    EXPECT_LT(position("P2_IQCONST"), position("P1_IQCONST"));
+    EXPECT_LT(position("P2_ACRDIV"), position("P1_IQCONST"));
+}
