@@ -1,0 +1,94 @@
+#include "app/config/profile_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using ondrel::app::ProfileFile;
+
+namespace {
+
+struct Lookup {
+    const char* name;
+    std::string text;
+    const char* section;
+    const char* key;
+    const char* expected; // nullptr: the default
+};
+
+} // namespace
+
+TEST(ProfileReader, WindowsLookupRules)
+{
+    const std::string longValue(400, 'v');
+    const std::vector<Lookup> cases = {
+        {"plain value", "[S]\na=1\n", "S", "a", "1"},
+        {"missing key", "[S]\na=1\n", "S", "b", nullptr},
+        {"missing section", "[S]\na=1\n", "T", "a", nullptr},
+        {"key before any section", "a=1\n[S]\n", "S", "a", nullptr},
+        {"case of section and key", "[buttons]\nVideo_Mode=3\n", "BUTTONS", "video_mode", "3"},
+        {"blanks around section name", "[ Report ]\nx=1\n", "Report", "x", "1"},
+        {"value trimmed", "[S]\n  a \t=   two words \t\n", "S", "a", "two words"},
+        {"first duplicate wins", "[S]\na=1\na=2\n", "S", "a", "1"},
+        {"first across repeated sections", "[S]\na=1\n[T]\n[S]\na=2\nb=3\n", "S", "a", "1"},
+        {"key of a repeated section", "[S]\na=1\n[T]\n[S]\nb=3\n", "S", "b", "3"},
+        {"no inline comment", "[S]\na = 1 ; x\n", "S", "a", "1 ; x"},
+        {"hash inside a value", "[S]\na = #1 # 2\n", "S", "a", "#1 # 2"},
+        {"semicolon in a section line", "[S] ; note\na=1\n", "S", "a", "1"},
+        {"comment line", "[S]\n;a=5\n# a=6\na=7\n", "S", "a", "7"},
+        {"colon is no separator", "[S]\nc: 3\n", "S", "c", nullptr},
+        {"colon inside a key", "[S]\nc:d = 3\n", "S", "c:d", "3"},
+        {"colon first in a key", "[S]\n:d = 3\n", "S", ":d", "3"},
+        {"first equals sign splits", "[S]\na = b = c\n", "S", "a", "b = c"},
+        {"indented line is no continuation", "[S]\na=1\n  b = 2\n", "S", "b", "2"},
+        {"indented line keeps the value before", "[S]\na=1\n  b = 2\n", "S", "a", "1"},
+        {"empty value is a value", "[S]\na=\n", "S", "a", ""},
+        {"double quotes dropped", "[S]\na = \" x \"\n", "S", "a", " x "},
+        {"single quotes dropped", "[S]\na='y'\n", "S", "a", "y"},
+        {"one quote kept", "[S]\na=\"y\n", "S", "a", "\"y"},
+        {"CRLF line ends", "[S]\r\na=1\r\nb=2\r\n", "S", "b", "2"},
+        {"byte order mark", "\xEF\xBB\xBF[S]\na=1\n", "S", "a", "1"},
+        {"Windows-1252 text", "[Language]\nLangue=Fran\xE7" "ais\n", "Language", "Langue", "Français"},
+        {"UTF-8 text", "[Language]\nLangue=Français\n", "Language", "Langue", "Français"},
+        {"control characters blank", std::string("[S]\na=x\x01y\0z\n", 12), "S", "a", "x y z"},
+        {"line after a long line", "[S]\nlong=" + longValue + "\nb=2\n", "S", "b", "2"},
+        {"no final line end", "[S]\na=1", "S", "a", "1"},
+    };
+    for (const Lookup& c : cases) {
+        const ProfileFile profile = ProfileFile::FromText(c.text);
+        EXPECT_EQ(profile.ReadString(c.section, c.key, "<default>"), c.expected ? c.expected : "<default>") << c.name;
+        EXPECT_EQ(profile.Contains(c.section, c.key), c.expected != nullptr) << c.name;
+    }
+}
+
+TEST(ProfileReader, LongLineIsCutNotSpilled)
+{
+    const ProfileFile profile = ProfileFile::FromText("[S]\nlong=" + std::string(400, 'v') + "\n");
+    const std::string value = profile.ReadString("S", "long", "");
+    EXPECT_GT(value.size(), 150u);
+    EXPECT_LT(value.size(), 400u);
+    EXPECT_EQ(value.find_first_not_of('v'), std::string::npos);
+}
+
+TEST(ProfileReader, FilesMissingUnreadableAndRead)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "ondrel_profile_reader_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "a_directory.ini");
+    std::ofstream(dir / "good.ini") << "[S]\na=1\n";
+
+    const ProfileFile missing = ProfileFile::Load(dir / "none.ini");
+    EXPECT_EQ(missing.source(), ProfileFile::Source::Missing);
+    EXPECT_EQ(missing.ReadString("S", "a", "d"), "d");
+
+    const ProfileFile unreadable = ProfileFile::Load(dir / "a_directory.ini");
+    EXPECT_EQ(unreadable.source(), ProfileFile::Source::Unreadable);
+    EXPECT_FALSE(unreadable.error().empty());
+    EXPECT_EQ(unreadable.ReadString("S", "a", "d"), "d");
+
+    const ProfileFile good = ProfileFile::Load(dir / "good.ini");
+    EXPECT_EQ(good.source(), ProfileFile::Source::File);
+    EXPECT_EQ(good.ReadString("s", "A", "d"), "1");
+    std::filesystem::remove_all(dir);
+}
