@@ -214,10 +214,10 @@ uint8_t ChannelA::latencyTimer()
     return latencyMs_;
 }
 
-void ChannelA::attach(uint8_t address, std::shared_ptr<I2cDevice> device)
+void ChannelA::attach(uint8_t address, std::shared_ptr<I2cDevice> device, std::function<bool()> reachable)
 {
     std::lock_guard lock(mutex_);
-    bus_.attach(address, std::move(device));
+    bus_.attach(address, std::move(device), std::move(reachable));
 }
 
 void ChannelA::setNackFaults(std::vector<NackFault> faults)

@@ -44,7 +44,9 @@ public:
     uint8_t bitMode();
     uint8_t latencyTimer();
 
-    void attach(uint8_t address, std::shared_ptr<I2cDevice> device);
+    // See I2cBus::attach. `reachable` is called with the channel's lock held: it must not call back into
+    // the channel.
+    void attach(uint8_t address, std::shared_ptr<I2cDevice> device, std::function<bool()> reachable = {});
     void setNackFaults(std::vector<NackFault> faults);
     std::vector<I2cEvent> busLog();
     void clearBusLog();

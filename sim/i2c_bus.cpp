@@ -7,9 +7,9 @@ namespace {
 constexpr size_t logLimit = 1 << 18;
 } // namespace
 
-void I2cBus::attach(uint8_t address, std::shared_ptr<I2cDevice> device)
+void I2cBus::attach(uint8_t address, std::shared_ptr<I2cDevice> device, std::function<bool()> reachable)
 {
-    devices_[address & 0xFE] = std::move(device);
+    devices_[address & 0xFE] = {std::move(device), std::move(reachable)};
 }
 
 void I2cBus::setFaults(std::vector<NackFault> faults)
@@ -132,7 +132,8 @@ void I2cBus::onFallingClock()
             break;
         address_ = shift_;
         auto it = devices_.find(address_ & 0xFE);
-        const bool ack = it != devices_.end() && !refuses(address_, 0);
+        const bool present = it != devices_.end() && (!it->second.reachable || it->second.reachable());
+        const bool ack = present && !refuses(address_, 0);
         record({I2cEvent::Kind::Byte, address_, ack, false});
         if (!ack) {
             // Nobody answers: the bytes the master clocks on until START or STOP are refused.
@@ -140,7 +141,7 @@ void I2cBus::onFallingClock()
             state_ = State::AddressAck;
             break;
         }
-        selected_ = it->second.get();
+        selected_ = it->second.device.get();
         selected_->start(address_ & 1);
         acknowledged_ = 1;
         deviceSdaLow_ = true;

@@ -7,6 +7,7 @@
 #include "scenario.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -26,7 +27,9 @@ struct I2cEvent {
 class I2cBus {
 public:
     // Not thread-safe: its owner serialises the calls.
-    void attach(uint8_t address, std::shared_ptr<I2cDevice> device); // 8-bit write address
+    // A device at its 8-bit write address. A device behind a gate (a repeater such as the demodulator's
+    // tuner bus switch) answers only while `reachable` says so.
+    void attach(uint8_t address, std::shared_ptr<I2cDevice> device, std::function<bool()> reachable = {});
     void setFaults(std::vector<NackFault> faults);
 
     // The master's drive of both lines (true = released). When both change at once they change the way
@@ -59,7 +62,11 @@ private:
     void loadReadByte();
     void record(I2cEvent event);
 
-    std::map<uint8_t, std::shared_ptr<I2cDevice>> devices_;
+    struct Attached {
+        std::shared_ptr<I2cDevice> device;
+        std::function<bool()> reachable; // empty: always
+    };
+    std::map<uint8_t, Attached> devices_;
     struct Fault {
         NackFault fault;
         int left; // refusals left, -1 always
