@@ -2,6 +2,7 @@
 
 #include "widgets/raster.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -266,6 +267,20 @@ void TCanvas::DrawText(const QString& text, const TRect& r, unsigned flags)
     painter.setFont(Font);
     painter.setPen(QColor::fromRgb(ToQRgb(FontColor)));
     painter.drawText(box, qtFlags, text);
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text)
+{
+    const QFontMetrics metrics(Font);
+    const int width = metrics.horizontalAdvance(text);
+    if (drawable() && !text.isEmpty()) {
+        FillRect(TRect(x, y, x + width, y + metrics.height()));
+        QPainter painter(surface_);
+        painter.setFont(Font);
+        painter.setPen(QColor::fromRgb(ToQRgb(FontColor)));
+        painter.drawText(x, y + metrics.ascent(), text);
+    }
+    PenPos = QPoint(x + width, y);
 }
 
 TColor TCanvas::Pixel(int x, int y) const

@@ -14,6 +14,8 @@
 
 namespace ondrel::widgets {
 
+class ArcSector;
+
 struct TRect {
     int Left = 0;
     int Top = 0;
@@ -104,6 +106,11 @@ public:
     void Polygon(std::initializer_list<QPoint> points) { Polygon(std::span(points.begin(), points.size())); }
     // Rectangle r with corners rounded by an ellipse of ew × eh: brush inside, pen on its border pixels.
     void RoundRect(const TRect& r, int ew, int eh);
+    // The ellipse inscribed in r: brush inside, pen outline centred on its edge (ellipse_raster.h).
+    void Ellipse(const TRect& r);
+    // The part of the outline of Ellipse(r) from the radial through start counter-clockwise to the
+    // radial through end, in the pen; nothing is filled.
+    void Arc(const TRect& r, QPoint start, QPoint end);
     // Dotted focus frame: inverts every other border pixel of r ((x + y) even), so drawing it twice
     // removes it.
     void DrawFocusRect(const TRect& r);
@@ -114,6 +121,9 @@ public:
     void BrushCopy(const TRect& dest, const QImage& image, const TRect& source, TColor transparent);
     // Text in r with the TextFlag placement, in Font and FontColor, clipped to r, without background.
     void DrawText(const QString& text, const TRect& r, unsigned flags);
+    // One line of text with its top-left corner at (x, y), in Font and FontColor; a solid brush first
+    // fills the text's box. The pen position moves to the right end of the text.
+    void TextOut(int x, int y, const QString& text);
 
     virtual TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
@@ -123,6 +133,8 @@ private:
     void plotPen(int x, int y, QRgb rgb);
     void fillSpan(int y, int x0, int x1);
     void line(QPoint a, QPoint b);
+    // Plots the pen colour on the outline pixels of the ellipse of r, only those in sector when given.
+    void ellipseOutline(const TRect& r, const ArcSector* sector);
     bool drawable() const { return surface_ != nullptr; }
 
     QImage* surface_ = nullptr;

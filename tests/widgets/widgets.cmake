@@ -10,6 +10,9 @@ add_executable(widgets_test
   widgets/grad_btn_test.cpp
   widgets/check_box_test.cpp
   widgets/on_off_test.cpp
+  widgets/ellipse_test.cpp
+  widgets/led_test.cpp
+  widgets/scope_test.cpp
 )
 target_link_libraries(widgets_test PRIVATE ondrel_widgets Qt6::Test GTest::gtest)
 target_include_directories(widgets_test PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
