@@ -1,0 +1,370 @@
+#include "stream/playback/pid_map.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ondrel::stream {
+namespace {
+
+constexpr uint8_t kSync = 0x47;
+constexpr int kPatPid = 0x0000;
+constexpr int kProgrammeNumber = 1;
+constexpr int kTransportStreamId = 1;
+constexpr size_t kMaxReceivedProgrammes = 64;
+constexpr size_t kMaxSectionBytes = 1024;
+// Candidates for the written map table's PID, taken in order when a chosen PID is on one of them.
+constexpr int kPmtPidCandidates[] = {0x1FF0, 0x1FF1, 0x1FF2, 0x1FF3};
+
+constexpr std::array<uint32_t, 256> MakeCrcTable()
+{
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t crc = i << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        table[i] = crc;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+int PacketPid(const uint8_t* packet) { return ((packet[1] & 0x1F) << 8) | packet[2]; }
+
+bool ValidStreamPid(int pid) { return pid >= 0x0001 && pid <= 0x1FFE; }
+
+void AppendCrc(std::vector<uint8_t>& section)
+{
+    const uint32_t crc = SectionCrc32(section.data(), section.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        section.push_back(static_cast<uint8_t>(crc >> shift));
+}
+
+// Fills in the section_length field (bytes 1..2) from the section's size plus its CRC.
+void SetSectionLength(std::vector<uint8_t>& section)
+{
+    const size_t length = section.size() - 3 + 4;
+    section[1] = static_cast<uint8_t>(0xB0 | ((length >> 8) & 0x0F));
+    section[2] = static_cast<uint8_t>(length & 0xFF);
+}
+
+} // namespace
+
+uint32_t SectionCrc32(const uint8_t* data, size_t length)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i)
+        crc = (crc << 8) ^ kCrcTable[((crc >> 24) ^ data[i]) & 0xFF];
+    return crc;
+}
+
+PidMap::PidMap()
+{
+    UpdateProgramme();
+}
+
+void PidMap::SetStreamTypes(uint8_t videoType, std::vector<uint8_t> videoDescriptors, uint8_t audioType,
+                            std::vector<uint8_t> audioDescriptors)
+{
+    video_.streamType = videoType;
+    video_.descriptors = std::move(videoDescriptors);
+    audio_.streamType = audioType;
+    audio_.descriptors = std::move(audioDescriptors);
+    ++version_;
+    UpdateProgramme();
+    tablesDue_ = true;
+}
+
+void PidMap::MapPids(int videoPid, int audioPid)
+{
+    video_.pid = videoPid < 0 ? -1 : videoPid;
+    audio_.pid = audioPid < 0 ? -1 : audioPid;
+    ++version_;
+    UpdateProgramme();
+    tablesDue_ = true;
+}
+
+void PidMap::Reset()
+{
+    partialFill_ = 0;
+    patSection_ = {};
+    received_.clear();
+    patCounter_ = 0;
+    pmtCounter_ = 0;
+    packetsSinceTables_ = 0;
+    UpdateProgramme();
+    tablesDue_ = true;
+}
+
+bool PidMap::Passes(int pid) const
+{
+    if (pid == kPatPid || pid == pmtPid_)
+        return false;
+    return pid == video_.pid || pid == audio_.pid || (pid == pcrPid_ && pcrPid_ != kNoPid);
+}
+
+// Chooses the PCR PID and the PID of the written map table from what is mapped and what the received
+// tables say; a change makes a new table version.
+void PidMap::UpdateProgramme()
+{
+    int pcr = kNoPid;
+    bool named = false;
+    for (int chosen : {video_.pid, audio_.pid}) {
+        if (named || !ValidStreamPid(chosen))
+            continue;
+        for (const ReceivedProgramme& programme : received_) {
+            if (programme.pmtPid < 0 || programme.pcrPid == kNoPid)
+                continue;
+            if (std::find(programme.streams.begin(), programme.streams.end(), chosen) !=
+                programme.streams.end()) {
+                pcr = programme.pcrPid;
+                named = true;
+                break;
+            }
+        }
+    }
+    if (!named)
+        pcr = ValidStreamPid(video_.pid) ? video_.pid : ValidStreamPid(audio_.pid) ? audio_.pid : kNoPid;
+
+    int pmt = kPmtPidCandidates[0];
+    for (int candidate : kPmtPidCandidates) {
+        if (candidate != video_.pid && candidate != audio_.pid && candidate != pcr) {
+            pmt = candidate;
+            break;
+        }
+    }
+    if (pcr != pcrPid_ || pmt != pmtPid_) {
+        pcrPid_ = pcr;
+        pmtPid_ = pmt;
+        ++version_;
+        tablesDue_ = true;
+    }
+}
+
+size_t PidMap::Process(const uint8_t* in, size_t length, uint8_t* out)
+{
+    uint8_t* const start = out;
+    if (tablesDue_ || packetsSinceTables_ >= kTableInterval)
+        WriteTables(out);
+
+    size_t pos = 0;
+    while (pos < length) {
+        if (partialFill_ == 0) {
+            if (in[pos] != kSync) {  // lost sync: look for the next packet start
+                ++pos;
+                continue;
+            }
+            if (length - pos >= kTsPacketSize) {
+                ProcessPacket(in + pos, out);
+                pos += kTsPacketSize;
+                continue;
+            }
+        }
+        const size_t take = std::min(kTsPacketSize - partialFill_, length - pos);
+        std::memcpy(partial_.data() + partialFill_, in + pos, take);
+        partialFill_ += take;
+        pos += take;
+        if (partialFill_ == kTsPacketSize) {
+            partialFill_ = 0;
+            ProcessPacket(partial_.data(), out);
+        }
+    }
+    return static_cast<size_t>(out - start);
+}
+
+void PidMap::ProcessPacket(const uint8_t* packet, uint8_t*& out)
+{
+    ++packetsSinceTables_;
+    const int pid = PacketPid(packet);
+    if (pid == kPatPid) {
+        CollectSection(patSection_, packet, pid);
+    } else {
+        for (ReceivedProgramme& programme : received_) {
+            if (programme.pmtPid == pid) {
+                CollectSection(programme.section, packet, pid);
+                break;
+            }
+        }
+    }
+    if (Passes(pid)) {
+        std::memcpy(out, packet, kTsPacketSize);
+        out += kTsPacketSize;
+    }
+}
+
+// Gathers the sections of one table PID across packets; a continuity break drops the partial section.
+void PidMap::CollectSection(SectionBuffer& buffer, const uint8_t* packet, int pid)
+{
+    if (packet[1] & 0x80)  // transport error
+        return;
+    const uint8_t control = (packet[3] >> 4) & 0x03;
+    if ((control & 0x01) == 0)  // no payload
+        return;
+    const int counter = packet[3] & 0x0F;
+    if (buffer.lastCounter == counter)  // duplicate packet
+        return;
+    const bool continuous = buffer.lastCounter < 0 || ((buffer.lastCounter + 1) & 0x0F) == counter;
+    buffer.lastCounter = counter;
+    if (!continuous) {
+        buffer.bytes.clear();
+        buffer.collecting = false;
+    }
+
+    size_t offset = 4;
+    if (control == 0x03)
+        offset += 1 + packet[4];
+    if (offset >= kTsPacketSize)
+        return;
+    const bool unitStart = (packet[1] & 0x40) != 0;
+    const uint8_t* payload = packet + offset;
+    size_t size = kTsPacketSize - offset;
+
+    if (unitStart) {
+        const size_t pointer = payload[0];
+        ++payload;
+        --size;
+        if (pointer > size)
+            return;
+        if (buffer.collecting)
+            buffer.bytes.insert(buffer.bytes.end(), payload, payload + pointer);
+        // What was gathered before is complete now, or it never will be.
+        if (buffer.collecting && buffer.bytes.size() >= 3)
+            HandleSection(buffer.bytes.data(), buffer.bytes.size(), pid);
+        buffer.bytes.assign(payload + pointer, payload + size);
+        buffer.collecting = true;
+    } else if (buffer.collecting) {
+        buffer.bytes.insert(buffer.bytes.end(), payload, payload + size);
+    }
+    if (buffer.bytes.size() > kMaxSectionBytes + kTsPacketSize) {
+        buffer.bytes.clear();
+        buffer.collecting = false;
+        return;
+    }
+
+    // Handle every complete section gathered so far; stuffing (0xFF) ends the packet's sections.
+    size_t used = 0;
+    while (buffer.bytes.size() - used >= 3 && buffer.bytes[used] != 0xFF) {
+        const size_t total = 3 + (((buffer.bytes[used + 1] & 0x0F) << 8) | buffer.bytes[used + 2]);
+        if (total > kMaxSectionBytes) {
+            used = buffer.bytes.size();
+            break;
+        }
+        if (buffer.bytes.size() - used < total)
+            break;
+        HandleSection(buffer.bytes.data() + used, total, pid);
+        used += total;
+    }
+    if (used >= buffer.bytes.size() || buffer.bytes[used] == 0xFF) {
+        buffer.bytes.clear();
+        buffer.collecting = false;
+    } else if (used > 0) {
+        buffer.bytes.erase(buffer.bytes.begin(), buffer.bytes.begin() + static_cast<std::ptrdiff_t>(used));
+    }
+}
+
+void PidMap::HandleSection(const uint8_t* section, size_t length, int pid)
+{
+    if (length < 12)
+        return;
+    const size_t total = 3 + (((section[1] & 0x0F) << 8) | section[2]);
+    if (total > length || total < 12 || (section[1] & 0x80) == 0)
+        return;
+    if (SectionCrc32(section, total) != 0)  // a section with its CRC checks to zero
+        return;
+    if ((section[5] & 0x01) == 0)  // not yet applicable
+        return;
+    if (pid == kPatPid && section[0] == 0x00)
+        ApplyPat(section, total);
+    else if (section[0] == 0x02)
+        ApplyPmt(section, total, pid);
+}
+
+void PidMap::ApplyPat(const uint8_t* section, size_t length)
+{
+    std::vector<int> pmtPids;
+    for (size_t i = 8; i + 4 <= length - 4; i += 4) {
+        const int number = (section[i] << 8) | section[i + 1];
+        const int pid = ((section[i + 2] & 0x1F) << 8) | section[i + 3];
+        if (number != 0 && pmtPids.size() < kMaxReceivedProgrammes)
+            pmtPids.push_back(pid);
+    }
+    // Keep what is known of programmes that stay; forget the others.
+    std::vector<ReceivedProgramme> programmes;
+    for (int pid : pmtPids) {
+        auto known = std::find_if(received_.begin(), received_.end(),
+                                  [pid](const ReceivedProgramme& p) { return p.pmtPid == pid; });
+        if (known != received_.end()) {
+            programmes.push_back(std::move(*known));
+        } else {
+            ReceivedProgramme programme;
+            programme.pmtPid = pid;
+            programmes.push_back(std::move(programme));
+        }
+    }
+    received_ = std::move(programmes);
+    UpdateProgramme();
+}
+
+void PidMap::ApplyPmt(const uint8_t* section, size_t length, int pid)
+{
+    auto programme = std::find_if(received_.begin(), received_.end(),
+                                  [pid](const ReceivedProgramme& p) { return p.pmtPid == pid; });
+    if (programme == received_.end())
+        return;
+    programme->pcrPid = ((section[8] & 0x1F) << 8) | section[9];
+    programme->streams.clear();
+    const size_t end = length - 4;
+    size_t i = 12 + (((section[10] & 0x0F) << 8) | section[11]);
+    while (i + 5 <= end) {
+        programme->streams.push_back(static_cast<uint16_t>(((section[i + 1] & 0x1F) << 8) | section[i + 2]));
+        i += 5 + (((section[i + 3] & 0x0F) << 8) | section[i + 4]);
+    }
+    UpdateProgramme();
+}
+
+void PidMap::WriteTables(uint8_t*& out)
+{
+    tablesDue_ = false;
+    packetsSinceTables_ = 0;
+    const uint8_t version = static_cast<uint8_t>((version_ & 0x1F) << 1);
+
+    std::vector<uint8_t> pat = {0x00, 0, 0, 0x00, kTransportStreamId, static_cast<uint8_t>(0xC1 | version),
+                                0x00, 0x00, 0x00, kProgrammeNumber, static_cast<uint8_t>(0xE0 | (pmtPid_ >> 8)),
+                                static_cast<uint8_t>(pmtPid_ & 0xFF)};
+    SetSectionLength(pat);
+    AppendCrc(pat);
+    WriteSection(kPatPid, patCounter_, pat, out);
+
+    std::vector<uint8_t> pmt = {0x02, 0, 0, 0x00, kProgrammeNumber, static_cast<uint8_t>(0xC1 | version),
+                                0x00, 0x00, static_cast<uint8_t>(0xE0 | (pcrPid_ >> 8)),
+                                static_cast<uint8_t>(pcrPid_ & 0xFF), 0xF0, 0x00};
+    for (const MappedStream* stream : {&video_, &audio_}) {
+        if (!ValidStreamPid(stream->pid))
+            continue;
+        const size_t info = stream->descriptors.size();
+        pmt.insert(pmt.end(), {stream->streamType, static_cast<uint8_t>(0xE0 | (stream->pid >> 8)),
+                               static_cast<uint8_t>(stream->pid & 0xFF), static_cast<uint8_t>(0xF0 | (info >> 8)),
+                               static_cast<uint8_t>(info & 0xFF)});
+        pmt.insert(pmt.end(), stream->descriptors.begin(), stream->descriptors.end());
+    }
+    SetSectionLength(pmt);
+    AppendCrc(pmt);
+    WriteSection(pmtPid_, pmtCounter_, pmt, out);
+}
+
+// One table section in one packet: pointer field 0, the section, stuffing.
+void PidMap::WriteSection(int pid, uint8_t& counter, const std::vector<uint8_t>& section, uint8_t*& out)
+{
+    const size_t room = kTsPacketSize - 5;
+    const size_t size = std::min(section.size(), room);
+    out[0] = kSync;
+    out[1] = static_cast<uint8_t>(0x40 | (pid >> 8));
+    out[2] = static_cast<uint8_t>(pid & 0xFF);
+    out[3] = static_cast<uint8_t>(0x10 | (counter & 0x0F));
+    out[4] = 0x00;
+    std::memcpy(out + 5, section.data(), size);
+    std::memset(out + 5 + size, 0xFF, room - size);
+    counter = static_cast<uint8_t>((counter + 1) & 0x0F);
+    out += kTsPacketSize;
+}
+
+} // namespace ondrel::stream

@@ -1,0 +1,282 @@
+#include "stream/playback/playback_graph.h"
+
+#include <gst/gst.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+#include "stream/playback/graph_internal.h"
+#include "stream/playback/graph_runtime.h"
+#include "stream/playback/pid_map_element.h"
+#include "stream/playback/video_fit.h"
+#include "stream/usrc/handover_marks.h"
+
+namespace ondrel::stream {
+
+std::mutex GraphLock;
+std::unique_ptr<TDirectShowGraph> PlaybackGraph;
+
+namespace {
+
+std::mutex sinkMutex;
+GraphMessageSink messageSink;
+
+// Set once a wrapper has reported that the graph is gone; cleared by the next build. Under GraphLock.
+bool feedStopReported = false;
+
+// The graph is gone: the caller stops feeding, and hears about it once.
+SourceCallResult NoGraph(const char* message)
+{
+    SourceCallResult result;
+    result.stopFeeding = true;
+    if (!feedStopReported) {
+        feedStopReported = true;
+        result.message = message;
+    }
+    return result;
+}
+
+// The stream source failed: the graph is released (the caller holds GraphLock).
+SourceCallResult Stopped(const char* message)
+{
+    std::unique_ptr<TDirectShowGraph> released = std::move(PlaybackGraph);
+    released.reset();
+    feedStopReported = true;
+    SourceCallResult result;
+    result.stopFeeding = true;
+    result.message = message;
+    return result;
+}
+
+} // namespace
+
+TDirectShowGraph::TDirectShowGraph(VideoPanel* owner) : FOwner(owner), FRuntime(std::make_unique<GraphRuntime>())
+{
+    FRuntime->owner = owner;
+}
+
+TDirectShowGraph::~TDirectShowGraph()
+{
+    if (!FGraphBuilder)
+        return;
+    if (FRotEntry >= 0)
+        detail::UnregisterGraphFromRot(FRotEntry);
+    // Stopping joins the streaming threads: no callback reaches the runtime after this.
+    gst_element_set_state(FGraphBuilder, GST_STATE_NULL);
+    MarkTakenOver(FRuntime.get());
+    gst_object_unref(FGraphBuilder);
+    FGraphBuilder = nullptr;
+}
+
+void SetGraphMessageSink(GraphMessageSink sink)
+{
+    std::lock_guard lock(sinkMutex);
+    messageSink = std::move(sink);
+}
+
+bool InitPlayback(const std::string& pluginDir, std::string* error)
+{
+    GError* failure = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &failure)) {
+        if (error)
+            *error = failure ? failure->message : "GStreamer could not be initialised";
+        if (failure)
+            g_error_free(failure);
+        return false;
+    }
+    if (!pluginDir.empty())
+        gst_registry_scan_path(gst_registry_get(), pluginDir.c_str());
+    return true;
+}
+
+void FreeDirectShowGraph()
+{
+    std::unique_ptr<TDirectShowGraph> released;
+    {
+        std::lock_guard lock(GraphLock);
+        released = std::move(PlaybackGraph);
+    }
+    // Out of the unit's reach now: no hand-over can reach it, so it is stopped without the lock.
+}
+
+void ResizeVideo(int& width, int& height, bool /*windowless*/)
+{
+    std::string message;
+    {
+        std::lock_guard lock(GraphLock);
+        if (!PlaybackGraph)
+            return;
+        try {
+            VideoSize native;
+            const VideoSize size = ReportedVideoSize(
+                PlaybackGraph->FRuntime->NativeVideoSize(native) ? std::optional(native) : std::nullopt);
+            width = size.width;
+            height = size.height;
+            if (PlaybackGraph->FOwner) {
+                const VideoSize client = PlaybackGraph->FOwner->ClientSize();
+                PlaybackGraph->FRuntime->SetVideoPosition({0, 0, client.width, client.height});
+            }
+        } catch (const std::exception&) {
+            PlaybackGraph.reset();
+            message = "Resize error";
+        }
+    }
+    if (!message.empty())
+        detail::ShowMessage(message);
+}
+
+std::optional<VideoFrame> GetVideoSnapshot()
+{
+    std::optional<VideoFrame> image;
+    bool failed = false;
+    {
+        std::lock_guard lock(GraphLock);
+        if (!PlaybackGraph)
+            return std::nullopt;
+        try {
+            image = PlaybackGraph->FRuntime->CurrentImage();
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    }
+    if (failed) {
+        detail::ShowMessage("DirectShow GetCurrentImage error");
+        return std::nullopt;
+    }
+    return image;
+}
+
+void Mpeg2DemultiplexerSetNewPids(int videoPid, int audioPid)
+{
+    std::string message;
+    {
+        std::lock_guard lock(GraphLock);
+        if (!PlaybackGraph) {
+            message = "SetNewPids \"No Graph\"";
+        } else {
+            TDirectShowGraph& graph = *PlaybackGraph;
+            try {
+                // Stopping empties the graph, so the new programme starts from clean tables.
+                gst_element_set_state(graph.FGraphBuilder, GST_STATE_READY);
+                graph.FActiveVideoPid = videoPid >= 0 ? videoPid : -1;
+                graph.FActiveAudioPid = audioPid >= 0 ? audioPid : -1;
+                PidMapElementMapPids(graph.FMpeg2PidMap, graph.FActiveVideoPid, graph.FActiveAudioPid);
+                MarkHandedOver(graph.FRuntime.get());
+                gst_element_set_state(graph.FGraphBuilder, GST_STATE_PLAYING);
+                detail::DumpGraph(graph);
+            } catch (const std::exception&) {
+                PlaybackGraph.reset();
+                message = "Mpeg2DemultiplexerSetNewPids error";
+            }
+        }
+    }
+    if (!message.empty())
+        detail::ShowMessage(message);
+}
+
+void GetGraphFilterName(int index, std::string& name)
+{
+    name.clear();
+    std::lock_guard lock(GraphLock);
+    if (!PlaybackGraph || index < 0)
+        return;
+    GraphRuntime& runtime = *PlaybackGraph->FRuntime;
+    std::vector<std::string> names;
+    {
+        std::lock_guard runtimeLock(runtime.mutex);
+        if (!runtime.audioDecoder.empty())
+            names.push_back(runtime.audioDecoder);
+        if (!runtime.videoDecoder.empty())
+            names.push_back(runtime.videoDecoder);
+    }
+    for (const char* fixed : {"MPEG-2 Demultiplexer", "Default DirectSound Device", "Universal Source",
+                              "Video Mixing Renderer"})
+        names.emplace_back(fixed);
+    if (static_cast<size_t>(index) < names.size())
+        name = names[static_cast<size_t>(index)];
+}
+
+SourceCallResult UniversalSourceSetBuffer(int32_t size)
+{
+    if (!PlaybackGraph)
+        return NoGraph("UniversalSourceSetBuffer \"No Graph\"");
+    if (!PlaybackGraph->FUniversalSourceInterface->SetBuffer(size))
+        return Stopped("UniversalSource Buffer issue => stop");
+    SourceCallResult result;
+    result.ok = true;
+    return result;
+}
+
+SourceCallResult UniversalSourceSendData(const uint8_t* data, int32_t length)
+{
+    if (!PlaybackGraph)
+        return NoGraph("UniversalSourceSendData \"No Graph\"");
+    if (!PlaybackGraph->FUniversalSourceInterface->SendData(data, length))
+        return Stopped("UniversalSourceSendData stop");
+    SourceCallResult result;
+    result.ok = true;
+    return result;
+}
+
+PlaybackCounters GetPlaybackCounters()
+{
+    PlaybackCounters counters;
+    std::lock_guard lock(GraphLock);
+    if (!PlaybackGraph)
+        return counters;
+    counters.videoFrames = PlaybackGraph->FRuntime->videoFrames.load(std::memory_order_relaxed);
+    counters.audioBuffers = PlaybackGraph->FRuntime->audioBuffers.load(std::memory_order_relaxed);
+    if (PlaybackGraph->FUniversalSourceInterface)
+        counters.source = PlaybackGraph->FUniversalSourceInterface->GetCounters();
+    return counters;
+}
+
+namespace detail {
+
+void ShowMessage(const std::string& text)
+{
+    GraphMessageSink sink;
+    {
+        std::lock_guard lock(sinkMutex);
+        sink = messageSink;
+    }
+    if (sink)
+        sink(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void PublishGraph(std::unique_ptr<TDirectShowGraph> graph)
+{
+    std::lock_guard lock(GraphLock);
+    PlaybackGraph = std::move(graph);
+    feedStopReported = false;
+}
+
+bool RegisterGraphInRot(TDirectShowGraph& graph, int& registration)
+{
+    char item[64];
+    std::snprintf(item, sizeof item, "FilterGraph %016" PRIXPTR " pid %08X",
+                  reinterpret_cast<uintptr_t>(graph.FGraphBuilder), static_cast<unsigned>(getpid()));
+    if (!gst_object_set_name(GST_OBJECT(graph.FGraphBuilder), item))
+        return false;
+    registration = 1;
+    return true;
+}
+
+void UnregisterGraphFromRot(int /*registration*/) {}
+
+void DumpGraph(TDirectShowGraph& graph)
+{
+    if (graph.FRotEntry < 0)
+        return;
+    gchar* name = gst_object_get_name(GST_OBJECT(graph.FGraphBuilder));
+    GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(graph.FGraphBuilder), GST_DEBUG_GRAPH_SHOW_ALL, name);
+    g_free(name);
+}
+
+} // namespace detail
+
+} // namespace ondrel::stream

@@ -1,0 +1,44 @@
+#pragma once
+// Control interface of the stream source element "usrcsrc", through which the receiver pushes
+// transport-stream bytes into its playback graph. The element hands out a pointer to it through its
+// read-only property "iusrcset"; the pointer lives as long as the element.
+#include <cstdint>
+
+namespace ondrel::usrc {
+
+// Factory name of the element in the GStreamer registry.
+inline constexpr const char* kFactoryName = "usrcsrc";
+// Pointer property that yields the element's IUSRCSet.
+inline constexpr const char* kInterfaceProperty = "iusrcset";
+// Batches queued when SetBuffer was never called.
+inline constexpr int64_t kDefaultQueueBytes = 1 << 20;
+// The queue holds this many batches of the size announced by SetBuffer (at least kDefaultQueueBytes).
+inline constexpr int64_t kQueuedBatches = 32;
+
+struct UsrcCounters {
+    uint64_t bytesQueued = 0;     // taken in by SendData
+    uint64_t bytesDropped = 0;    // refused: queue full, or the element not playing
+    uint64_t batchesDropped = 0;
+    uint64_t bytesPushed = 0;     // gone out of the output pad
+};
+
+class IUSRCSet {
+public:
+    // The element's counters.
+    virtual UsrcCounters GetCounters() const = 0;
+
+    // Announces the size of the batches SendData will get; the queue is sized after it.
+    // False for a size below 1.
+    virtual bool SetBuffer(int32_t size) = 0;
+
+    // Queues a copy of the bytes for the output pad, where they leave in order and unchanged. Never
+    // waits: a batch that does not fit, or that comes while the element is not playing, is dropped
+    // and counted. False when the arguments are unusable or the element's output has failed (the
+    // elements after it refused the data for good).
+    virtual bool SendData(const uint8_t* data, int32_t length) = 0;
+
+protected:
+    ~IUSRCSet() = default;
+};
+
+} // namespace ondrel::usrc

@@ -1,0 +1,221 @@
+#include "stream/usrc/usrc_src.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "stream/usrc/batch_queue.h"
+#include "stream/usrc/handover_marks.h"
+#include "stream/usrc/usrc_set.h"
+
+namespace {
+
+using ondrel::usrc::Batch;
+using ondrel::usrc::BatchQueue;
+using ondrel::usrc::UsrcCounters;
+
+// The element's C++ side: the queue between SendData and the streaming thread, and the counters.
+class UsrcCore final : public ondrel::usrc::IUSRCSet {
+public:
+    UsrcCounters GetCounters() const override
+    {
+        UsrcCounters c;
+        c.bytesQueued = queued_.load(std::memory_order_relaxed);
+        c.bytesDropped = dropped_.load(std::memory_order_relaxed);
+        c.batchesDropped = batchesDropped_.load(std::memory_order_relaxed);
+        c.bytesPushed = pushed_.load(std::memory_order_relaxed);
+        return c;
+    }
+
+    bool SetBuffer(int32_t size) override
+    {
+        if (size < 1)
+            return false;
+        queue_.SetCapacity(static_cast<size_t>(
+            std::max<int64_t>(ondrel::usrc::kDefaultQueueBytes, ondrel::usrc::kQueuedBatches * size)));
+        return true;
+    }
+
+    bool SendData(const uint8_t* data, int32_t length) override
+    {
+        if (length < 0 || (length > 0 && data == nullptr) || OutputFailed())
+            return false;
+        if (length == 0)
+            return true;
+        if (queue_.Push(data, static_cast<size_t>(length))) {
+            queued_.fetch_add(static_cast<uint64_t>(length), std::memory_order_relaxed);
+        } else {
+            dropped_.fetch_add(static_cast<uint64_t>(length), std::memory_order_relaxed);
+            batchesDropped_.fetch_add(1, std::memory_order_relaxed);
+        }
+        return true;
+    }
+
+    BatchQueue& queue() { return queue_; }
+    void CountPushed(size_t bytes) { pushed_.fetch_add(bytes, std::memory_order_relaxed); }
+
+    // The streaming thread has stopped for good (the elements downstream refused the data, or the
+    // output could not be negotiated); a new start clears it.
+    void SetFailed(bool failed) { failed_.store(failed, std::memory_order_release); }
+
+private:
+    bool OutputFailed() const { return failed_.load(std::memory_order_acquire); }
+
+    std::atomic<bool> failed_{false};
+    BatchQueue queue_{static_cast<size_t>(ondrel::usrc::kDefaultQueueBytes)};
+    std::atomic<uint64_t> queued_{0};
+    std::atomic<uint64_t> dropped_{0};
+    std::atomic<uint64_t> batchesDropped_{0};
+    std::atomic<uint64_t> pushed_{0};
+};
+
+} // namespace
+
+struct _UsrcSrc {
+    GstPushSrc parent;
+    UsrcCore* core;
+};
+
+G_DEFINE_TYPE(UsrcSrc, usrc_src, GST_TYPE_PUSH_SRC)
+
+enum { PROP_0, PROP_IUSRCSET };
+
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE(
+    "src", GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS("video/mpegts, systemstream = (boolean) true, packetsize = (int) 188"));
+
+static void usrc_src_get_property(GObject* object, guint id, GValue* value, GParamSpec* spec)
+{
+    UsrcSrc* self = USRC_SRC(object);
+    ondrel::HandoverScope scope(self);
+    switch (id) {
+    case PROP_IUSRCSET:
+        g_value_set_pointer(value, static_cast<ondrel::usrc::IUSRCSet*>(self->core));
+        break;
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        break;
+    }
+}
+
+static void usrc_src_finalize(GObject* object)
+{
+    UsrcSrc* self = USRC_SRC(object);
+    ondrel::MarkTakenOver(self);  // the streaming thread has ended
+    delete self->core;
+    self->core = nullptr;
+    G_OBJECT_CLASS(usrc_src_parent_class)->finalize(object);
+}
+
+static GstStateChangeReturn usrc_src_change_state(GstElement* element, GstStateChange transition)
+{
+    UsrcSrc* self = USRC_SRC(element);
+    ondrel::HandoverScope scope(self);
+    // A live source: bytes are taken in only while playing, so nothing stale comes out later.
+    if (transition == GST_STATE_CHANGE_PAUSED_TO_PLAYING)
+        self->core->queue().SetOpen(true);
+    const GstStateChangeReturn result =
+        GST_ELEMENT_CLASS(usrc_src_parent_class)->change_state(element, transition);
+    if (transition == GST_STATE_CHANGE_PLAYING_TO_PAUSED)
+        self->core->queue().SetOpen(false);
+    return result;
+}
+
+static gboolean usrc_src_start(GstBaseSrc* src)
+{
+    ondrel::HandoverScope scope(src);
+    USRC_SRC(src)->core->queue().Clear();
+    USRC_SRC(src)->core->SetFailed(false);
+    return TRUE;
+}
+
+// The streaming thread reports its end for good with an error message from the element itself.
+static gboolean usrc_src_post_message(GstElement* element, GstMessage* message)
+{
+    ondrel::HandoverScope scope(element);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && GST_MESSAGE_SRC(message) == GST_OBJECT(element))
+        USRC_SRC(element)->core->SetFailed(true);
+    return GST_ELEMENT_CLASS(usrc_src_parent_class)->post_message(element, message);
+}
+
+static gboolean usrc_src_stop(GstBaseSrc* src)
+{
+    ondrel::HandoverScope scope(src);
+    USRC_SRC(src)->core->queue().Clear();
+    return TRUE;
+}
+
+static gboolean usrc_src_unlock(GstBaseSrc* src)
+{
+    ondrel::HandoverScope scope(src);
+    USRC_SRC(src)->core->queue().SetFlushing(true);
+    return TRUE;
+}
+
+static gboolean usrc_src_unlock_stop(GstBaseSrc* src)
+{
+    ondrel::HandoverScope scope(src);
+    USRC_SRC(src)->core->queue().SetFlushing(false);
+    return TRUE;
+}
+
+// Frees the batch of a buffer, on whichever thread drops the buffer last.
+static void free_batch(gpointer batch)
+{
+    ondrel::MarkTakenOver(batch);
+    delete static_cast<Batch*>(batch);
+}
+
+static GstFlowReturn usrc_src_create(GstPushSrc* src, GstBuffer** out)
+{
+    ondrel::HandoverScope scope(src);
+    UsrcCore* core = USRC_SRC(src)->core;
+    std::unique_ptr<Batch> batch = core->queue().WaitPop();
+    if (!batch)
+        return GST_FLOW_FLUSHING;
+    const size_t size = batch->size();
+    Batch* owned = batch.release();
+    // The buffer wraps the batch's own bytes: no second copy.
+    *out = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, owned->data(), size, 0, size, owned,
+                                       free_batch);
+    ondrel::MarkHandedOver(owned);
+    core->CountPushed(size);
+    return GST_FLOW_OK;
+}
+
+static void usrc_src_class_init(UsrcSrcClass* klass)
+{
+    GObjectClass* object_class = G_OBJECT_CLASS(klass);
+    GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
+    GstBaseSrcClass* base_class = GST_BASE_SRC_CLASS(klass);
+    GstPushSrcClass* push_class = GST_PUSH_SRC_CLASS(klass);
+
+    object_class->get_property = usrc_src_get_property;
+    object_class->finalize = usrc_src_finalize;
+    g_object_class_install_property(
+        object_class, PROP_IUSRCSET,
+        g_param_spec_pointer(ondrel::usrc::kInterfaceProperty, "IUSRCSet",
+                             "The element's control interface (ondrel::usrc::IUSRCSet*)",
+                             static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+
+    gst_element_class_add_static_pad_template(element_class, &src_template);
+    gst_element_class_set_static_metadata(
+        element_class, "Universal Source", "Source",
+        "Live transport stream pushed in by the application through IUSRCSet", "ondrel");
+    element_class->change_state = usrc_src_change_state;
+    element_class->post_message = usrc_src_post_message;
+
+    base_class->start = usrc_src_start;
+    base_class->stop = usrc_src_stop;
+    base_class->unlock = usrc_src_unlock;
+    base_class->unlock_stop = usrc_src_unlock_stop;
+    push_class->create = usrc_src_create;
+}
+
+static void usrc_src_init(UsrcSrc* self)
+{
+    self->core = new UsrcCore;
+    ondrel::MarkHandedOver(self);
+    gst_base_src_set_live(GST_BASE_SRC(self), TRUE);
+    gst_base_src_set_format(GST_BASE_SRC(self), GST_FORMAT_TIME);
+    gst_base_src_set_do_timestamp(GST_BASE_SRC(self), TRUE);
+}

@@ -1,0 +1,24 @@
+# The stream source element and the playback graph. The programs find the element "usrcsrc" through the
+# GStreamer registry in the build's plugin folder; the registry cache lives in the build tree, so no
+# user registry is touched, and ONDREL_AUDIO=none keeps the graph off the sound device.
+pkg_check_modules(PLAYBACK_TEST_GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0)
+set(playback_test_env
+  GST_PLUGIN_PATH=${ONDREL_GST_PLUGIN_DIR}
+  GST_REGISTRY=${CMAKE_BINARY_DIR}/gst-registry-tests.bin
+  ONDREL_AUDIO=none)
+
+ondrel_test(playback_pure_test
+  SOURCES stream/playback/pid_map_test.cpp stream/playback/graph_name_test.cpp
+  LIBS ondrel_stream)
+
+ondrel_test(usrc_src_test
+  SOURCES stream/playback/usrc_src_test.cpp stream/playback/ts_feed.cpp
+  LIBS ondrel_stream PkgConfig::PLAYBACK_TEST_GST
+  ENV ${playback_test_env})
+add_dependencies(usrc_src_test gstusrc)
+
+ondrel_test(playback_graph_test
+  SOURCES stream/playback/playback_graph_test.cpp stream/playback/ts_feed.cpp
+  LIBS ondrel_stream PkgConfig::PLAYBACK_TEST_GST
+  ENV ${playback_test_env})
+add_dependencies(playback_graph_test gstusrc)

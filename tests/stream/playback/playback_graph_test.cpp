@@ -1,0 +1,425 @@
+// The playback graph fed with the committed test streams, as the stream reader feeds it.
+#include "stream/playback/playback_graph.h"
+
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "hardware/clock.h"
+#include "stream/playback/ts_feed.h"
+
+using namespace ondrel::stream;
+using namespace ondrel::testing;
+
+namespace {
+
+// The streams of tests/data are 320 x 240 pictures.
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 240;
+
+class TestPanel final : public VideoPanel {
+public:
+    VideoSize ClientSize() const override { return {640, 360}; }
+    void PresentFrame(const VideoFrameView& frame, const VideoRect& destination) override
+    {
+        std::lock_guard lock(mutex_);
+        ++frames_;
+        width_ = frame.width;
+        height_ = frame.height;
+        destination_ = destination;
+    }
+    int Frames() const
+    {
+        std::lock_guard lock(mutex_);
+        return frames_;
+    }
+    VideoSize LastSize() const
+    {
+        std::lock_guard lock(mutex_);
+        return {width_, height_};
+    }
+    VideoRect LastDestination() const
+    {
+        std::lock_guard lock(mutex_);
+        return destination_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    int frames_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    VideoRect destination_;
+};
+
+class PlaybackGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitPlayback({}, nullptr));
+        SetGraphMessageSink([this](const std::string& text) {
+            std::lock_guard lock(mutex_);
+            messages_.push_back(text);
+        });
+    }
+    void TearDown() override
+    {
+        FreeDirectShowGraph();
+        SetGraphMessageSink(nullptr);
+    }
+
+    std::vector<std::string> Messages()
+    {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+    bool Build(const std::string& name, std::string& error)
+    {
+        return CreateDirectShowGraph(&panel_, false, false, error, true, name);
+    }
+
+    std::vector<std::string> FilterNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < 9; ++i) {
+            std::string name;
+            GetGraphFilterName(i, name);
+            if (name.empty())
+                break;
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    // The decoder names the way the main window picks them: the names that are not the fixed ones.
+    std::vector<std::string> DecoderNames()
+    {
+        std::vector<std::string> decoders;
+        for (const std::string& name : FilterNames())
+            if (name != "Default DirectSound Device" && name != "Video Mixing Renderer" &&
+                name != "MPEG-2 Demultiplexer" && name != "Universal Source")
+                decoders.push_back(name);
+        return decoders;
+    }
+
+    TestPanel panel_;
+    std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+bool HasGraph()
+{
+    std::lock_guard lock(GraphLock);
+    return PlaybackGraph != nullptr;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+struct CodecPair {
+    const char* stream;
+    const char* graph;
+    const char* videoDecoderHint;  // part of the chosen decoder's name, lower case
+    const char* audioDecoderHint;
+};
+
+void PrintTo(const CodecPair& pair, std::ostream* out)
+{
+    *out << pair.stream << " as " << pair.graph;
+}
+
+class CodecPairs : public PlaybackGraphTest, public ::testing::WithParamInterface<CodecPair> {};
+
+} // namespace
+
+TEST_P(CodecPairs, FeedingTheStreamGivesPicturesOfItsSizeAndSound)
+{
+    const CodecPair pair = GetParam();
+    const std::vector<uint8_t> stream = ReadTestStream(std::string(pair.stream) + ".ts");
+    const std::vector<Programme> programmes = ReadProgrammes(pair.stream);
+    ASSERT_FALSE(stream.empty());
+    ASSERT_EQ(programmes.size(), 1u);
+
+    std::string error;
+    ASSERT_TRUE(Build(pair.graph, error)) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(FilterNames().size(), 6u);
+    Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());
+
+    for (int blocks : {10, 3}) {
+        StreamFeeder feeder(stream, blocks, StreamByteRate(stream));
+        feeder.Start();
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const PlaybackCounters c = GetPlaybackCounters();
+                return c.videoFrames >= 10 && c.audioBuffers >= 10;
+            },
+            8000))
+            << blocks << " blocks a batch";
+        feeder.Stop();
+        EXPECT_TRUE(feeder.Messages().empty());
+        Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());  // start afresh
+    }
+
+    EXPECT_EQ(panel_.LastSize().width, kPictureWidth);
+    EXPECT_EQ(panel_.LastSize().height, kPictureHeight);
+    EXPECT_EQ(panel_.LastDestination(), (VideoRect{0, 0, 640, 360}));
+    int width = 0;
+    int height = 0;
+    ResizeVideo(width, height, true);
+    EXPECT_EQ(width, kPictureWidth);
+    EXPECT_EQ(height, kPictureHeight);
+    const std::optional<VideoFrame> snapshot = GetVideoSnapshot();
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->width, kPictureWidth);
+    EXPECT_EQ(snapshot->pixels.size(), size_t(kPictureWidth) * kPictureHeight * 4);
+
+    // The decoders decodebin chose are reported: audio first, then video.
+    const std::vector<std::string> decoders = DecoderNames();
+    ASSERT_EQ(decoders.size(), 2u);
+    EXPECT_NE(Lower(decoders[0]).find(pair.audioDecoderHint), std::string::npos) << decoders[0];
+    EXPECT_NE(Lower(decoders[1]).find(pair.videoDecoderHint), std::string::npos) << decoders[1];
+    EXPECT_TRUE(Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, CodecPairs,
+                         ::testing::Values(CodecPair{"mpeg2_mpa", "decod Mpeg2MPA.grf", "mpeg-2", "mp"},
+                                           CodecPair{"h264_aac", "decod H264AAC.grf", "h.264", "aac"},
+                                           CodecPair{"h265_ac3", "decod H265AC3.grf", "hevc", "ac-3"}),
+                         [](const auto& test) { return std::string(test.param.stream); });
+
+TEST_F(PlaybackGraphTest, APidChangeMovesPlaybackToTheOtherProgramme)
+{
+    const std::vector<uint8_t> stream = ReadTestStream("two_programmes.ts");
+    const std::vector<Programme> programmes = ReadProgrammes("two_programmes");
+    ASSERT_EQ(programmes.size(), 2u);
+    const Programme* mpeg2 = nullptr;
+    const Programme* other = nullptr;
+    for (const Programme& p : programmes)
+        (p.streams.front().codec == "mpeg2video" ? mpeg2 : other) = &p;
+    ASSERT_TRUE(mpeg2 && other);
+
+    // An MPEG-2 graph on the H.264 programme shows nothing; moved to the MPEG-2 programme it plays.
+    std::string error;
+    ASSERT_TRUE(Build("decod Mpeg2MPA.grf", error)) << error;
+    Mpeg2DemultiplexerSetNewPids(other->VideoPid(), other->AudioPid());
+    StreamFeeder feeder(stream, 10, StreamByteRate(stream));
+    feeder.SetLoop(true);
+    feeder.Start();
+    EXPECT_FALSE(WaitFor([] { return GetPlaybackCounters().videoFrames > 0; }, 1500));
+    EXPECT_EQ(GetPlaybackCounters().audioBuffers, 0u);
+
+    Mpeg2DemultiplexerSetNewPids(mpeg2->VideoPid(), mpeg2->AudioPid());
+    EXPECT_TRUE(WaitFor(
+        [] {
+            const PlaybackCounters c = GetPlaybackCounters();
+            return c.videoFrames >= 5 && c.audioBuffers >= 5;
+        },
+        8000));
+    feeder.Stop();
+    EXPECT_EQ(panel_.LastSize().width, kPictureWidth);
+    EXPECT_TRUE(feeder.Messages().empty());
+}
+
+TEST_F(PlaybackGraphTest, AWrongCodecPairGivesNoPictureAndKeepsRunning)
+{
+    const std::vector<uint8_t> stream = ReadTestStream("mpeg2_mpa.ts");
+    const std::vector<Programme> programmes = ReadProgrammes("mpeg2_mpa");
+    ASSERT_EQ(programmes.size(), 1u);
+    for (const char* graph : {"decod H264AAC.grf", "decod H265AC3.grf"}) {
+        std::string error;
+        ASSERT_TRUE(Build(graph, error)) << error;
+        Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());
+        StreamFeeder feeder(stream, 10, 0);  // as fast as it goes: the whole stream at once
+        feeder.Start();
+        EXPECT_TRUE(WaitFor([&] { return feeder.Finished(); }, 10000));
+        EXPECT_FALSE(WaitFor([] { return GetPlaybackCounters().videoFrames > 0; }, 1000)) << graph;
+        EXPECT_TRUE(feeder.Messages().empty()) << graph;
+        EXPECT_EQ(feeder.StopAnswers(), 0u) << graph;
+        EXPECT_TRUE(HasGraph());
+    }
+    EXPECT_EQ(panel_.Frames(), 0);
+}
+
+TEST_F(PlaybackGraphTest, BuildFailuresNameTheirCauseAndLeaveNoGraph)
+{
+    struct Case {
+        const char* name;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"decod H266AAC.grf", "Filter demultiplexer video pin not found."},
+        {"decod H264MP3.grf", "Filter demultiplexer audio pin not found."},
+        {"decod .grf", "Filter demultiplexer video pin not found."},
+    };
+    for (const Case& c : cases) {
+        std::string error = "stale";
+        EXPECT_FALSE(Build(c.name, error)) << c.name;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(PlaybackGraph, nullptr);
+        std::string name;
+        GetGraphFilterName(0, name);
+        EXPECT_EQ(name, "");
+    }
+    EXPECT_EQ(Messages(), (std::vector<std::string>{cases[0].error, cases[1].error, cases[2].error}));
+
+    // A failed build does not stand in the way of the next one.
+    std::string error;
+    EXPECT_TRUE(Build("decod mpeg2mpa.grf", error));
+    EXPECT_EQ(error, "");
+}
+
+TEST_F(PlaybackGraphTest, GraphFilesCanNeitherBeLoadedNorSaved)
+{
+    const std::string existing = std::string(std::getenv("ONDREL_TEST_DATA")) + "/mpeg2_mpa.ts";
+    std::string error;
+    EXPECT_FALSE(CreateDirectShowGraph(&panel_, true, false, error, true, existing));
+    EXPECT_EQ(error, existing + " file not loaded (missing/invalid/incorrect).");
+    EXPECT_FALSE(CreateDirectShowGraph(&panel_, false, true, error, true, "decod H264AAC.grf"));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Messages().back(), "impossible to save the graph.");
+    EXPECT_EQ(PlaybackGraph, nullptr);
+    // Loading a file that does not exist builds the graph as usual.
+    EXPECT_TRUE(CreateDirectShowGraph(&panel_, true, false, error, true, "decod H264AAC.grf"));
+}
+
+TEST_F(PlaybackGraphTest, AMissingSourceElementFailsTheBuild)
+{
+    GstRegistry* registry = gst_registry_get();
+    GstPluginFeature* feature = gst_registry_lookup_feature(registry, "usrcsrc");
+    ASSERT_NE(feature, nullptr);
+    gst_registry_remove_feature(registry, feature);
+    std::string error;
+    const bool built = Build("decod H264AAC.grf", error);
+    gst_registry_add_feature(registry, feature);  // takes the reference back
+    EXPECT_FALSE(built);
+    EXPECT_EQ(error, "Could not use the Universal Source filter.");
+    EXPECT_TRUE(Build("decod H264AAC.grf", error));
+}
+
+TEST_F(PlaybackGraphTest, TheFilterListEndsAfterItsSixFilters)
+{
+    std::string error;
+    ASSERT_TRUE(Build("decod H264AAC.grf", error));
+    const std::vector<std::string> names = FilterNames();
+    ASSERT_EQ(names.size(), 6u);
+    EXPECT_EQ(names[2], "MPEG-2 Demultiplexer");
+    EXPECT_EQ(names[3], "Default DirectSound Device");
+    EXPECT_EQ(names[4], "Universal Source");
+    EXPECT_EQ(names[5], "Video Mixing Renderer");
+    std::string name = "x";
+    GetGraphFilterName(8, name);
+    EXPECT_EQ(name, "");
+    GetGraphFilterName(-1, name);
+    EXPECT_EQ(name, "");
+}
+
+TEST_F(PlaybackGraphTest, BeforeThePictureTheFormatSizeIsReported)
+{
+    std::string error;
+    int width = 0;
+    int height = 0;
+    ResizeVideo(width, height, true);  // no graph: nothing happens
+    EXPECT_EQ(width, 0);
+    ASSERT_TRUE(Build("decod H265AC3.grf", error));
+    ResizeVideo(width, height, true);
+    EXPECT_EQ(width, 720);
+    EXPECT_EQ(height, 576);
+    EXPECT_FALSE(GetVideoSnapshot());
+}
+
+TEST_F(PlaybackGraphTest, OperationsWithoutAGraphSaySo)
+{
+    Mpeg2DemultiplexerSetNewPids(0x100, 0x101);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"SetNewPids \"No Graph\""});
+    EXPECT_FALSE(GetVideoSnapshot());
+
+    std::lock_guard lock(GraphLock);
+    const uint8_t block[1316] = {0x47};
+    SourceCallResult first = UniversalSourceSendData(block, 1316);
+    EXPECT_FALSE(first.ok);
+    EXPECT_TRUE(first.stopFeeding);
+    EXPECT_EQ(first.message, "UniversalSourceSendData \"No Graph\"");
+    // Said once: later hand-overs only learn that feeding has stopped.
+    SourceCallResult later = UniversalSourceSetBuffer(13160);
+    EXPECT_TRUE(later.stopFeeding);
+    EXPECT_EQ(later.message, "");
+}
+
+// A failing hand-over releases the graph with one message; later ones stop quietly until a rebuild.
+TEST_F(PlaybackGraphTest, AFailedSendDataReleasesTheGraphWithOneMessage)
+{
+    std::string error;
+    ASSERT_TRUE(Build("decod Mpeg2MPA.grf", error));
+    Mpeg2DemultiplexerSetNewPids(0x100, 0x101);
+    // Cut the source off from the rest of the graph: its next push fails for good.
+    GstPad* output = gst_element_get_static_pad(PlaybackGraph->FUniversalSourceFilter, "src");
+    GstPad* peer = gst_pad_get_peer(output);
+    ASSERT_TRUE(gst_pad_unlink(output, peer));
+    gst_object_unref(peer);
+    gst_object_unref(output);
+
+    StreamFeeder feeder(ReadTestStream("mpeg2_mpa.ts"), 10, 0);
+    feeder.SetLoop(true);
+    feeder.Start();
+    EXPECT_TRUE(WaitFor([] { return !HasGraph(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return feeder.StopAnswers() > 20; }, 5000));
+    feeder.Stop();
+    EXPECT_EQ(feeder.Messages(), std::vector<std::string>{"UniversalSourceSendData stop"});
+
+    // Rebuilt, the graph takes the stream again.
+    ASSERT_TRUE(Build("decod Mpeg2MPA.grf", error));
+    Mpeg2DemultiplexerSetNewPids(0x100, 0x101);
+    std::lock_guard lock(GraphLock);
+    const uint8_t block[1316] = {0x47};
+    EXPECT_TRUE(UniversalSourceSendData(block, 1316).ok);
+}
+
+TEST_F(PlaybackGraphTest, AFailedSetBufferReleasesTheGraph)
+{
+    std::string error;
+    ASSERT_TRUE(Build("decod Mpeg2MPA.grf", error));
+    std::lock_guard lock(GraphLock);
+    EXPECT_TRUE(UniversalSourceSetBuffer(13160).ok);
+    const SourceCallResult result = UniversalSourceSetBuffer(0);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.stopFeeding);
+    EXPECT_EQ(result.message, "UniversalSource Buffer issue => stop");
+    EXPECT_EQ(PlaybackGraph, nullptr);
+}
+
+// The stream reader keeps handing over while the main thread rebuilds, remaps and frees the graph.
+TEST_F(PlaybackGraphTest, ReleaseDuringFeedingIsSafe)
+{
+    const std::vector<uint8_t> stream = ReadTestStream("h264_aac.ts");
+    StreamFeeder feeder(stream, 2, 0);
+    feeder.SetLoop(true);
+    feeder.Start();
+    for (int round = 0; round < 6; ++round) {
+        std::string error;
+        ASSERT_TRUE(Build(round % 2 ? "decod H264AAC.grf" : "decod Mpeg2MPA.grf", error)) << error;
+        Mpeg2DemultiplexerSetNewPids(0x201, 0x202);
+        ondrel::currentClock().sleepMicros(100'000);
+        int width = 0;
+        int height = 0;
+        ResizeVideo(width, height, true);
+        GetVideoSnapshot();
+        Mpeg2DemultiplexerSetNewPids(0x201, 0x202);
+        FreeDirectShowGraph();
+    }
+    feeder.Stop();
+    EXPECT_GT(feeder.BytesSent(), 0u);
+    // Each absence of the graph (before the first build, after each release) is announced at most once.
+    EXPECT_LE(feeder.Messages().size(), 7u);
+    for (const std::string& message : feeder.Messages())
+        EXPECT_EQ(message, "UniversalSourceSendData \"No Graph\"");
+}

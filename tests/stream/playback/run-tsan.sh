@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the playback graph suite with the thread sanitizer and runs its release-during-feeding test:
+# the stream reader's hand-overs against the main thread's rebuilds, PID changes and releases.
+# Usage: tests/stream/playback/run-tsan.sh [build folder, default build-tsan]
+set -euo pipefail
+cd "$(dirname "$0")/../../.."
+build=${1:-build-tsan}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDREL_SANITIZE=thread \
+  -DONDREL_BENCH=OFF >/dev/null
+cmake --build "$build" --target playback_graph_test -j "$(nproc)"
+
+export GST_REGISTRY="$PWD/$build/gst-registry-tsan.bin"
+# The system's plugins go into the registry through an ordinary program first, so that the sanitized
+# test loads none of them but those the graph uses.
+gst-inspect-1.0 >/dev/null
+export GST_PLUGIN_PATH="$PWD/$build/gst-plugins"
+# The plugin scanner is not built with the sanitizer and cannot load the sanitized plugin: scan here.
+export GST_REGISTRY_FORK=no
+# GLib's slice allocator recycles memory in ways the sanitizer cannot follow.
+export G_SLICE=always-malloc
+export ONDREL_AUDIO=none
+export ONDREL_TEST_DATA="$PWD/tests/data"
+export TSAN_OPTIONS="suppressions=$PWD/tests/stream/playback/tsan.supp"
+"$build/tests/playback_graph_test" --gtest_filter='PlaybackGraphTest.ReleaseDuringFeedingIsSafe'

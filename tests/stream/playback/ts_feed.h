@@ -1,0 +1,75 @@
+#pragma once
+// Test helpers for the playback suites: the committed test streams, their programme lists, and a
+// feeder that hands a stream to the playback graph at its own rate, the way the stream reader does.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ondrel::testing {
+
+inline constexpr int kBlockSize = 1316;
+
+struct ProgrammeStream {
+    int pid = -1;
+    std::string codec;  // ffprobe's codec name: mpeg2video, h264, hevc, mp2, aac, ac3
+};
+
+struct Programme {
+    int number = 0;
+    int pmtPid = -1;
+    int pcrPid = -1;
+    std::vector<ProgrammeStream> streams;
+    int VideoPid() const;
+    int AudioPid() const;
+};
+
+// Bytes of tests/data/<name>; empty when missing.
+std::vector<uint8_t> ReadTestStream(const std::string& name);
+// The programme list beside tests/data/<name>.ts (<name>.programs.txt).
+std::vector<Programme> ReadProgrammes(const std::string& name);
+
+// Bytes per second of a stream, from its first and last PCR.
+double StreamByteRate(const std::vector<uint8_t>& stream);
+
+// Polls condition every 5 ms through the installed clock until it holds or timeoutMs have passed.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
+
+// Feeds a stream to UniversalSourceSendData on its own thread, in batches of blocksPerBatch x 1316
+// bytes, paced at the stream's rate (or as fast as possible with rate 0), taking GraphLock around each
+// hand-over like the stream reader. The messages the wrappers return are kept.
+class StreamFeeder {
+public:
+    StreamFeeder(std::vector<uint8_t> stream, int blocksPerBatch, double bytesPerSecond);
+    ~StreamFeeder();
+
+    void Start();
+    void Stop();
+    bool Finished() const { return finished_.load(); }
+    size_t BytesSent() const { return sent_.load(); }
+    std::vector<std::string> Messages() const;
+    size_t StopAnswers() const { return stopAnswers_.load(); }
+
+    // Feeds again and again from the start until stopped.
+    void SetLoop(bool loop) { loop_ = loop; }
+
+private:
+    void Run();
+
+    std::vector<uint8_t> stream_;
+    size_t batch_;
+    double rate_;
+    bool loop_ = false;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<size_t> sent_{0};
+    std::atomic<size_t> stopAnswers_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+} // namespace ondrel::testing
