@@ -1,18 +1,28 @@
 #include "main_window.h"
 
 #include "command_line.h"
+#include "nim_identification.h"
 
+#include "frontend/front_end_init.h"
+#include "hardware/demod.h"
 #include "hardware/i2c_master.h"
+#include "hardware/tuners/tuner_probe.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ondrel::app {
@@ -46,6 +56,18 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     setObjectName("frmMain");
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildPanels();
+    demod_ = std::make_unique<hw::Demod>(i2cMaster_->i2c, i2cMaster_->gpio);
+    frontend::FrontEndView view;
+    view.memo = [this](const std::string& line) { Memo1Add(line); };
+    view.setBandWidthMaximum = [this](int maximum) { TBarBandWidth->setMaximum(maximum); };
+    view.clearLockLeds = [this] {
+        for (QLabel* led : lockLeds())
+            led->setProperty("Tag", 0);
+    };
+    view.tsErrorBitItem = [this] { return TsErrorBitItem(); };
+    frontEnd_ = std::make_unique<frontend::FrontEndInit>(*demod_, state_, std::move(view), [this](uint8_t kind, uint8_t address) {
+        return hw::ProbeTuner(hw::TunerBus{i2cMaster_->i2c, demod_->DemodI2cAddress}, kind, address);
+    });
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
     io_.message = [this](const std::string& text) { ShowMessage(text); };
     io_.repaint = [this]() {
@@ -95,7 +117,53 @@ void MainWindow::buildPanels()
                        static_cast<QWidget*>(PanelInstruments), static_cast<QWidget*>(ExtraPanel)})
         setColour(w, QColor(236, 233, 216));
     setColour(PanelCommandesTuner, QColor(0, 255, 255));
+
+    // Front-end controls.
+    auto label = [](QWidget* parent, const char* name, const char* text, int x, int y, int w) {
+        auto* l = new QLabel(QString::fromLatin1(text), parent);
+        l->setObjectName(name);
+        l->setGeometry(x, y, w, 18);
+        return l;
+    };
+    NimNameTxt = label(PanelDecodage, "NimNameTxt", "", 8, 470, 214);
+    RendaxNameTxt = label(PanelDecodage, "RendaxNameTxt", "", 8, 494, 214);
+    for (QLabel* l : {NimNameTxt, RendaxNameTxt}) {
+        QFont bold = l->font();
+        bold.setBold(true);
+        l->setFont(bold);
+        setColour(l, QColor(236, 233, 216));
+    }
+    TBarBandWidth = new QSlider(Qt::Horizontal, PanelCommandesTuner);
+    TBarBandWidth->setObjectName("TBarBandWidth");
+    TBarBandWidth->setGeometry(8, 300, 200, 24);
+    RgLNB = new QGroupBox(QStringLiteral("LNB"), PanelCommandesTuner);
+    RgLNB->setObjectName("RgLNB");
+    RgLNB->setGeometry(8, 330, 200, 60);
+    Rg22kHz = new QGroupBox(QStringLiteral("22 kHz"), PanelCommandesTuner);
+    Rg22kHz->setObjectName("Rg22kHz");
+    Rg22kHz->setGeometry(8, 395, 200, 60);
+    RgTSerrorBit = new QGroupBox(QStringLiteral("TS error Bit"), PanelReglages);
+    RgTSerrorBit->setObjectName("RgTSerrorBit");
+    RgTSerrorBit->setGeometry(8, 8, 120, 70);
+    tsErrorBitItems_ = new QButtonGroup(RgTSerrorBit);
+    auto* items = new QVBoxLayout(RgTSerrorBit);
+    for (int i = 0; i < 2; ++i) {
+        auto* item = new QRadioButton(QString::fromLatin1(i == 0 ? "ON" : "OFF"), RgTSerrorBit);
+        tsErrorBitItems_->addButton(item, i);
+        items->addWidget(item);
+    }
+    tsErrorBitItems_->button(0)->setChecked(true);
+    const char* ledNames[] = {"LedTimingLock", "LedCar_lock", "ledFEC", "LedLockDefinitif", "LedViterbiOuLDPC", "LedTS_OK"};
+    QLabel** leds[] = {&LedTimingLock, &LedCar_lock, &ledFEC, &LedLockDefinitif, &LedViterbiOuLDPC, &LedTS_OK};
+    for (int i = 0; i < 6; ++i) {
+        // ledFEC sits on the debug panel, which is never shown.
+        QWidget* parent = i == 2 ? static_cast<QWidget*>(PanelDebug) : static_cast<QWidget*>(PanelCommandesTuner);
+        *leds[i] = label(parent, ledNames[i], "", 8 + 20 * i, 460, 16);
+        (*leds[i])->setProperty("Tag", 0);
+    }
 }
+
+int MainWindow::TsErrorBitItem() const { return tsErrorBitItems_->checkedId(); }
 
 void MainWindow::Memo1Add(const std::string& line)
 {
@@ -162,8 +230,110 @@ bool MainWindow::FormCreate()
         FatalStop(outcome.fatalMessage);
         return false;
     }
+
+    // The hint window goes at the end of start-up, whatever path it takes.
+    struct HintRelease {
+        MainWindow* window;
+        ~HintRelease() { window->FreeSplashHint(); }
+    } hintRelease{this};
+
+    // 5. Which front end is fitted.
+    state_.NimKind = 0;
+    if (!frontEnd_->DetectDemodulateur()) {
+        FatalStop("NIM not detected, we quit");
+        return false;
+    }
+
+    // 6. Its identification, and whether the board can carry it.
+    if (!IdentifyFrontEnd())
+        return false;
+
+    // 8. The demodulator's initial register set, then the tuner probe.
+    frontEnd_->InitDemod();
+    Memo1Add(Rule('x', 70));
+    frontEnd_->detectsynthetiseur();
+
+    // 9. The tuner(s) of the kind, then the front end's start values.
+    InitTunersOfKind();
+    frontEnd_->InitLed();
+    // The LNB supply is switched off and the low-symbol-rate setting applied here.
+    if (state_.NimKind < 5)
+        frontEnd_->EcritSTV0903TunerFreq1255MhzBW10Mhz();
+    // Then the search algorithm ("Cold start SRinit CFR=0") and the tuner's gain and bandwidth setters.
+
+    // 10. Common front-end settings: the AGC, symbol-rate and carrier read-backs come first, then the
+    // demodulator's stream output, then the error counters, I/Q and constellation settings.
+    frontEnd_->InitSTV0903TS();
     return true;
 }
+
+bool MainWindow::IdentifyFrontEnd()
+{
+    const NimIdentification id = IdentifyNim(state_.NimKind, state_.BoardEdition.load(), state_.FirstChannelDescription);
+    Memo1Add(id.memoLine);
+    NimNameTxt->setText(QString::fromStdString(id.nimName));
+    if (id.incompatible) {
+        // The program ends at once; the window's clean-up still runs.
+        resize(0, 0);
+        hide();
+        ShowMessage("Hardware incompatible, we quit");
+        FormDestroy();
+        handlersDetached_ = true;
+        exitCode_ = 1;
+        return false;
+    }
+    if (id.rendaxName)
+        RendaxNameTxt->setText(QString::fromStdString(*id.rendaxName));
+    if (id.v1)
+        state_.BoardEdition.V1 = true;
+    if (id.express)
+        state_.BoardEdition.Express = true;
+    if (id.lnbEnabled)
+        RgLNB->setEnabled(*id.lnbEnabled);
+    if (id.tone22kEnabled)
+        Rg22kHz->setEnabled(*id.tone22kEnabled);
+
+    // 7. The hint stays up while the rest of start-up runs.
+    const std::string lineBreak = "\n\r";
+    ShowSplashHint(lineBreak + HintText(id) + lineBreak);
+    return true;
+}
+
+void MainWindow::InitTunersOfKind()
+{
+    // The tuner initialisation of each kind (STV6110, STV6111, STB6100, STV6120 with the LNA probe, the
+    // two STV6111), its controls and memo lines, and a memo line when an initialisation fails, go here.
+}
+
+void MainWindow::ShowSplashHint(const std::string& text)
+{
+    FreeSplashHint();
+    auto hint = std::make_unique<QLabel>(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    hint->setObjectName("SplashHint");
+    QString shown = QString::fromStdString(text);
+    shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    hint->setText(shown);
+    QPalette palette = hint->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    hint->setPalette(palette);
+    hint->setAutoFillBackground(true);
+    QFont large = font();
+    if (large.pointSizeF() > 0)
+        large.setPointSizeF(large.pointSizeF() * 2);
+    else
+        large.setPixelSize(large.pixelSize() * 2);
+    hint->setFont(large);
+    // As large as the text needs, at most as wide as the window, centred on it.
+    const QRect needed = hint->fontMetrics().boundingRect(QRect(0, 0, width(), 0), Qt::TextWordWrap, shown);
+    hint->resize(std::min(needed.width() + 8, std::max(width(), 1)), needed.height() + 8);
+    hint->move(x() + (width() - hint->width()) / 2, y() + (height() - hint->height()) / 2);
+    hint->show();
+    hint->repaint();
+    splashHint_ = std::move(hint);
+    lastHintText_ = text;
+}
+
+void MainWindow::FreeSplashHint() { splashHint_.reset(); }
 
 void MainWindow::FatalStop(const std::string& message)
 {

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,10 +16,18 @@
 
 namespace ondrel::hw {
 struct I2cMaster;
+class Demod;
+} // namespace ondrel::hw
+namespace ondrel::frontend {
+class FrontEndInit;
 }
 
+class QButtonGroup;
 class QFrame;
+class QGroupBox;
+class QLabel;
 class QPlainTextEdit;
+class QSlider;
 class QWidget;
 
 namespace ondrel::app {
@@ -46,6 +55,16 @@ public:
     ReceiverState& state() { return state_; }
     // Device A's command engine: the I2C master and the GPIO lines.
     hw::I2cMaster& i2cMaster() { return *i2cMaster_; }
+    // The demodulator's register layer and the front end's detection and set-up.
+    hw::Demod& demod() { return *demod_; }
+    frontend::FrontEndInit& frontEnd() { return *frontEnd_; }
+
+    // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
+    void ShowSplashHint(const std::string& text);
+    void FreeSplashHint();
+    // The text the hint window showed last (empty when none was shown).
+    const std::string& lastHintText() const { return lastHintText_; }
+    bool hintShowing() const { return splashHint_ != nullptr; }
     const std::string& ConfigFileName() const { return configFileName_; }
     bool WindowShown() const { return windowShown_; }
     int exitCode() const { return exitCode_; }
@@ -59,9 +78,18 @@ private:
     void FormShow();
     void FatalStop(const std::string& message);
     void CloseOpenedChannels();
+    // The identification of the module and board; false when the board cannot carry the module.
+    bool IdentifyFrontEnd();
+    // The tuner(s), and the LNAs, of NimKind are initialised here, with their memo lines.
+    void InitTunersOfKind();
+    int TsErrorBitItem() const;
 
     hw::BridgeDevices& devices_;
     std::unique_ptr<hw::I2cMaster> i2cMaster_;
+    std::unique_ptr<hw::Demod> demod_;
+    std::unique_ptr<frontend::FrontEndInit> frontEnd_;
+    std::unique_ptr<QLabel> splashHint_;
+    std::string lastHintText_;
     std::vector<std::string> parameters_;
     MessageFunction message_;
     ReceiverState state_;
@@ -90,6 +118,26 @@ private:
     QFrame* DVB_S2_Panel = nullptr;
     QFrame* STV0910Panel = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+
+    // Front-end controls (found by their object names in tests).
+    QLabel* NimNameTxt = nullptr;    // the module's name
+    QLabel* RendaxNameTxt = nullptr; // the board's name
+    QSlider* TBarBandWidth = nullptr;
+    QGroupBox* RgLNB = nullptr;
+    QGroupBox* Rg22kHz = nullptr;
+    QGroupBox* RgTSerrorBit = nullptr; // "TS error Bit": items "ON", "OFF"
+    // The lock LEDs; the "Tag" property holds the state (0 off, 1 on).
+    QLabel* LedTimingLock = nullptr;
+    QLabel* LedCar_lock = nullptr;
+    QLabel* ledFEC = nullptr;
+    QLabel* LedLockDefinitif = nullptr;
+    QLabel* LedViterbiOuLDPC = nullptr;
+    QLabel* LedTS_OK = nullptr;
+    QButtonGroup* tsErrorBitItems_ = nullptr;
+    std::array<QLabel*, 6> lockLeds() const
+    {
+        return {LedTimingLock, LedCar_lock, ledFEC, LedLockDefinitif, LedViterbiOuLDPC, LedTS_OK};
+    }
 };
 
 } // namespace ondrel::app

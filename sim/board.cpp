@@ -17,7 +17,8 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
 }
 
 Bridge::Bridge(Time& time, const BridgeSetup& setup)
-    : setup_(setup), channelA_(time, setup), channelB_(time, {}, setup.tsByteRate)
+    : setup_(setup), channelA_(time, setup), channelB_(time, {}, setup.tsByteRate),
+      frontEnd_(BuildFrontEnd(channelA_, time, setup.frontEnd))
 {
     if (setup.unplugAtMicros >= 0)
         channelB_.unplugAt(time.nowMicros() + setup.unplugAtMicros);

@@ -3,6 +3,7 @@
 // channels and its EEPROM user area.
 #include "channel_a.h"
 #include "channel_b.h"
+#include "front_end.h"
 #include "scenario.h"
 #include "sim_time.h"
 
@@ -18,6 +19,7 @@ public:
 
     ChannelA& channelA() { return channelA_; }
     ChannelB& channelB() { return channelB_; }
+    FrontEnd& frontEnd() { return frontEnd_; }
     const BridgeSetup& setup() const { return setup_; }
 
     // The whole bridge goes away (both channels fail from now on).
@@ -27,6 +29,7 @@ private:
     BridgeSetup setup_;
     ChannelA channelA_;
     ChannelB channelB_;
+    FrontEnd frontEnd_;
 };
 
 class Board {

@@ -171,6 +171,9 @@ struct Loader {
             }
             if (!needInt())
                 return false;
+            std::string why;
+            if (SetFrontEndKey(b.frontEnd, name, n, why))
+                return why.empty() || fail(section, name, why);
             if (name == "eeprom_user_area_size")
                 b.eepromUserAreaSize = static_cast<uint32_t>(n);
             else if (name == "ts_rate")

@@ -1,6 +1,8 @@
 #pragma once
 // What a simulated set-up looks like: the driver library, the device list and the bridges behind it.
 // Loaded from an ini file (format in sim/README.md) or built in.
+#include "front_end_setup.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +49,8 @@ struct BridgeSetup {
     std::vector<uint8_t> staleAnswers;    // bytes that turn up in the receive queue...
     int64_t staleAnswersAtMicros = 0;     // ...this long after the engine first enters MPSSE mode
     std::vector<NackFault> nackFaults;
+    // The front-end module on channel A's I2C bus (keys in sim/README.md).
+    FrontEndSetup frontEnd;
 };
 
 struct Scenario {

@@ -63,6 +63,9 @@ class SimBoard {
 public:
     explicit SimBoard(sim::Scenario scenario = sim::defaultScenario())
     {
+        // A bare bus: the tests attach their own devices.
+        for (sim::BridgeSetup& bridge : scenario.bridges)
+            bridge.frontEnd.nimKind = 0;
         std::string error;
         library = d2xx::SimLibrary::create(scenario, error);
         EXPECT_TRUE(library) << error;

@@ -1,0 +1,71 @@
+#pragma once
+// Finding the fitted front-end module and bringing it up: the demodulator detection that sets NimKind
+// and the constants of the module, the demodulator's initial register set, the tuner probe, the
+// transport-stream output set-up and the demodulator's tuner-controller preset. Everything is logged
+// to the window's memo; main thread only.
+#include "frontend/nim_kinds.h"
+
+#include "app/receiver_state.h"
+#include "hardware/demod.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ondrel::frontend {
+
+// What these routines need of the window.
+struct FrontEndView {
+    std::function<void(const std::string&)> memo; // one line to the log memo
+    std::function<void(int)> setBandWidthMaximum;  // TBarBandWidth's top step
+    std::function<void()> clearLockLeds;           // the six lock LEDs' Tag := 0
+    std::function<int()> tsErrorBitItem;           // RgTSerrorBit's item: 0 "ON", 1 "OFF"
+};
+
+// Reads a register of the tuner at `address` the way module `nimKind` reaches it; 0xFF when nothing
+// answered.
+using TunerProbe = std::function<uint8_t(uint8_t nimKind, uint8_t address)>;
+
+class FrontEndInit {
+public:
+    FrontEndInit(hw::Demod& demod, app::ReceiverState& state, FrontEndView view, TunerProbe probeTuner);
+
+    // The lock LEDs start off.
+    void InitLed();
+
+    // Probes the demodulator addresses and takes the module whose demodulator answers, then checks with
+    // a register write and read-back that the chip takes writes. True when a known demodulator answered
+    // and the test passed; NimKind and the module's constants are then set. A module answering at
+    // both 0xD0 and 0xD2 is taken as the STV0910 module. An identity at 0xD0 other than the STV0903's or
+    // the STV0913's is reported and not taken.
+    bool DetectDemodulateur();
+
+    // Probes the tuner(s) of NimKind and logs what answered.
+    void detectsynthetiseur();
+
+    // Writes the demodulator's initial register set for NimKind and the writes that follow it.
+    void InitDemod();
+
+    // Sets up the transport-stream output of the path in use, then resets it.
+    void InitSTV0903TS();
+    // Pulses the stream output's reset bit (TSCFGH bit 0). False at the first failed access.
+    bool ResetSTV0903Hardware();
+
+    // Presets the demodulator's tuner controller to 1255 MHz and 10 MHz (the single-chip modules).
+    void EcritSTV0903TunerFreq1255MhzBW10Mhz();
+
+private:
+    void Memo(const std::string& line) const;
+    // MID at `address`; 0 when nothing answered.
+    uint8_t ProbeIdentity(uint8_t address);
+    // Takes the module of `kind` with its constants.
+    void Take(const NimKindRow& row);
+    bool WriteTest();
+
+    hw::Demod& demod_;
+    app::ReceiverState& state_;
+    FrontEndView view_;
+    TunerProbe probeTuner_;
+};
+
+} // namespace ondrel::frontend

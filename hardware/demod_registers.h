@@ -1,0 +1,94 @@
+#pragma once
+// Addresses of the demodulator registers the register routines use. Per-path registers are given at
+// their path-1 address (the STV0903/STV0913 register, the STV0910's P1_ register); the STV0910's path-2
+// register sits 0x200 below.
+#include <cstdint>
+
+namespace ondrel::hw::demodreg {
+
+// Global registers.
+inline constexpr uint16_t MID = 0xF100;
+inline constexpr uint16_t OUTCFG = 0xF11C;
+inline constexpr uint16_t I2CRPT = 0xF12A;
+inline constexpr uint16_t AGCRF1CFG = 0xF152;
+inline constexpr uint16_t NCOARSE = 0xF1B3;
+inline constexpr uint16_t NCOARSE1 = 0xF1B4;
+inline constexpr uint16_t NCOARSE2 = 0xF1B5;
+inline constexpr uint16_t SYNTCTRL = 0xF1B6;
+inline constexpr uint16_t TSGENERAL = 0xF630;
+inline constexpr uint16_t GENCFG = 0xFA86;
+inline constexpr uint16_t TSTRES0 = 0xFF11;
+
+// Per-path registers.
+inline constexpr uint16_t IQCONST = 0xF400;
+inline constexpr uint16_t NOSCFG = 0xF401;
+inline constexpr uint16_t ISYMB = 0xF402;
+inline constexpr uint16_t QSYMB = 0xF403;
+inline constexpr uint16_t AGC1CFG = 0xF404;
+inline constexpr uint16_t AGC1CN = 0xF406;
+inline constexpr uint16_t IDCCOMP = 0xF408;
+inline constexpr uint16_t QDCCOMP = 0xF409;
+inline constexpr uint16_t POWERI = 0xF40A;
+inline constexpr uint16_t POWERQ = 0xF40B;
+inline constexpr uint16_t AGC1AMM = 0xF40C;
+inline constexpr uint16_t AGC1QUAD = 0xF40D;
+inline constexpr uint16_t DEMOD = 0xF410;
+inline constexpr uint16_t DSTATUS = 0xF412;
+inline constexpr uint16_t DMDISTATE = 0xF416;
+inline constexpr uint16_t DMDSTATE = 0xF41B;
+inline constexpr uint16_t AGC2O = 0xF42C;
+inline constexpr uint16_t AGC2REF = 0xF42D;
+inline constexpr uint16_t CFRUP1 = 0xF442;
+inline constexpr uint16_t CFRUP0 = 0xF443;
+inline constexpr uint16_t CFRLOW1 = 0xF446;
+inline constexpr uint16_t CFRLOW0 = 0xF447;
+inline constexpr uint16_t CFR2 = 0xF44C;
+inline constexpr uint16_t CFR1 = 0xF44D;
+inline constexpr uint16_t CFR0 = 0xF44E;
+inline constexpr uint16_t LDI = 0xF44F;
+inline constexpr uint16_t TMGTHRISE = 0xF453;
+inline constexpr uint16_t SFRINIT1 = 0xF45E;
+inline constexpr uint16_t SFRINIT0 = 0xF45F;
+inline constexpr uint16_t SFRUP1 = 0xF460;
+inline constexpr uint16_t SFRUP0 = 0xF461;
+inline constexpr uint16_t SFRLOW1 = 0xF462;
+inline constexpr uint16_t SFRLOW0 = 0xF463;
+inline constexpr uint16_t SFR3 = 0xF464;
+inline constexpr uint16_t TMGREG2 = 0xF468;
+inline constexpr uint16_t TMGLOCK1 = 0xF46B;
+inline constexpr uint16_t TMGLOCK0 = 0xF46C;
+inline constexpr uint16_t EQUAI1 = 0xF470; // EQUAI1 ... EQUAI8 at 0xF470, 0xF472, ...
+inline constexpr uint16_t EQUAQ1 = 0xF471; // EQUAQ1 ... EQUAQ8 at 0xF471, 0xF473, ...
+inline constexpr uint16_t NOISE1 = 0xF48A; // NOSDATA1 (STV0903), NNOSFRAME1 (STV0913, STV0910)
+inline constexpr uint16_t NOISE0 = 0xF48B;
+inline constexpr uint16_t CAR3CFG = 0xF492;
+inline constexpr uint16_t MODCODLST0 = 0xF4B0;
+inline constexpr uint16_t TNRRF1 = 0xF4E9;
+inline constexpr uint16_t TNRRF0 = 0xF4EA;
+inline constexpr uint16_t TNRBW = 0xF4EB;
+inline constexpr uint16_t VTH34 = 0xF536;
+inline constexpr uint16_t VITCURPUN = 0xF53A;
+inline constexpr uint16_t VERROR = 0xF53B;
+inline constexpr uint16_t PRVIT = 0xF53C;
+inline constexpr uint16_t VSTATUSVIT = 0xF53E;
+inline constexpr uint16_t PDELSTATUS1 = 0xF569;
+inline constexpr uint16_t PDELSTATUS2 = 0xF56A;
+inline constexpr uint16_t TSSTATEM = 0xF570;
+inline constexpr uint16_t TSCFGH = 0xF572;
+inline constexpr uint16_t TSCFGM = 0xF573;
+inline constexpr uint16_t TSDIVN = 0xF579;
+inline constexpr uint16_t TSSPEED = 0xF580;
+inline constexpr uint16_t TSSTATUS = 0xF581;
+inline constexpr uint16_t TSBITRATE1 = 0xF583;
+inline constexpr uint16_t TSBITRATE0 = 0xF584;
+inline constexpr uint16_t ERRCTRL1 = 0xF598;
+inline constexpr uint16_t ERRCNT12 = 0xF599;
+inline constexpr uint16_t ERRCNT11 = 0xF59A;
+inline constexpr uint16_t ERRCNT10 = 0xF59B;
+inline constexpr uint16_t ERRCTRL2 = 0xF59C;
+inline constexpr uint16_t ERRCNT22 = 0xF59D;
+inline constexpr uint16_t ERRCNT21 = 0xF59E;
+inline constexpr uint16_t ERRCNT20 = 0xF59F;
+inline constexpr uint16_t FBERCPT4 = 0xF5A8; // FBERCPT4 ... FBERCPT0 at 0xF5A8 ... 0xF5AC
+
+} // namespace ondrel::hw::demodreg

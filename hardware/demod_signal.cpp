@@ -1,0 +1,207 @@
+#include "demod_signal.h"
+
+#include "hardware/clock.h"
+#include "hardware/demod_conversions.h"
+#include "hardware/demod_registers.h"
+
+namespace ondrel::hw {
+
+using namespace demodreg;
+
+namespace {
+
+// Two path registers read in order; both outputs only when both reads succeeded.
+bool ReadPathPair(Demod& d, uint16_t first, uint16_t second, uint8_t& a, uint8_t& b)
+{
+    uint8_t va = 0, vb = 0;
+    if (!d.ReadPath(first, va))
+        return false;
+    a = va;
+    if (!d.ReadPath(second, vb))
+        return false;
+    b = vb;
+    return true;
+}
+
+bool ReadPathByte(Demod& d, uint16_t reg, uint8_t& value)
+{
+    uint8_t v = 0;
+    if (!d.ReadPath(reg, v))
+        return false;
+    value = v;
+    return true;
+}
+
+// Reads a path register, replaces the bits of `mask`, writes it back (only when it changed if asked).
+bool UpdatePathBits(Demod& d, uint16_t reg, uint8_t mask, uint8_t bits, bool onlyWhenChanged)
+{
+    uint8_t v = 0;
+    if (!d.ReadPath(reg, v))
+        return false;
+    const uint8_t updated = ReplaceBits(v, mask, bits);
+    if (onlyWhenChanged && updated == v)
+        return true;
+    return d.WritePath(reg, updated);
+}
+
+} // namespace
+
+bool ReadIqPower(Demod& d, uint8_t& i, uint8_t& q) { return ReadPathPair(d, POWERI, POWERQ, i, q); }
+
+bool ReadConstellationPoint(Demod& d, int8_t& i, int8_t& q)
+{
+    uint8_t vi = 0;
+    if (!d.ReadPath(ISYMB, vi))
+        return false;
+    i = static_cast<int8_t>(vi);
+    uint8_t vq = 0;
+    if (!d.ReadPath(QSYMB, vq))
+        return false;
+    q = static_cast<int8_t>(vq);
+    return true;
+}
+
+bool ReadAgc1Amplitude(Demod& d, uint8_t& value) { return ReadPathByte(d, AGC1AMM, value); }
+bool ReadAgc1Quadrature(Demod& d, uint8_t& value) { return ReadPathByte(d, AGC1QUAD, value); }
+
+bool ReadDcOffsets(Demod& d, int32_t& i, int32_t& q)
+{
+    uint8_t v = 0;
+    if (!d.ReadPath(IDCCOMP, v))
+        return false;
+    i = DcOffset(v, true);
+    if (!d.ReadPath(QDCCOMP, v))
+        return false;
+    q = DcOffset(v, false);
+    return true;
+}
+
+bool ReadEqualizerTaps(Demod& d, std::array<int32_t, 8>& taps)
+{
+    for (uint16_t k = 0; k < taps.size(); ++k) {
+        uint8_t i = 0, q = 0;
+        if (!d.ReadPath(static_cast<uint16_t>(EQUAI1 + 2 * k), i) || !d.ReadPath(static_cast<uint16_t>(EQUAQ1 + 2 * k), q))
+            return false;
+        taps[k] = EqualizerTap(i, q);
+    }
+    return true;
+}
+
+bool WriteAgc1PushPull(Demod& d, bool on)
+{
+    // The STV0910 has no such register below its GPIO configuration block (0xF152 less 0x200 names
+    // none): nothing is touched there rather than guessing which pin drives the AGC.
+    if (d.DemodPathOffset != 0)
+        return false;
+    return UpdatePathBits(d, AGCRF1CFG, 0x80, on ? 0x00 : 0x80, false);
+}
+
+bool ReadAgc1BetaAndPwm(Demod& d, uint8_t& beta, bool& pwm)
+{
+    uint8_t v = 0;
+    if (!d.ReadPath(AGC1CN, v))
+        return false;
+    beta = v & 0x07;
+    pwm = (v & 0x08) != 0;
+    return true;
+}
+
+bool WriteAgc1BetaAndPwm(Demod& d, uint8_t beta, bool pwm)
+{
+    uint8_t v = 0;
+    (void)d.ReadPath(AGC1CN, v); // a failed read leaves 0: the upper bits are then written as 0
+    return d.WritePath(AGC1CN, static_cast<uint8_t>((v & 0xF0) | (pwm ? 0x08 : 0x00) | (beta & 0x07)));
+}
+
+bool WriteConstellationMode(Demod& d, uint8_t mode, uint8_t point)
+{
+    return d.WritePath(IQCONST, ConstellationModeValue(mode, point));
+}
+
+bool ReadConstellationMode(Demod& d, uint8_t& mode, uint8_t& point)
+{
+    uint8_t v = 0;
+    if (!d.ReadPath(IQCONST, v))
+        return false;
+    const ConstellationMode m = DecodeConstellationMode(v);
+    mode = m.mode;
+    point = m.point;
+    return true;
+}
+
+bool ReadNosSpeed(Demod& d, uint8_t& value) { return ReadPathByte(d, NOSCFG, value); }
+bool WriteNosSpeed(Demod& d, uint8_t speed) { return UpdatePathBits(d, NOSCFG, 0x07, speed, false); }
+
+bool ReadCarrierLockLevel(Demod& d, uint8_t& value) { return ReadPathByte(d, LDI, value); }
+
+bool ReadAgc2Coef(Demod& d, uint8_t& value)
+{
+    uint8_t v = 0;
+    if (!d.ReadPath(AGC2O, v))
+        return false;
+    value = v & 0x07;
+    return true;
+}
+
+bool WriteAgc2Coef(Demod& d, uint8_t value) { return UpdatePathBits(d, AGC2O, 0x07, value, false); }
+bool ReadAgc2Ref(Demod& d, uint8_t& value) { return ReadPathByte(d, AGC2REF, value); }
+bool WriteAgc2Ref(Demod& d, uint8_t value) { return d.WritePath(AGC2REF, value); }
+
+bool ReadNoiseIndicator(Demod& d, uint8_t& high, uint8_t& low) { return ReadPathPair(d, NOISE1, NOISE0, high, low); }
+
+bool ReadTimingLock(Demod& d, int16_t& value)
+{
+    uint8_t high = 0, low = 0;
+    if (!d.ReadPath(TMGLOCK1, high) || !d.ReadPath(TMGLOCK0, low))
+        return false;
+    value = Signed16(high, low);
+    return true;
+}
+
+bool ReadCarrierSearchLimits(Demod& d, int16_t& upper, int16_t& lower)
+{
+    uint8_t high = 0, low = 0;
+    if (!d.ReadPath(CFRUP1, high) || !d.ReadPath(CFRUP0, low))
+        return false;
+    upper = Signed16(high, low);
+    if (!d.ReadPath(CFRLOW1, high) || !d.ReadPath(CFRLOW0, low))
+        return false;
+    lower = Signed16(high, low);
+    return true;
+}
+
+bool WriteTunerControllerFrequency(Demod& d, uint32_t frequency, uint8_t bandwidth)
+{
+    constexpr uint32_t settle = 10'000;
+    return d.WritePath(TNRRF1, static_cast<uint8_t>(frequency >> 4)) && WaitMicroseconds(settle) &&
+           d.WritePath(TNRRF0, static_cast<uint8_t>((frequency * 16) & 0xFF)) && WaitMicroseconds(settle) &&
+           d.WritePath(TNRBW, bandwidth) && WaitMicroseconds(settle);
+}
+
+bool ReadIqCompensation(Demod& d, uint8_t& dcOffset, uint8_t& amplitude, uint8_t& quadrature)
+{
+    uint8_t v = 0;
+    if (!d.ReadPath(AGC1CFG, v))
+        return false;
+    dcOffset = (v >> 6) & 0x03;
+    amplitude = (v >> 4) & 0x03;
+    quadrature = (v >> 2) & 0x03;
+    return true;
+}
+
+bool WriteIqAmplitudeCompensation(Demod& d, uint8_t value)
+{
+    return UpdatePathBits(d, AGC1CFG, 0x30, static_cast<uint8_t>((value & 3) << 4), true);
+}
+
+bool WriteIqQuadratureCompensation(Demod& d, uint8_t value)
+{
+    return UpdatePathBits(d, AGC1CFG, 0x0C, static_cast<uint8_t>((value & 3) << 2), true);
+}
+
+bool WriteDcOffsetCompensation(Demod& d, uint8_t value)
+{
+    return UpdatePathBits(d, AGC1CFG, 0xC0, static_cast<uint8_t>((value & 3) << 6), true);
+}
+
+} // namespace ondrel::hw

@@ -1,0 +1,121 @@
+#include "demodulator.h"
+
+namespace ondrel::sim {
+
+namespace {
+// The per-path register blocks of path 1 on the STV0910; path 2's lie 0x200 below.
+constexpr uint16_t path1First = 0xF400;
+constexpr uint16_t path1Last = 0xF5FF;
+constexpr uint16_t pathOffset = 0x200;
+} // namespace
+
+uint8_t Demodulator::defaultIdentity(DemodChip chip)
+{
+    switch (chip) {
+    case DemodChip::Stv0903: return 0x20;
+    case DemodChip::Stv0913: return 0x51;
+    case DemodChip::Stv0910: return 0x51;
+    }
+    return 0;
+}
+
+Demodulator::Demodulator(DemodChip chip) : chip_(chip)
+{
+    owned_[MID - FirstRegister] = true;
+    regs_[MID - FirstRegister] = defaultIdentity(chip);
+    if (chip != DemodChip::Stv0903)
+        owned_[DID - FirstRegister] = true;
+}
+
+void Demodulator::start(bool read)
+{
+    std::lock_guard lock(mutex_);
+    if (!read)
+        pointerBytesSeen_ = 0;
+}
+
+bool Demodulator::write(uint8_t byte)
+{
+    std::lock_guard lock(mutex_);
+    if (pointerBytesSeen_ < 2) {
+        pointer_ = static_cast<uint16_t>(pointerBytesSeen_ == 0 ? byte : (pointer_ << 8) | byte);
+        ++pointerBytesSeen_;
+        return true;
+    }
+    if (refused_.count(pointer_))
+        return false;
+    if (inFile(pointer_)) {
+        writes_.emplace_back(pointer_, byte);
+        if (!owned_[pointer_ - FirstRegister])
+            regs_[pointer_ - FirstRegister] = byte;
+    }
+    ++pointer_;
+    return true;
+}
+
+uint8_t Demodulator::read()
+{
+    std::lock_guard lock(mutex_);
+    return regLocked(pointer_++);
+}
+
+uint8_t Demodulator::reg(uint16_t address)
+{
+    std::lock_guard lock(mutex_);
+    return regLocked(address);
+}
+
+void Demodulator::setReg(uint16_t address, uint8_t value)
+{
+    std::lock_guard lock(mutex_);
+    if (inFile(address))
+        regs_[address - FirstRegister] = value;
+}
+
+void Demodulator::own(uint16_t address)
+{
+    std::lock_guard lock(mutex_);
+    if (inFile(address))
+        owned_[address - FirstRegister] = true;
+}
+
+uint16_t Demodulator::pathAddress(int path, uint16_t path1Address) const
+{
+    if (!dual() || path != 2)
+        return path1Address;
+    if (path1Address == I2CRPT)
+        return P2_I2CRPT;
+    if (path1Address >= path1First && path1Address <= path1Last)
+        return static_cast<uint16_t>(path1Address - pathOffset);
+    return path1Address; // a global register
+}
+
+bool Demodulator::repeaterOpen(int path) { return (reg(pathAddress(path, I2CRPT)) & 0x80) != 0; }
+
+bool Demodulator::anyRepeaterOpen() { return repeaterOpen(1) || (dual() && repeaterOpen(2)); }
+
+void Demodulator::refuseWrites(uint16_t address)
+{
+    std::lock_guard lock(mutex_);
+    refused_.insert(address);
+}
+
+void Demodulator::clearRefusals()
+{
+    std::lock_guard lock(mutex_);
+    refused_.clear();
+}
+
+std::vector<std::pair<uint16_t, uint8_t>> Demodulator::writes()
+{
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+void Demodulator::clearWrites()
+{
+    std::lock_guard lock(mutex_);
+    writes_.clear();
+}
+
+} // namespace ondrel::sim

@@ -1,0 +1,6 @@
+# Start-up's front-end identification on simulated boards, and what it shows for each module and board.
+ondrel_test(app_startup_front_end_tests
+  SOURCES
+    app/nim_identification_test.cpp
+    app/startup_front_end_test.cpp
+  LIBS ondrel_app)

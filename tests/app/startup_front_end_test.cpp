@@ -1,0 +1,211 @@
+// Start-up from the bridge to the demodulator's stream output, on simulated boards in virtual time.
+#include "hardware/demod_fixture.h"
+
+#include "app/main_window.h"
+#include "app/nim_identification.h"
+#include "hardware/demod.h"
+#include "hardware/regmaps/init_sequences.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ondrel::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
+
+// One QApplication for the whole program.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "startup_front_end_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class Receiver {
+public:
+    explicit Receiver(const sim::Scenario& scenario)
+    {
+        std::string error;
+        library = d2xx::SimLibrary::create(scenario, error);
+        EXPECT_TRUE(library) << error;
+        devices = std::make_unique<hw::BridgeDevices>(
+            *library, [this](const std::string& m) { messages.push_back(m); }, [](const std::string&) {});
+        window = std::make_unique<app::MainWindow>(*devices, std::vector<std::string>{},
+                                                   [this](const std::string& m) { messages.push_back(m); });
+    }
+    // The memo from the front-end detection on.
+    Lines frontEndLines() const
+    {
+        const Lines all = window->memoLines();
+        const auto from = std::find(all.begin(), all.end(), detectionHeader);
+        return Lines(from, all.end());
+    }
+    sim::FrontEnd& frontEnd() { return library->board().bridge(0).frontEnd(); }
+    template <typename T>
+    T* control(const char* name) { return window->findChild<T*>(name); }
+
+    static inline const std::string detectionHeader = std::string(13, ' ') + "------ NIM and Demodulator detection  ------";
+
+    VirtualClock clock;
+    ScopedClock scoped{clock};
+    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<hw::BridgeDevices> devices;
+    std::unique_ptr<app::MainWindow> window;
+    Lines messages;
+};
+
+sim::Scenario Board(const char* description, uint8_t gpioHigh, int nimKind)
+{
+    sim::Scenario s = sim::defaultScenario();
+    s.devices[0].description = std::string(description) + " A";
+    s.devices[1].description = std::string(description) + " B";
+    s.bridges[0].gpioHighInputs = gpioHigh;
+    s.bridges[0].frontEnd.nimKind = nimKind;
+    return s;
+}
+
+Writes Sequence(std::span<const hw::RegisterWrite> sequence)
+{
+    Writes w;
+    for (const hw::RegisterWrite& r : sequence)
+        w.emplace_back(r.address, r.value);
+    return w;
+}
+
+Writes operator+(Writes a, const Writes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::string ruleX(70, 'x');
+const std::string synthesizerHeader = std::string(17, ' ') + "------ Synthesizer detection ------";
+
+TEST(StartUpFrontEnd, KindFiveOnAProBoard)
+{
+    Receiver r(sim::defaultScenario()); // a Rendax-Pro2 with the STV0910 + STV6120 module
+    for (const char* led : {"LedTimingLock", "LedCar_lock", "ledFEC", "LedLockDefinitif", "LedViterbiOuLDPC", "LedTS_OK"})
+        r.control<QLabel>(led)->setProperty("Tag", 1);
+
+    ASSERT_TRUE(r.window->FormCreate());
+
+    const Lines expected = {Receiver::detectionHeader,
+                            "Demodulator chip not found, we got value :",
+                            "STV0910 Identification correct : chip_ident($5), release($1).",
+                            "writing test OK:255",
+                            "Serit FTS-43xx NIM detected",
+                            "initializing STV0903STV/0913/0910",
+                            "STV0910 init OK",
+                            ruleX,
+                            synthesizerHeader,
+                            "Synthesizer found by reading in  a register 117"};
+    EXPECT_EQ(r.frontEndLines(), expected);
+    EXPECT_TRUE(r.messages.empty());
+
+    // Every register write, in order, up to the stream output set-up.
+    const Writes writeTest = {{0xF536, 0xFF}};
+    const Writes afterInit = {{0xF416, 0x1F}};
+    const Writes tunerProbe = {{0xF12A, 0xB8}, {0xF12A, 0x38}};
+    const Writes streamOutput = {{0xF373, 0x00}, {0xF372, 0x80}, {0xF370, 0xB0},
+                                 {0xF372, 0x80}, {0xF372, 0x81}, {0xF372, 0x80}};
+    EXPECT_EQ(r.frontEnd().demodulator->writes(),
+              writeTest + Sequence(hw::Stv0910InitSequence()) + afterInit + tunerProbe + streamOutput);
+
+    app::ReceiverState& state = r.window->state();
+    EXPECT_EQ(state.NimKind, 5);
+    EXPECT_EQ(r.window->demod().DemodI2cAddress, 0xD2);
+    EXPECT_EQ(r.window->demod().DemodPathOffset, 0x200);
+    EXPECT_EQ(state.TuningRangeMin, 144'000u);
+    EXPECT_EQ(state.TuningRangeMax, 2'450'000u);
+    EXPECT_EQ(r.control<QSlider>("TBarBandWidth")->maximum(), 31);
+    EXPECT_EQ(r.control<QLabel>("NimNameTxt")->text().toStdString(), "Serit FTS-43xx");
+    EXPECT_EQ(r.control<QLabel>("RendaxNameTxt")->text().toStdString(), "RendaxPro V2");
+    EXPECT_TRUE(r.control<QGroupBox>("RgLNB")->isEnabled());
+    for (const char* led : {"LedTimingLock", "LedCar_lock", "ledFEC", "LedLockDefinitif", "LedViterbiOuLDPC", "LedTS_OK"})
+        EXPECT_EQ(r.control<QLabel>(led)->property("Tag").toInt(), 0) << led;
+    // The hint was up during start-up and is gone at its end.
+    EXPECT_EQ(r.window->lastHintText(), std::string("\n\r  Rendax-Pro with NIM Serit FTS-433x detected  \n\r   (RendaxPro schematic: ") +
+                                            app::SchematicAddress + ")\n\r\n\r   Please Wait 5 sec, Ondrel V0.9 is loading... \n\r");
+    EXPECT_FALSE(r.window->hintShowing());
+}
+
+TEST(StartUpFrontEnd, KindOneOnAFirstGenerationBoardPresetsTheTunerController)
+{
+    Receiver r(Board("USB <-> NIM tuner", 0x00, 1));
+    ASSERT_TRUE(r.window->FormCreate());
+
+    const Lines lines = r.frontEndLines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "writing test OK:255");
+    EXPECT_EQ(lines[5], "Sharp or Samsung NIM detected");
+    EXPECT_EQ(lines.back(), "Synthesizer found by reading in  a register 95");
+    EXPECT_TRUE(r.window->state().BoardEdition.V1);
+    EXPECT_EQ(r.control<QLabel>("RendaxNameTxt")->text().toStdString(), "Rendax V1");
+    // The tuner probe (repeater opened at 0xD0), the tuner controller at 1255 MHz, then the stream output.
+    const Writes tail = {{0xF12A, 0xC8}, {0xF12A, 0x48}, {0xF4E9, 0x4E}, {0xF4EA, 0x70}, {0xF4EB, 10},
+                         {0xF573, 0x00}, {0xF572, 0x80}, {0xF570, 0xB0}, {0xF572, 0x80}, {0xF572, 0x81},
+                         {0xF572, 0x80}};
+    const Writes writes = r.frontEnd().demodulator->writes();
+    ASSERT_GE(writes.size(), tail.size());
+    EXPECT_EQ(Writes(writes.end() - static_cast<ptrdiff_t>(tail.size()), writes.end()), tail);
+}
+
+TEST(StartUpFrontEnd, ExpressBoardDisablesTheLnbAndToneControls)
+{
+    Receiver r(Board("Rendax-Express", 0x0C, 5));
+    ASSERT_TRUE(r.window->FormCreate());
+    EXPECT_EQ(r.control<QLabel>("RendaxNameTxt")->text().toStdString(), "Rendax-Express");
+    EXPECT_FALSE(r.control<QGroupBox>("RgLNB")->isEnabled());
+    EXPECT_FALSE(r.control<QGroupBox>("Rg22kHz")->isEnabled());
+    EXPECT_TRUE(r.window->state().BoardEdition.Express);
+}
+
+TEST(StartUpFrontEnd, NoFrontEndIsAFatalStop)
+{
+    Receiver r(Board("Rendax_Pro_TS2", 0x0A, 0));
+    EXPECT_FALSE(r.window->FormCreate());
+    EXPECT_EQ(r.messages, (Lines{"NIM not detected, we quit"}));
+    EXPECT_EQ(r.window->exitCode(), 1);
+    EXPECT_EQ(r.frontEndLines(), (Lines{Receiver::detectionHeader, "Demodulator chip not found, we got value :",
+                                        "STV0910 not found, we got value :", "STV0903 not found, we got value :",
+                                        "STV0910 not found, we got value :"}));
+    EXPECT_TRUE(r.window->lastHintText().empty());
+    EXPECT_FALSE(r.devices->DeviceOpenA);
+    EXPECT_FALSE(r.devices->DeviceOpenB);
+}
+
+TEST(StartUpFrontEnd, DualChipModuleOnABoardOfNoEditionEndsTheProgram)
+{
+    Receiver r(Board("USB <-> NIM tuner", 0x00, 5));
+    EXPECT_FALSE(r.window->FormCreate());
+    EXPECT_EQ(r.messages, (Lines{"Hardware incompatible, we quit"}));
+    EXPECT_EQ(r.window->exitCode(), 1);
+    EXPECT_EQ(r.frontEndLines().back(), "Serit FTS-43xx NIM detected");
+    EXPECT_TRUE(r.window->lastHintText().empty());
+    EXPECT_FALSE(r.devices->DeviceOpenA);
+    // Nothing was initialised.
+    EXPECT_EQ(r.frontEnd().demodulator->writes(), (Writes{{0xF536, 0xFF}}));
+}
+
+} // namespace
+} // namespace ondrel::testing
