@@ -51,7 +51,7 @@ BridgeDevices::BridgeDevices(d2xx::Library& library, std::function<void(const st
 {
 }
 
-void BridgeDevices::ReportDeviceError(const std::string& operation, d2xx::Status status)
+void BridgeDevices::ReportDeviceError(const char* operation, d2xx::Status status)
 {
     if (status == d2xx::status::ok || !ShowDeviceErrors.load(std::memory_order_relaxed))
         return;

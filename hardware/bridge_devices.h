@@ -81,7 +81,7 @@ public:
 
     // Does nothing for status 0 or while ShowDeviceErrors is off; otherwise shows the failure text on the
     // main thread and logs it from any other thread.
-    void ReportDeviceError(const std::string& operation, d2xx::Status status);
+    void ReportDeviceError(const char* operation, d2xx::Status status);
 
     // Unit state.
     d2xx::Handle DeviceHandleA = 0;

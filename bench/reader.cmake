@@ -1,0 +1,9 @@
+# The stream reader with its four outputs on beside a plain read + copy loop over the same simulated
+# stream channel (MB/s of stream, and their ratio).
+pkg_check_modules(READER_BENCH_GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
+add_executable(bench_reader reader.cpp)
+target_link_libraries(bench_reader PRIVATE ondrel_stream benchmark::benchmark PkgConfig::READER_BENCH_GST)
+target_compile_definitions(bench_reader PRIVATE
+  ONDREL_GST_PLUGIN_DIR="${ONDREL_GST_PLUGIN_DIR}"
+  ONDREL_BENCH_REGISTRY="${CMAKE_BINARY_DIR}/gst-registry-bench.bin")
+add_dependencies(bench_reader gstusrc)

@@ -1,0 +1,300 @@
+#include "stream/reader/ts_reader.h"
+
+#include "hardware/clock.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ondrel::stream {
+
+namespace {
+
+constexpr uint8_t SyncByte = 0x47;
+constexpr int PacketSize = 188;
+constexpr int LastPairStart = hw::BridgeDevices::TsBlockSize - PacketSize - 1; // 1127
+
+// The first offset b in 0..1127 where this read delivered a sync byte and another one packet later.
+int FindSyncPair(const uint8_t* raw, int32_t delivered)
+{
+    const int last = std::min<int>(LastPairStart, delivered - PacketSize - 1);
+    for (int b = 0; b <= last; ++b)
+        if (raw[b] == SyncByte && raw[b + PacketSize] == SyncByte)
+            return b;
+    return -1;
+}
+
+bool AllPacketsStartWithSync(const uint8_t* block)
+{
+    for (int p = 0; p < hw::BridgeDevices::TsBlockSize; p += PacketSize)
+        if (block[p] != SyncByte)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TsReader::TsReader(const ReaderLinks& links, PauseGate& gate) : links_(links), gate_(gate) {}
+
+void TsReader::Ask(void (ReaderMainSide::*operation)())
+{
+    ReaderMainSide& side = links_.mainSide;
+    links_.mailbox.Call([&side, operation] { (side.*operation)(); });
+}
+
+void TsReader::Tell(const std::string& text)
+{
+    ReaderMainSide& side = links_.mainSide;
+    links_.mailbox.Call([&side, &text] { side.ShowReaderMessage(text); });
+}
+
+void TsReader::Execute()
+{
+    app::ReceiverState& state = links_.state;
+    state.TsThreadRunning = true;
+    SetGraphBuffer();
+    links_.devices.ShowDeviceErrors = false; // device errors raise no message boxes from now on
+    byteTotal_ = 0;
+    PrepareChannelB();
+
+    while (!gate_.Terminated()) {
+        graphSlot_ = 0; // a partial batch is dropped
+        if (ReadTsBlock()) {
+            AddToTotals();
+            for (;;) {
+                ProcessBlock();
+                if (gate_.Terminated() || !ReadTsBlock())
+                    break;
+                AddToTotals();
+            }
+        }
+        if (lastReadCount_ == 0 && !gate_.Interrupted() && !channelFailed_)
+            WaitChannelBQueue(uint16_t(BlockSize), 3000);
+    }
+
+    links_.AnalysisTimerRequest.store(0);
+    state.TsThreadRunning = false;
+    Ask(&ReaderMainSide::EnableAnalysisTimerSync); // the analysis timer goes off
+}
+
+void TsReader::AddToTotals()
+{
+    byteTotal_ += uint32_t(lastReadCount_);
+    links_.state.TsBytesTotal = byteTotal_;
+}
+
+bool TsReader::SafePoint()
+{
+    for (;;) {
+        if (!gate_.Pass())
+            return false;
+        if (!channelFailed_)
+            return true;
+        // A failed channel is left alone for a while, then tried again quietly.
+        if (gate_.Sleep(ChannelRetryMicros) && RetryChannel())
+            return true;
+    }
+}
+
+bool TsReader::RetryChannel()
+{
+    hw::BridgeDevices& devices = links_.devices;
+    devices.StopInTaskB();
+    bool ok = (lastStatus_ = devices.PurgeRxB()) == d2xx::status::ok;
+    ok = ok && (lastStatus_ = devices.RestartInTaskB()) == d2xx::status::ok;
+    ok = ok && (lastStatus_ = devices.SetTimeoutsB(100, 100)) == d2xx::status::ok;
+    channelFailed_ = !ok;
+    return ok;
+}
+
+bool TsReader::ReadTsBlock()
+{
+    if (!SafePoint())
+        return false;
+    app::ReceiverState& state = links_.state;
+    hw::BridgeDevices& devices = links_.devices;
+    if (!state.FastReadMode)
+        WaitChannelBQueue(2 * PacketSize, 1000);
+
+    lastReadCount_ = int32_t(devices.ReadDeviceB(BlockSize));
+    if (lastReadCount_ < 2 * PacketSize) {
+        // Fast mode ends by itself on a very short read at a low rate.
+        if (state.FastReadMode && state.SymbolRateKs < 400)
+            state.FastReadMode = false;
+        return false;
+    }
+    const int b = FindSyncPair(devices.ReadBufferB.data(), lastReadCount_);
+    if (b < 0)
+        return false;
+    const int32_t first = lastReadCount_ - b;
+    CopyAlignedBlock(0, uint16_t(b), uint16_t(first));
+    lastReadCount_ = first;
+
+    // Completion reads; a pause or the end asked meanwhile drops the partial block.
+    Clock& clock = currentClock();
+    const int64_t start = clock.nowMicros();
+    for (int i = 0; i < CompletionReads && lastReadCount_ < BlockSize; ++i) {
+        if (gate_.Interrupted() || clock.nowMicros() - start > CompletionMicros)
+            break;
+        const int32_t want = BlockSize - lastReadCount_;
+        const int32_t k = std::min<int32_t>(int32_t(devices.ReadDeviceB(uint32_t(want))), want);
+        CopyAlignedBlock(uint16_t(lastReadCount_), 0, uint16_t(k));
+        lastReadCount_ += k;
+    }
+    return lastReadCount_ == BlockSize;
+}
+
+void TsReader::CopyAlignedBlock(uint16_t destination, uint16_t source, uint16_t count)
+{
+    if (destination >= BlockSize || source >= BlockSize)
+        return;
+    const int cut = std::min({int(count), BlockSize - int(source), BlockSize - int(destination)});
+    std::memcpy(tsBlock_.data() + destination, links_.devices.ReadBufferB.data() + source, size_t(cut));
+}
+
+bool TsReader::WaitChannelBQueue(uint16_t minimum, uint16_t limitMs)
+{
+    hw::BridgeDevices& devices = links_.devices;
+    const uint32_t start = TickCountMs();
+    for (;;) {
+        lastStatus_ = devices.GetQueueStatusB();
+        if (lastStatus_ != d2xx::status::ok) {
+            // A failing channel is not polled on: StopOnUsbError once, then the safe point backs off.
+            if (!channelFailed_)
+                StopOnUsbError();
+            return false;
+        }
+        const uint32_t queued = devices.QueueBytesB.load(std::memory_order_relaxed);
+        const uint32_t elapsed = TickCountMs() - start;
+        WaitMicroseconds(8000);
+        if (queued >= minimum || elapsed > limitMs)
+            return queued >= minimum;
+        if (gate_.Interrupted())
+            return false;
+    }
+}
+
+void TsReader::PrepareChannelB()
+{
+    hw::BridgeDevices& devices = links_.devices;
+    lastStatus_ = devices.StopInTaskB(); // result not examined
+    lastStatus_ = devices.PurgeRxB();
+    if (lastStatus_ != d2xx::status::ok) {
+        Tell("no more USB device");
+        StopOnUsbError();
+    }
+    lastStatus_ = devices.RestartInTaskB();
+    if (lastStatus_ != d2xx::status::ok)
+        Tell("pb restart USB deviceB");
+    lastStatus_ = devices.SetTimeoutsB(100, 100);
+    if (lastStatus_ != d2xx::status::ok)
+        Tell("pb DeviceB timeout");
+}
+
+void TsReader::StopOnUsbError()
+{
+    app::ReceiverState& state = links_.state;
+    bool wasRecording = false;
+    {
+        std::lock_guard lock(links_.recording.RecordingLock);
+        wasRecording = state.RecordingOn || links_.recording.IsOpen();
+        links_.recording.CloseLocked();
+        state.RecordingOn = false;
+    }
+    if (lastStatus_ == d2xx::status::ioError)
+        Ask(&ReaderMainSide::ShowStreamDeviceLost);
+    state.TsThreadRunning = false;
+    Ask(&ReaderMainSide::EnableAnalysisTimerSync);
+    if (wasRecording) {
+        ReaderMainSide& side = links_.mainSide;
+        links_.mailbox.Call([&side] { side.RecordingEnded("Recording stopped."); });
+    }
+    channelFailed_ = true;
+}
+
+void TsReader::ProcessBlock()
+{
+    Capture();
+    if (gate_.Terminated())
+        return;
+    Record();
+    Forward();
+    FeedGraph();
+}
+
+void TsReader::Capture()
+{
+    const app::ReceiverState& state = links_.state;
+    TsAnalysis& analysis = links_.analysis;
+    if (!state.AnalysisCaptureOn || analysis.AnalysisDone.load(std::memory_order_relaxed))
+        return;
+    const uint16_t limit = state.AnalysisBlockLimit;
+    if (analysis.Buffer.AnalysisBlockCount() > limit || !AllPacketsStartWithSync(tsBlock_.data()))
+        return;
+    if (analysis.Buffer.AppendBlock(tsBlock_.data(), limit) == 1) {
+        links_.AnalysisTimerRequest.store(1);
+        Ask(&ReaderMainSide::EnableAnalysisTimerSync);
+    }
+}
+
+void TsReader::Record()
+{
+    const std::string failure = links_.recording.Record(tsBlock_.data(), BlockSize, links_.state.RecordingOn);
+    if (failure.empty())
+        return;
+    ReaderMainSide& side = links_.mainSide;
+    links_.mailbox.Call([&side, &failure] { side.RecordingEnded(failure); });
+}
+
+void TsReader::Forward()
+{
+    const app::ReceiverState& state = links_.state;
+    if (!state.UdpOutputOn || !links_.udp.Connected())
+        return;
+    if (int32_t(state.SymbolRateKs) >= UdpLimitKs && state.DemodLockMode == 2)
+        return;
+    links_.udp.Send(tsBlock_.data(), BlockSize);
+}
+
+void TsReader::SetGraphBuffer()
+{
+    const app::ReceiverState& state = links_.state;
+    if (!state.GraphRunning)
+        return;
+    const int32_t blocks = std::clamp<int32_t>(state.Totalbuffers, 1, MaxGraphBlocks);
+    SourceCallResult result;
+    {
+        std::lock_guard lock(links_.graph.Lock());
+        if (state.GraphRunning)
+            result = links_.graph.SetBuffer(BlockSize * blocks);
+    }
+    if (!result.message.empty())
+        Tell(result.message);
+}
+
+void TsReader::FeedGraph()
+{
+    const app::ReceiverState& state = links_.state;
+    if (!state.GraphRunning) {
+        graphSlot_ = 0;
+        return;
+    }
+    const int blocks = std::clamp<int>(state.Totalbuffers, 1, MaxGraphBlocks);
+    std::memcpy(graphBatch_.data() + size_t(graphSlot_) * BlockSize, tsBlock_.data(), BlockSize);
+    if (graphSlot_ + 1 < blocks) {
+        ++graphSlot_;
+        return;
+    }
+    // A lowered Totalbuffers sends what was gathered at once.
+    const int32_t length = (graphSlot_ + 1) * BlockSize;
+    graphSlot_ = 0;
+    SourceCallResult result;
+    {
+        std::lock_guard lock(links_.graph.Lock());
+        if (state.GraphRunning)
+            result = links_.graph.SendData(graphBatch_.data(), length);
+    }
+    if (!result.message.empty())
+        Tell(result.message);
+}
+
+} // namespace ondrel::stream

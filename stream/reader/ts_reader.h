@@ -1,0 +1,116 @@
+#pragma once
+// The stream reader's work: it reads blocks of TsBlockSize bytes (seven 188-byte packets) from the
+// bridge's stream channel (device B), realigns on sync bytes and hands every good block, in this order,
+// to the capture buffer of the table analysis, the recording file, the UDP forwarder and the batches of
+// the playback graph. TGetTSThread runs it on its own thread; tests drive the steps one by one.
+//
+// Threads: everything here runs on the reader. What must happen on the main thread (the analysis timer,
+// the LEDs, messages, the record switch) goes through the mailbox; the reader holds no lock across such
+// a call. The values it shares with the main thread are atomics (app::ReceiverState) or under their
+// locks (RecordingLock, the graph's hand-over lock).
+#include "app/receiver_state.h"
+#include "hardware/bridge_devices.h"
+#include "stream/analysis/ts_analysis.h"
+#include "stream/reader/graph_feed.h"
+#include "stream/reader/main_thread_mailbox.h"
+#include "stream/reader/pause_gate.h"
+#include "stream/reader/recording_output.h"
+#include "stream/reader/udp_sender.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace ondrel::stream {
+
+// What the reader asks the main thread to do; each runs there, through the mailbox, while the reader
+// waits.
+class ReaderMainSide {
+public:
+    virtual ~ReaderMainSide() = default;
+    // The analysis timer on when AnalysisTimerRequest is 1, off otherwise; the request is then cleared.
+    virtual void EnableAnalysisTimerSync() = 0;
+    // The stream device has gone (driver I/O error): the stream LEDs show it.
+    virtual void ShowStreamDeviceLost() = 0;
+    // A modal message.
+    virtual void ShowReaderMessage(const std::string& text) = 0;
+    // The recording was ended by the reader (write or device failure): the record switch and its lamp go
+    // off and `line` goes to the log.
+    virtual void RecordingEnded(const std::string& line) = 0;
+};
+
+// Everything the reader reaches.
+struct ReaderLinks {
+    hw::BridgeDevices& devices;
+    app::ReceiverState& state;
+    TsAnalysis& analysis;
+    RecordingOutput& recording;
+    UdpSender& udp;
+    GraphFeed& graph;
+    MainThreadMailbox& mailbox;
+    ReaderMainSide& mainSide;
+    std::atomic<uint8_t>& AnalysisTimerRequest;
+};
+
+class TsReader {
+public:
+    static constexpr int32_t BlockSize = hw::BridgeDevices::TsBlockSize;
+    static constexpr int MaxGraphBlocks = 30;        // the largest Totalbuffers
+    static constexpr int CompletionReads = 200;      // reads that may complete one aligned block...
+    static constexpr int64_t CompletionMicros = 2'000'000; // ...within this time
+    static constexpr int64_t ChannelRetryMicros = 1'000'000; // a failed channel is tried again this often
+    static constexpr int32_t UdpLimitKs = 27500;     // DVB-S2 at this rate and above is not forwarded
+
+    TsReader(const ReaderLinks& links, PauseGate& gate);
+
+    // The read loop, until the gate is terminated.
+    void Execute();
+
+    // One read attempt; true when TsBlock holds a new aligned block. Starts at the safe point.
+    bool ReadTsBlock();
+    // Copies delivered bytes of the read buffer into TsBlock; the count is cut so that neither end
+    // passes the block.
+    void CopyAlignedBlock(uint16_t destination, uint16_t source, uint16_t count);
+    // Polls the receive queue every 8 ms until it holds `minimum` bytes or `limitMs` has passed (or a
+    // pause or the end is asked, or the channel fails). True when the minimum is there.
+    bool WaitChannelBQueue(uint16_t minimum, uint16_t limitMs);
+    // Readies the stream channel before streaming.
+    void PrepareChannelB();
+    // Reaction to a failing stream channel: the recording ends, the LEDs show a gone device, and the
+    // channel is left alone (tried again every ChannelRetryMicros, quietly) until it works again.
+    void StopOnUsbError();
+    // Hands TsBlock to the four outputs.
+    void ProcessBlock();
+
+    const std::array<uint8_t, BlockSize>& TsBlock() const { return tsBlock_; }
+    int32_t LastReadCount() const { return lastReadCount_; }
+    int GraphSlot() const { return graphSlot_; }
+    uint32_t ByteTotal() const { return byteTotal_; }
+    d2xx::Status LastDriverStatus() const { return lastStatus_; }
+    bool ChannelFailed() const { return channelFailed_; }
+
+private:
+    bool SafePoint();
+    bool RetryChannel();
+    void AddToTotals();
+    void Capture();
+    void Record();
+    void Forward();
+    void FeedGraph();
+    void SetGraphBuffer();
+    void Ask(void (ReaderMainSide::*operation)());
+    void Tell(const std::string& text);
+
+    ReaderLinks links_;
+    PauseGate& gate_;
+    std::array<uint8_t, BlockSize> tsBlock_{};
+    std::array<uint8_t, BlockSize * MaxGraphBlocks> graphBatch_{};
+    int graphSlot_ = 0;
+    uint32_t byteTotal_ = 0;
+    int32_t lastReadCount_ = 0;
+    d2xx::Status lastStatus_ = d2xx::status::ok;
+    bool channelFailed_ = false;
+};
+
+} // namespace ondrel::stream

@@ -1,0 +1,339 @@
+// The read loop and the four outputs of each block: capture, recording, UDP and graph batches.
+#include "stream/reader/reader_fixture.h"
+
+#include <cerrno>
+#include <numeric>
+
+using namespace ondrel;
+using namespace ondrel::testing;
+
+namespace {
+
+std::vector<uint32_t> Range(uint32_t first, uint32_t count)
+{
+    std::vector<uint32_t> v(count);
+    std::iota(v.begin(), v.end(), first);
+    return v;
+}
+
+std::vector<uint8_t> Unaligned() { return std::vector<uint8_t>(kBlock, 0x00); }
+
+} // namespace
+
+TEST_F(ReaderFixture, TheLoopCountsGoodBlocksAndEndsWithTheAnalysisTimerOff)
+{
+    state.GraphRunning = true;
+    library.Script(NumberedStream(0, 5));
+    RunUntilDrained();
+    EXPECT_EQ(reader.ByteTotal(), 5u * kBlock);
+    EXPECT_EQ(uint32_t(state.TsBytesTotal), 5u * kBlock);
+    EXPECT_FALSE(devices.ShowDeviceErrors);
+    EXPECT_FALSE(state.TsThreadRunning);
+    EXPECT_EQ(graph.bufferSizes, std::vector<int32_t>{13160}); // Totalbuffers 10
+    EXPECT_EQ(main.events, std::vector<std::string>{"timer:off"});
+}
+
+TEST_F(ReaderFixture, GraphBatchesHoldTotalbuffersBlocksInOrder)
+{
+    state.GraphRunning = true;
+    state.Totalbuffers = 10;
+    library.Script(NumberedStream(0, 35));
+    RunUntilDrained();
+    EXPECT_EQ(graph.batches, (std::vector<std::vector<uint32_t>>{Range(0, 10), Range(10, 10), Range(20, 10)}));
+}
+
+TEST_F(ReaderFixture, AFailedReadStartsANewBatchAndTheDroppedOneIsNeverSent)
+{
+    state.GraphRunning = true;
+    state.Totalbuffers = 3;
+    for (auto part : {NumberedStream(0, 2), Unaligned(), NumberedStream(2, 4)})
+        library.Script(part);
+    RunUntilDrained();
+    EXPECT_EQ(graph.batches, (std::vector<std::vector<uint32_t>>{{2, 3, 4}}));
+}
+
+TEST_F(ReaderFixture, ALoweredTotalbuffersSendsTheGatheredBlocksAtOnce)
+{
+    state.GraphRunning = true;
+    state.Totalbuffers = 5;
+    library.Script(NumberedStream(0, 6));
+    library.onRead = [this](int call) {
+        if (call == 4) // blocks 0..2 are gathered
+            state.Totalbuffers = 2;
+    };
+    RunUntilDrained();
+    EXPECT_EQ(graph.batches, (std::vector<std::vector<uint32_t>>{{0, 1, 2, 3}, {4, 5}}));
+}
+
+TEST_F(ReaderFixture, NoBatchesWhileTheGraphIsNotRunning)
+{
+    state.GraphRunning = false;
+    state.Totalbuffers = 2;
+    library.Script(NumberedStream(0, 3));
+    library.onRead = [this](int call) {
+        if (call == 3)
+            state.GraphRunning = true; // block 2 starts a batch of its own
+    };
+    library.Script(NumberedStream(3, 1));
+    RunUntilDrained();
+    EXPECT_TRUE(graph.bufferSizes.empty());
+    EXPECT_EQ(graph.batches, (std::vector<std::vector<uint32_t>>{{2, 3}}));
+}
+
+TEST_F(ReaderFixture, AGraphMessageIsShownWithTheHandOverLockReleased)
+{
+    state.GraphRunning = true;
+    state.Totalbuffers = 2;
+    bool lockFree = false;
+    library.Script(NumberedStream(0, 2));
+    library.onRead = [this, &lockFree](int call) {
+        if (call == 1) // after the buffer size was announced
+            graph.answer = {false, true, "UniversalSourceSendData stop"};
+        if (call == 3) {
+            lockFree = graph.Lock().try_lock();
+            if (lockFree)
+                graph.Lock().unlock();
+        }
+    };
+    RunUntilDrained();
+    EXPECT_TRUE(lockFree);
+    EXPECT_EQ(EventsBeforeEnd(), std::vector<std::string>{"message:UniversalSourceSendData stop"});
+}
+
+TEST_F(ReaderFixture, AStaleBlockIsNeverProcessedTwice)
+{
+    state.GraphRunning = true;
+    state.Totalbuffers = 1;
+    state.RecordingOn = true;
+    for (auto part : {NumberedStream(0, 2), Unaligned(), std::vector<uint8_t>(400, 0x00)})
+        library.Script(part);
+    RunUntilDrained();
+    EXPECT_EQ(graph.batches, (std::vector<std::vector<uint32_t>>{{0}, {1}}));
+    const std::vector<uint8_t> file = dir.Read(kFirstName);
+    EXPECT_EQ(BlockIndices(file.data(), file.size()), Range(0, 2));
+}
+
+TEST_F(ReaderFixture, UdpForwardingFollowsTheRateAndModeRule)
+{
+    LoopbackReceiver receiver;
+    std::string error;
+    ASSERT_TRUE(udp.Connect("127.0.0.1", receiver.Port(), "127.0.0.1", error)) << error;
+    struct Case {
+        bool on;
+        int32_t symbolRateKs;
+        uint8_t mode;
+        bool forwarded;
+    };
+    const std::vector<Case> cases = {
+        {true, 27499, 2, true}, {true, 27500, 2, false}, {true, 27500, 1, true},
+        {true, 27499, 1, true}, {true, 45000, 0, true},  {false, 1500, 2, false},
+    };
+    uint32_t index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbolRateKs);
+        SCOPED_TRACE(int(c.mode));
+        state.UdpOutputOn = c.on;
+        state.SymbolRateKs = c.symbolRateKs;
+        state.DemodLockMode = c.mode;
+        library.Script(NumberedBlock(index));
+        ASSERT_TRUE(reader.ReadTsBlock());
+        reader.ProcessBlock();
+        const auto datagrams = receiver.Take();
+        ASSERT_EQ(datagrams.size(), c.forwarded ? 1u : 0u);
+        if (c.forwarded) {
+            EXPECT_EQ(datagrams[0].size(), size_t(kBlock));
+            EXPECT_EQ(BlockIndex(datagrams[0].data()), index);
+        }
+        ++index;
+    }
+}
+
+TEST_F(ReaderFixture, CaptureTakesWholeSyncedBlocksUpToTheLimit)
+{
+    state.AnalysisCaptureOn = true;
+    state.AnalysisBlockLimit = 10;
+    library.Script(NumberedStream(0, 15));
+    RunUntilDrained();
+    EXPECT_EQ(analysis.Buffer.AnalysisBlockCount(), 11); // a limit of 10 stores 11 blocks
+    for (int slot = 0; slot < 11; ++slot)
+        EXPECT_EQ(BlockIndex(analysis.Buffer.Block(slot)), uint32_t(slot));
+    // Only the first captured block asks for the analysis timer.
+    EXPECT_EQ(main.events, (std::vector<std::string>{"timer:on", "timer:off"}));
+}
+
+TEST_F(ReaderFixture, ABlockWithABrokenPacketIsPlayedButNotCaptured)
+{
+    state.AnalysisCaptureOn = true;
+    state.AnalysisBlockLimit = 100;
+    state.RecordingOn = true;
+    state.GraphRunning = true;
+    state.Totalbuffers = 3;
+    state.UdpOutputOn = true;
+    LoopbackReceiver receiver;
+    std::string error;
+    ASSERT_TRUE(udp.Connect("127.0.0.1", receiver.Port(), "127.0.0.1", error)) << error;
+    std::vector<uint8_t> broken = NumberedBlock(1);
+    broken[940] = 0x00;
+    for (auto part : {NumberedBlock(0), broken, NumberedBlock(2)})
+        library.Script(part);
+    RunUntilDrained();
+
+    EXPECT_EQ(analysis.Buffer.AnalysisBlockCount(), 2);
+    EXPECT_EQ(BlockIndex(analysis.Buffer.Block(1)), 2u);
+    const std::vector<uint8_t> file = dir.Read(kFirstName);
+    EXPECT_EQ(file, Concat({NumberedBlock(0), broken, NumberedBlock(2)}));
+    EXPECT_EQ(receiver.Take().size(), 3u);
+    EXPECT_EQ(graph.batches, (std::vector<std::vector<uint32_t>>{{0, 1, 2}}));
+}
+
+TEST_F(ReaderFixture, CaptureConditions)
+{
+    struct Case {
+        bool on;
+        bool done;
+        uint16_t limit;
+        int captured;
+    };
+    for (const Case c : {Case{true, false, 100, 3}, Case{false, false, 100, 0}, Case{true, true, 100, 0},
+                         Case{true, false, 0, 1}}) {
+        SCOPED_TRACE(c.captured);
+        analysis.InitAnalyseBuffer();
+        state.AnalysisCaptureOn = c.on;
+        analysis.AnalysisDone = c.done;
+        state.AnalysisBlockLimit = c.limit;
+        for (uint32_t i = 0; i < 3; ++i) {
+            library.Script(NumberedBlock(i));
+            ASSERT_TRUE(reader.ReadTsBlock());
+            reader.ProcessBlock();
+        }
+        EXPECT_EQ(analysis.Buffer.AnalysisBlockCount(), c.captured);
+    }
+}
+
+TEST_F(ReaderFixture, ARecordingHoldsTheStreamFromTheFirstAlignedBlock)
+{
+    state.RecordingOn = true;
+    const std::vector<uint8_t> source = Concat({std::vector<uint8_t>(100, 0x00), NumberedStream(0, 40)});
+    library.Script(source);
+    RunUntilDrained();
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{kFirstName});
+    EXPECT_EQ(dir.Read(kFirstName), Slice(source, 100, 40 * kBlock));
+}
+
+TEST_F(ReaderFixture, TwoRecordingsWithinOneSecondMakeTwoFiles)
+{
+    library.Script(NumberedStream(0, 8));
+    state.RecordingOn = true;
+    library.onRead = [this](int call) {
+        if (call == 4) // blocks 0..2 recorded
+            state.RecordingOn = false;
+        if (call == 6) // blocks 5.. recorded again, same second
+            state.RecordingOn = true;
+    };
+    RunUntilDrained();
+    EXPECT_EQ(dir.Files(), (std::vector<std::string>{kFirstName, kSecondName}));
+    const std::vector<uint8_t> first = dir.Read(kFirstName);
+    const std::vector<uint8_t> second = dir.Read(kSecondName);
+    EXPECT_EQ(BlockIndices(first.data(), first.size()), Range(0, 3));
+    EXPECT_EQ(BlockIndices(second.data(), second.size()), Range(5, 3));
+}
+
+TEST_F(ReaderFixture, AFullDiskEndsTheRecordingWithAMessageAndAnIntactFile)
+{
+    // The disk takes 2.5 blocks, then refuses.
+    size_t room = 3290;
+    recordingOptions.write = [&room](int fd, const void* data, size_t n) -> ssize_t {
+        if (room == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const size_t take = std::min(n, room);
+        room -= take;
+        return ::write(fd, data, take);
+    };
+    stream::RecordingOutput fullDisk(recordingOptions);
+    stream::TsReader diskReader(
+        stream::ReaderLinks{devices, state, analysis, fullDisk, udp, graph, mailbox, main, timerRequest}, gate);
+    state.RecordingOn = true;
+    library.Script(NumberedStream(0, 6));
+    library.onRead = [this](int) {
+        if (library.reads.empty())
+            gate.Terminate();
+    };
+    diskReader.Execute();
+
+    EXPECT_FALSE(state.RecordingOn);
+    EXPECT_FALSE(fullDisk.IsOpen());
+    EXPECT_EQ(dir.Read(kFirstName), Slice(NumberedStream(0, 3), 0, 3290));
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{kFirstName}); // later blocks start no new file
+    EXPECT_EQ(EventsBeforeEnd(),
+              std::vector<std::string>{"recording:Recording stopped: writing " + std::string(kFirstName) +
+                                       " failed (No space left on device), 3290 bytes kept"});
+}
+
+TEST_F(ReaderFixture, AFileThatCannotBeCreatedEndsTheRecordingWithAMessage)
+{
+    recordingOptions.directory = dir.Path() + "/missing";
+    stream::RecordingOutput nowhere(recordingOptions);
+    stream::TsReader lostReader(
+        stream::ReaderLinks{devices, state, analysis, nowhere, udp, graph, mailbox, main, timerRequest}, gate);
+    state.RecordingOn = true;
+    library.Script(NumberedStream(0, 3));
+    library.onRead = [this](int) {
+        if (library.reads.empty())
+            gate.Terminate();
+    };
+    lostReader.Execute();
+    EXPECT_FALSE(state.RecordingOn);
+    EXPECT_EQ(EventsBeforeEnd(), std::vector<std::string>{"recording:Recording impossible: cannot create " +
+                                                           std::string(kFirstName) +
+                                                           " (No such file or directory)"});
+}
+
+TEST(RecordingFileName, DateAndTimeWithTwoDigitsAndAFreshSuffix)
+{
+    std::tm t{};
+    t.tm_mday = 1;
+    t.tm_mon = 1;
+    t.tm_year = 2026 - 1900;
+    t.tm_hour = 3;
+    t.tm_min = 4;
+    t.tm_sec = 5;
+    struct Case {
+        std::string owner;
+        int attempt;
+        std::string name;
+    };
+    for (const Case& c : std::vector<Case>{{"NO-INI", 1, "NO-INI_01_02_2026_03h04_05.TS"},
+                                           {"F6ABC", 2, "F6ABC_01_02_2026_03h04_05_2.TS"},
+                                           {"../x/y", 1, ".._x_y_01_02_2026_03h04_05.TS"},
+                                           {"", 1, "_01_02_2026_03h04_05.TS"}})
+        EXPECT_EQ(stream::RecordingFileName(c.owner, t, c.attempt), c.name);
+    EXPECT_EQ(stream::RecordingFileName("NO-INI", FixedTime()), kFirstName);
+}
+
+TEST_F(ReaderFixture, ADeviceThatIsGoneIsLeftAloneUntilItWorksAgain)
+{
+    library.queueAnswer = d2xx::status::ioError;
+    library.purgeStatus = d2xx::status::ioError;
+    const int64_t start = clock.nowMicros();
+    library.onCall = [&] {
+        const int64_t elapsed = clock.nowMicros() - start;
+        if (elapsed > 10'000'000 && library.purgeStatus != d2xx::status::ok) {
+            // The channel answers again after ten seconds, with a stream.
+            library.purgeStatus = d2xx::status::ok;
+            library.queueAnswer = d2xx::status::ok;
+            library.Script(NumberedStream(0, 3));
+        }
+        if (elapsed > 10'000'000 && library.reads.empty())
+            gate.Terminate();
+    };
+    reader.Execute();
+
+    // One reaction on the main thread for the loss, none while the device stays away; about one quiet
+    // retry a second instead of a poll every 8 ms.
+    EXPECT_EQ(main.events, (std::vector<std::string>{"message:no more USB device", "lost", "timer:off", "timer:off"}));
+    EXPECT_LE(library.purgeCalls, 13);
+    EXPECT_EQ(reader.ByteTotal(), 3u * kBlock);
+    EXPECT_FALSE(reader.ChannelFailed());
+}

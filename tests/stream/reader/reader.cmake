@@ -1,0 +1,17 @@
+# The stream reader and its outputs: read attempts and outputs on a scripted channel, the reader thread
+# and its main-thread side on the simulated channel B, and the steady state's allocations and reads.
+ondrel_test(stream_reader_test
+  SOURCES stream/reader/read_block_test.cpp stream/reader/outputs_test.cpp stream/reader/stream_outputs_test.cpp
+    stream/reader/reader_rig.cpp
+  LIBS ondrel_stream)
+
+# The reader thread and the mailbox; tests/stream/reader/run-tsan.sh runs this one under the thread
+# sanitizer.
+ondrel_test(stream_reader_thread_test
+  SOURCES stream/reader/thread_test.cpp stream/reader/mailbox_test.cpp stream/reader/reader_rig.cpp
+  LIBS ondrel_stream)
+
+# Replaces the global operator new to count allocations: a program of its own.
+ondrel_test(stream_reader_steady_test
+  SOURCES stream/reader/steady_state_test.cpp stream/reader/reader_rig.cpp
+  LIBS ondrel_stream)

@@ -1,0 +1,176 @@
+#pragma once
+// Test helpers for the stream reader suites: numbered transport-stream blocks, a driver whose answers
+// the test scripts read by read, stand-ins for the window's controls and the playback graph, a loopback
+// UDP receiver and a temporary folder.
+#include "hardware/bridge_devices.h"
+#include "hardware/d2xx/library.h"
+#include "stream/reader/graph_feed.h"
+#include "stream/reader/stream_outputs.h"
+#include "stream/reader/ts_reader.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ondrel::testing {
+
+inline constexpr int kBlock = 1316;
+inline constexpr int kPacket = 188;
+
+// A block of seven packets (sync byte first) whose payloads carry `index` (below 2^24) and the packet
+// number; no payload byte is a sync byte.
+std::vector<uint8_t> NumberedBlock(uint32_t index);
+// `count` numbered blocks in a row, from `first` on.
+std::vector<uint8_t> NumberedStream(uint32_t first, uint32_t count);
+// The index a numbered block carries.
+uint32_t BlockIndex(const uint8_t* block);
+// The indices of the numbered blocks in `bytes` (whole blocks only).
+std::vector<uint32_t> BlockIndices(const uint8_t* bytes, size_t length);
+
+// Driver answers chosen by the test. Each read takes the next scripted answer (cut to the count asked,
+// the rest staying for the next read); with none left a read delivers nothing.
+class ScriptedLibrary final : public d2xx::Library {
+public:
+    void Script(std::vector<uint8_t> answer) { reads.push_back(std::move(answer)); }
+
+    std::deque<std::vector<uint8_t>> reads;
+    uint32_t queued = 1 << 20;              // what queue-status polls report...
+    bool queueFollowsScript = false;        // ...or the scripted bytes not yet read
+    int64_t readMicros = 0;                 // time each read takes (on the installed clock)
+    std::function<void(int call)> onRead;   // before read number `call` (from 1)
+    std::function<void()> onCall;           // before every channel call
+    d2xx::Status queueAnswer = d2xx::status::ok;
+    d2xx::Status purgeStatus = d2xx::status::ok;
+    d2xx::Status restartStatus = d2xx::status::ok;
+    d2xx::Status timeoutStatus = d2xx::status::ok;
+    int readCalls = 0;
+    int queueCalls = 0;
+    int purgeCalls = 0;
+
+    d2xx::Status deviceCount(uint32_t& count) override;
+    d2xx::Status serialNumber(uint32_t, std::string&) override { return d2xx::status::ok; }
+    d2xx::Status description(uint32_t, std::string&) override { return d2xx::status::ok; }
+    d2xx::Status createDeviceInfoList(uint32_t& count) override { return deviceCount(count); }
+    d2xx::Status deviceInfoDetail(uint32_t, d2xx::DeviceDetail&) override { return d2xx::status::ok; }
+    d2xx::Status open(uint32_t, d2xx::Handle& handle) override;
+    d2xx::Status close(d2xx::Handle) override { return d2xx::status::ok; }
+    d2xx::Status read(d2xx::Handle, uint8_t* buffer, uint32_t n, uint32_t& got) override;
+    d2xx::Status write(d2xx::Handle, const uint8_t*, uint32_t n, uint32_t& written) override;
+    d2xx::Status resetDevice(d2xx::Handle) override { return d2xx::status::ok; }
+    d2xx::Status purge(d2xx::Handle, uint32_t) override;
+    d2xx::Status setTimeouts(d2xx::Handle, uint32_t, uint32_t) override { return timeoutStatus; }
+    d2xx::Status queueStatus(d2xx::Handle, uint32_t& bytes) override;
+    d2xx::Status stopInTask(d2xx::Handle) override { return d2xx::status::ok; }
+    d2xx::Status restartInTask(d2xx::Handle) override { return restartStatus; }
+    d2xx::Status setLatencyTimer(d2xx::Handle, uint8_t) override { return d2xx::status::ok; }
+    d2xx::Status setBitMode(d2xx::Handle, uint8_t, uint8_t) override { return d2xx::status::ok; }
+    d2xx::Status setUsbParameters(d2xx::Handle, uint32_t, uint32_t) override { return d2xx::status::ok; }
+    d2xx::Status driverVersion(d2xx::Handle, uint32_t& version) override;
+    d2xx::Status libraryVersion(uint32_t& version) override;
+    d2xx::Status eepromUserAreaSize(d2xx::Handle, uint32_t& size) override;
+    d2xx::Status eepromUserAreaRead(d2xx::Handle, uint8_t*, uint32_t, uint32_t& got) override;
+};
+
+// A switch or lamp of the window.
+struct FakeTag final : stream::TagControl {
+    int tag = 0;
+    int Tag() const override { return tag; }
+    void SetTag(int t) override { tag = t; }
+};
+
+// The playback graph's stream source: keeps the block indices of every hand-over.
+class FakeGraph final : public stream::GraphFeed {
+public:
+    std::mutex& Lock() override { return mutex_; }
+    stream::SourceCallResult SetBuffer(int32_t size) override;
+    stream::SourceCallResult SendData(const uint8_t* data, int32_t length) override;
+
+    // Under Lock().
+    std::vector<int32_t> bufferSizes;
+    std::vector<std::vector<uint32_t>> batches;
+    bool keep = true;        // false: count only (no allocation per hand-over)
+    uint64_t handOvers = 0;
+    uint64_t bytes = 0;
+    stream::SourceCallResult answer{true, false, {}};
+
+    size_t BatchCount();
+    std::vector<std::vector<uint32_t>> Batches();
+
+private:
+    std::mutex mutex_;
+};
+
+// The main-thread operations the reader asks for, as a list of events.
+class FakeMainSide final : public stream::ReaderMainSide {
+public:
+    explicit FakeMainSide(std::atomic<uint8_t>& request) : request_(request) {}
+    void EnableAnalysisTimerSync() override;
+    void ShowStreamDeviceLost() override { events.push_back("lost"); }
+    void ShowReaderMessage(const std::string& text) override { events.push_back("message:" + text); }
+    void RecordingEnded(const std::string& line) override { events.push_back("recording:" + line); }
+    std::vector<std::string> events;
+
+private:
+    std::atomic<uint8_t>& request_;
+};
+
+// The window's side for StreamOutputs.
+struct FakeWindow {
+    FakeTag udpSwitch, recordSwitch, ledUdp, ledRecord;
+    std::vector<std::string> memo;
+    std::vector<std::string> messages;
+    std::vector<bool> timer;
+    int lost = 0;
+    stream::StreamOutputsView View();
+};
+
+// A settings table, safe from any thread.
+class FakeSettings {
+public:
+    void Set(const std::string& key, const std::string& value);
+    std::optional<std::string> Get(const std::string& key) const;
+    void Clear();
+    stream::StreamSettings Access();
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> values_;
+};
+
+// A UDP socket on 127.0.0.1 with a large receive buffer.
+class LoopbackReceiver {
+public:
+    LoopbackReceiver();
+    ~LoopbackReceiver();
+    uint16_t Port() const { return port_; }
+    // Every datagram waiting now.
+    std::vector<std::vector<uint8_t>> Take();
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// A fresh folder, removed with its content.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return path_; }
+    std::vector<std::string> Files() const; // names, sorted
+    std::vector<uint8_t> Read(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Drains the mailbox until `done` holds; false when it does not within a minute of real time.
+bool ServeUntil(stream::MainThreadMailbox& mailbox, const std::function<bool()>& done);
+
+} // namespace ondrel::testing

@@ -1,0 +1,144 @@
+// The reader's steady state with every output on: no allocation and one driver read per block.
+#include "stream/reader/reader_fixture.h"
+
+#include "hardware/d2xx/sim_library.h"
+#include "sim/board.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+// Allocations made by the counting thread while counting is on.
+thread_local bool counting = false;
+thread_local long allocations = 0;
+} // namespace
+
+// The replacements allocate with malloc, so free() is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+using namespace ondrel;
+using namespace ondrel::testing;
+
+namespace {
+
+// Counts the reads that reach the simulated driver.
+class CountingLibrary final : public d2xx::Library {
+public:
+    explicit CountingLibrary(d2xx::Library& inner) : inner_(inner) {}
+    int reads = 0;
+    d2xx::Status deviceCount(uint32_t& c) override { return inner_.deviceCount(c); }
+    d2xx::Status serialNumber(uint32_t i, std::string& s) override { return inner_.serialNumber(i, s); }
+    d2xx::Status description(uint32_t i, std::string& s) override { return inner_.description(i, s); }
+    d2xx::Status createDeviceInfoList(uint32_t& c) override { return inner_.createDeviceInfoList(c); }
+    d2xx::Status deviceInfoDetail(uint32_t i, d2xx::DeviceDetail& d) override { return inner_.deviceInfoDetail(i, d); }
+    d2xx::Status open(uint32_t i, d2xx::Handle& h) override { return inner_.open(i, h); }
+    d2xx::Status close(d2xx::Handle h) override { return inner_.close(h); }
+    d2xx::Status read(d2xx::Handle h, uint8_t* b, uint32_t n, uint32_t& got) override
+    {
+        ++reads;
+        return inner_.read(h, b, n, got);
+    }
+    d2xx::Status write(d2xx::Handle h, const uint8_t* b, uint32_t n, uint32_t& w) override { return inner_.write(h, b, n, w); }
+    d2xx::Status resetDevice(d2xx::Handle h) override { return inner_.resetDevice(h); }
+    d2xx::Status purge(d2xx::Handle h, uint32_t m) override { return inner_.purge(h, m); }
+    d2xx::Status setTimeouts(d2xx::Handle h, uint32_t r, uint32_t w) override { return inner_.setTimeouts(h, r, w); }
+    d2xx::Status queueStatus(d2xx::Handle h, uint32_t& b) override { return inner_.queueStatus(h, b); }
+    d2xx::Status stopInTask(d2xx::Handle h) override { return inner_.stopInTask(h); }
+    d2xx::Status restartInTask(d2xx::Handle h) override { return inner_.restartInTask(h); }
+    d2xx::Status setLatencyTimer(d2xx::Handle h, uint8_t ms) override { return inner_.setLatencyTimer(h, ms); }
+    d2xx::Status setBitMode(d2xx::Handle h, uint8_t m, uint8_t b) override { return inner_.setBitMode(h, m, b); }
+    d2xx::Status setUsbParameters(d2xx::Handle h, uint32_t i, uint32_t o) override { return inner_.setUsbParameters(h, i, o); }
+    d2xx::Status driverVersion(d2xx::Handle h, uint32_t& v) override { return inner_.driverVersion(h, v); }
+    d2xx::Status libraryVersion(uint32_t& v) override { return inner_.libraryVersion(v); }
+    d2xx::Status eepromUserAreaSize(d2xx::Handle h, uint32_t& s) override { return inner_.eepromUserAreaSize(h, s); }
+    d2xx::Status eepromUserAreaRead(d2xx::Handle h, uint8_t* b, uint32_t n, uint32_t& g) override
+    {
+        return inner_.eepromUserAreaRead(h, b, n, g);
+    }
+
+private:
+    d2xx::Library& inner_;
+};
+
+} // namespace
+
+class ReaderSteadyState : public ::testing::TestWithParam<bool> {};
+
+// Fast mode, and the low-rate mode that polls the receive queue before each read.
+INSTANTIATE_TEST_SUITE_P(ReadModes, ReaderSteadyState, ::testing::Bool());
+
+TEST_P(ReaderSteadyState, NoAllocationAndOneReadPerBlockWithEveryOutputOn)
+{
+    VirtualClock clock;
+    ScopedClock installed{clock};
+    std::string error;
+    auto sim = d2xx::SimLibrary::create(sim::defaultScenario(), error);
+    ASSERT_TRUE(sim) << error;
+    sim::ChannelB& channel = sim->board().bridge(0).channelB();
+    channel.setByteRate(0);
+    channel.setSource(Concat({std::vector<uint8_t>(50, 0x00), NumberedStream(0, 2000)}));
+    CountingLibrary library(*sim);
+    hw::BridgeDevices devices(library, nullptr, nullptr);
+    ASSERT_EQ(devices.OpenDeviceB(1), d2xx::status::ok);
+
+    app::ReceiverState state;
+    state.FastReadMode = GetParam();
+    state.SymbolRateKs = 1500;
+    state.AnalysisCaptureOn = true;
+    state.AnalysisBlockLimit = 9360;
+    state.RecordingOn = true;
+    state.UdpOutputOn = true;
+    state.GraphRunning = true;
+    state.Totalbuffers = 10;
+    stream::TsAnalysis analysis;
+    TempDir dir;
+    stream::RecordingOutput recording({dir.Path(), [] { return std::string("NO-INI"); }, FixedTime, {}});
+    LoopbackReceiver receiver;
+    stream::UdpSender udp;
+    ASSERT_TRUE(udp.Connect("127.0.0.1", receiver.Port(), "127.0.0.1", error)) << error;
+    FakeGraph graph;
+    graph.keep = false;
+    stream::MainThreadMailbox mailbox;
+    std::atomic<uint8_t> request{0};
+    FakeMainSide main(request);
+    stream::PauseGate gate(false);
+    stream::TsReader reader(stream::ReaderLinks{devices, state, analysis, recording, udp, graph, mailbox, main, request},
+                            gate);
+
+    // Warm-up: alignment, the recording file, the first capture and its timer request.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(reader.ReadTsBlock());
+        reader.ProcessBlock();
+    }
+    const int readsBefore = library.reads;
+    const uint64_t handOversBefore = graph.handOvers;
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 1000; ++i) {
+        if (!reader.ReadTsBlock())
+            break;
+        reader.ProcessBlock();
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(library.reads - readsBefore, 1000);
+    EXPECT_EQ(graph.handOvers - handOversBefore, 100u);
+    EXPECT_EQ(analysis.Buffer.AnalysisBlockCount(), 1020);
+    EXPECT_EQ(udp.Sent() + udp.Refused(), 1020u);
+    EXPECT_TRUE(recording.IsOpen());
+}

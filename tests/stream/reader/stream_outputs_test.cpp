@@ -1,0 +1,179 @@
+// The main-thread side: the UDP sender's set-up, the switches and the recording at shut-down.
+#include "stream/reader/reader_fixture.h"
+
+using namespace ondrel;
+using namespace ondrel::testing;
+
+namespace {
+
+struct OutputsFixture : ::testing::Test {
+    VirtualClock clock;
+    ScopedClock installed{clock};
+    ScriptedLibrary library;
+    hw::BridgeDevices devices{library, {}, {}};
+    app::ReceiverState state;
+    stream::TsAnalysis analysis;
+    TempDir dir;
+    FakeGraph graph;
+    FakeWindow window;
+    std::vector<std::string> addresses;
+    FakeSettings settings;
+    std::unique_ptr<stream::StreamOutputs> outputs;
+
+    void SetUp() override
+    {
+        stream::StreamOutputsOptions options;
+        options.settings = settings.Access();
+        options.recording = {dir.Path(), {}, FixedTime, {}};
+        options.graph = &graph;
+        options.localAddresses = [this] { return addresses; };
+        options.stackAddressCount = [this] { return int(addresses.size()); };
+        outputs = std::make_unique<stream::StreamOutputs>(devices, state, analysis, window.View(), options);
+    }
+
+    std::string Setting(const char* key) { return settings.Get(key).value_or("<none>"); }
+};
+
+const std::string Rule(70, 'x');
+
+} // namespace
+
+TEST(UdpPortFromText, NumbersOrTheDefaultPort)
+{
+    const std::vector<std::pair<std::string, uint16_t>> cases = {
+        {"1234", 1234}, {"5004", 5004}, {"65535", 65535}, {"65536", 1234}, {"0", 1234},
+        {"", 1234},     {"abc", 1234},  {"12a", 1234},    {" 80", 1234},   {"-1", 1234},
+    };
+    for (const auto& [text, port] : cases)
+        EXPECT_EQ(stream::UdpPortFromText(text), port) << text;
+}
+
+TEST_F(OutputsFixture, UdpSetUpWithLocalAddressesKeepsAConfiguredOne)
+{
+    addresses = {"192.0.2.10", "198.51.100.20"};
+    settings.Set("TS_LocalIP", "198.51.100.20");
+    settings.Set("TS_AddrUDP", "230.0.0.1");
+    settings.Set("TS_Port", "1234");
+    outputs->InitTS_UDP();
+    // Binding to an address this machine does not have fails like a socket error.
+    EXPECT_EQ(window.memo, (std::vector<std::string>{
+                               Rule,
+                               "            ------TS  IP and UDP detection ------",
+                               "nbr of local IP: 2 ",
+                               "IP n\u00b0 1 = 192.0.2.10",
+                               "IP n\u00b0 2 = 198.51.100.20",
+                               "nbr of local IP  touv\u00e9es avec nouvelle m\u00e9thode: 2 ",
+                               "UDP address : 230.0.0.1 port : 1234 using IP interface : 198.51.100.20"
+                               "pas de Socket, TS_UDP Impossible!",
+                               Rule,
+                           }));
+    EXPECT_EQ(outputs->LocalIpCount(), 2);
+    EXPECT_EQ(Setting("TS_LocalIP"), "198.51.100.20");
+    EXPECT_FALSE(outputs->TsUdpClient().Connected());
+    EXPECT_EQ(window.ledUdp.tag, 0);
+}
+
+TEST_F(OutputsFixture, UdpSetUpAddressRules)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> addresses;
+        const char* localIp;     // setting before, nullptr: none
+        const char* destination; // setting before, nullptr: none
+        std::string localIpAfter, destinationAfter, summary;
+        bool connected;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown local address becomes the first", {"192.0.2.10", "192.0.2.11"}, "0.0.0.0", "127.0.0.1",
+         "192.0.2.10", "127.0.0.1", "UDP address : 127.0.0.1 port : 1234 using IP interface : 127.0.0.1", true},
+        {"no local address: loopback, and nothing connected", {}, "0.0.0.0", "230.0.0.1", "0.0.0.0", "127.0.0.1",
+         "UDP address : 127.0.0.1 port : 1234 using IP interface : 127.0.0.1", false},
+        {"an empty destination: no sender", {"192.0.2.10"}, "192.0.2.10", "", "192.0.2.10", "", "", false},
+        {"settings not read yet take their defaults", {"192.0.2.10"}, nullptr, nullptr, "192.0.2.10", "230.0.0.1",
+         "UDP address : 230.0.0.1 port : 1234 using IP interface : 192.0.2.10pas de Socket, TS_UDP Impossible!",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.Clear();
+        if (c.localIp)
+            settings.Set("TS_LocalIP", c.localIp);
+        if (c.destination)
+            settings.Set("TS_AddrUDP", c.destination);
+        addresses = c.addresses;
+        window.memo.clear();
+        window.ledUdp.tag = 0;
+        outputs->InitTS_UDP();
+        EXPECT_EQ(Setting("TS_LocalIP"), c.localIp || !c.addresses.empty() ? c.localIpAfter : "<none>");
+        EXPECT_EQ(Setting("TS_AddrUDP"), c.destination || c.addresses.empty() ? c.destinationAfter : "<none>");
+        ASSERT_GE(window.memo.size(), 2u);
+        EXPECT_EQ(window.memo[window.memo.size() - 2], c.summary);
+        EXPECT_EQ(outputs->TsUdpClient().Connected(), c.connected);
+        EXPECT_EQ(window.ledUdp.tag, c.connected ? 1 : 0);
+        EXPECT_EQ(outputs->LocalIpCount(), c.addresses.size());
+    }
+}
+
+TEST_F(OutputsFixture, TheUdpSwitchTogglesTheOutput)
+{
+    outputs->UDPswitch();
+    EXPECT_EQ(window.udpSwitch.tag, 1);
+    EXPECT_TRUE(state.UdpOutputOn);
+    outputs->UDPswitch();
+    EXPECT_EQ(window.udpSwitch.tag, 0);
+    EXPECT_FALSE(state.UdpOutputOn);
+}
+
+TEST_F(OutputsFixture, TheRecordSwitchAsksForARecordingAndStopsIt)
+{
+    outputs->RecordOnOffBtnDblClick();
+    EXPECT_EQ(window.recordSwitch.tag, 1);
+    EXPECT_TRUE(state.RecordingOn);
+    EXPECT_EQ(window.ledRecord.tag, 1);
+    EXPECT_EQ(window.memo, std::vector<std::string>{"Recording ready to start  "});
+    EXPECT_TRUE(dir.Files().empty()); // the reader makes the file at its next block
+
+    outputs->RecordOnOffBtnDblClick();
+    EXPECT_EQ(window.recordSwitch.tag, 0);
+    EXPECT_FALSE(state.RecordingOn);
+    EXPECT_EQ(window.ledRecord.tag, 0);
+    EXPECT_EQ(window.memo.back(), "Recording stopped.");
+}
+
+TEST_F(OutputsFixture, AtShutDownAnOpenRecordingIsClosedComplete)
+{
+    outputs->CloseRecordingForExit(); // no file: nothing happens
+    EXPECT_TRUE(window.memo.empty());
+
+    state.RecordingOn = true;
+    window.recordSwitch.tag = window.ledRecord.tag = 1;
+    const std::vector<uint8_t> block = NumberedBlock(7);
+    ASSERT_TRUE(outputs->RecordingFile().Record(block.data(), block.size(), state.RecordingOn).empty());
+    const int64_t before = clock.nowMicros();
+    outputs->CloseRecordingForExit();
+    EXPECT_EQ(clock.nowMicros() - before, 500'000);
+    EXPECT_FALSE(outputs->RecordingFile().IsOpen());
+    EXPECT_FALSE(state.RecordingOn);
+    EXPECT_EQ(window.recordSwitch.tag, 0);
+    EXPECT_EQ(window.ledRecord.tag, 0);
+    EXPECT_EQ(window.memo, std::vector<std::string>{"Recording stopped."});
+    EXPECT_EQ(dir.Read(kFirstName), block);
+}
+
+TEST_F(OutputsFixture, TheAnalysisTimerFollowsTheReadersRequest)
+{
+    outputs->AnalysisTimerRequest = 1;
+    outputs->EnableAnalysisTimerSync();
+    outputs->EnableAnalysisTimerSync();
+    EXPECT_EQ(window.timer, (std::vector<bool>{true, false}));
+    EXPECT_EQ(outputs->AnalysisTimerRequest.load(), 0);
+}
+
+TEST_F(OutputsFixture, TheRecordingIsNamedAfterTheStation)
+{
+    settings.Set("OM_ID", "F6ABC");
+    state.RecordingOn = true;
+    const std::vector<uint8_t> block = NumberedBlock(0);
+    ASSERT_TRUE(outputs->RecordingFile().Record(block.data(), block.size(), state.RecordingOn).empty());
+    EXPECT_EQ(outputs->RecordingFile().FileName(), "F6ABC_14_12_2026_23h18_38.TS");
+}
