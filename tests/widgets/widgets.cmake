@@ -13,6 +13,8 @@ add_executable(widgets_test
   widgets/ellipse_test.cpp
   widgets/led_test.cpp
   widgets/scope_test.cpp
+  widgets/radio_group_test.cpp
+  widgets/track_bar_test.cpp
 )
 target_link_libraries(widgets_test PRIVATE ondrel_widgets Qt6::Test GTest::gtest)
 target_include_directories(widgets_test PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)

@@ -1,0 +1,118 @@
+#pragma once
+// A simulated board carrying one front-end module, in virtual time, with the I2C master started, the
+// demodulator's address set as the detection would set it, and the tuner controls and their handlers
+// wired to a recording window.
+#include "app/receiver_state.h"
+#include "frontend/tuner_controls.h"
+#include "frontend/tuner_handling.h"
+#include "hardware/bridge_devices.h"
+#include "hardware/clock.h"
+#include "hardware/d2xx/sim_library.h"
+#include "hardware/demod.h"
+#include "hardware/i2c_master.h"
+#include "sim/front_end.h"
+#include "sim/lna_stvvglna.h"
+#include "sim/scenario.h"
+#include "sim/tuner_register_model.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace ondrel::testing {
+
+// One QApplication for the whole test program.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "frontend_tuner_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+struct TunerBoard {
+    // `moduleKind` is the module the board carries (6: the STV6120 module with its two LNAs); NimKind
+    // starts as the detection leaves it (5 for that module, whose LNAs only the LNA probe finds).
+    explicit TunerBoard(int moduleKind)
+    {
+        sim::Scenario scenario = sim::defaultScenario();
+        scenario.bridges[0].frontEnd.nimKind = moduleKind;
+        std::string error;
+        library = d2xx::SimLibrary::create(scenario, error);
+        EXPECT_TRUE(library) << error;
+        devices = std::make_unique<hw::BridgeDevices>(*library, [](const std::string&) {}, [](const std::string&) {});
+        devices->ShowDeviceErrors = false;
+        master = std::make_unique<hw::I2cMaster>(*devices, [](const std::string&) {});
+        master->engine.I2cClockDivisor = 149;
+        EXPECT_EQ(devices->OpenDeviceA(0), d2xx::status::ok);
+        devices->DeviceOpenA = true;
+        EXPECT_TRUE(master->engine.InitMpsseI2c());
+        demod = std::make_unique<hw::Demod>(master->i2c, master->gpio);
+        sim::DemodChip chip{};
+        uint8_t address = 0;
+        EXPECT_TRUE(sim::DemodulatorOfKind(moduleKind, chip, address));
+        demod->DemodI2cAddress = address;
+        state.NimKind = static_cast<uint8_t>(moduleKind == 6 ? 5 : moduleKind);
+
+        frontend::TunerView view;
+        view.memo = [this](const std::string& line) { memo.push_back(line); };
+        view.setNimName = [this](const std::string& name) { nimName = name; };
+        view.digoleText = [this](int column, int row, const std::string& text) {
+            digole.emplace_back(column, row, text);
+        };
+        view.oledText = [this](int column, int line, const std::string& text, int font) {
+            oled.emplace_back(column, line, text, font);
+        };
+        handling = std::make_unique<frontend::TunerHandling>(*demod, state, controls, view);
+    }
+
+    sim::FrontEnd& frontEnd() { return library->board().bridge(0).frontEnd(); }
+    sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
+    sim::TunerRegisterModel& chip(uint8_t address)
+    {
+        auto model = std::dynamic_pointer_cast<sim::TunerRegisterModel>(frontEnd().behindRepeater.at(address));
+        EXPECT_TRUE(model) << int(address);
+        return *model;
+    }
+    sim::StvvglnaModel& lna(uint8_t address)
+    {
+        auto model = std::dynamic_pointer_cast<sim::StvvglnaModel>(frontEnd().behindRepeater.at(address));
+        EXPECT_TRUE(model) << int(address);
+        return *model;
+    }
+    // The tuner at 0xC0 refuses every transfer from now on.
+    void breakTuner() { channelA().setNackFaults({sim::NackFault{0xC0, 0, -1}}); }
+
+    VirtualClock clock;
+    ScopedClock scoped{clock};
+    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<hw::BridgeDevices> devices;
+    std::unique_ptr<hw::I2cMaster> master;
+    std::unique_ptr<hw::Demod> demod;
+    app::ReceiverState state;
+
+    std::vector<std::string> memo;
+    std::string nimName;
+    std::vector<std::tuple<int, int, std::string>> digole;
+    std::vector<std::tuple<int, int, std::string, int>> oled;
+
+    QWidget tunerPanel;
+    QWidget stv0910Panel;
+    frontend::TunerControls controls{&tunerPanel, &stv0910Panel};
+    std::unique_ptr<frontend::TunerHandling> handling;
+};
+
+} // namespace ondrel::testing
