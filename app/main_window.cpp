@@ -127,6 +127,8 @@ void MainWindow::buildPanels()
     };
     NimNameTxt = label(PanelDecodage, "NimNameTxt", "", 8, 470, 214);
     RendaxNameTxt = label(PanelDecodage, "RendaxNameTxt", "", 8, 494, 214);
+    NbBufferTxt = label(PanelDecodage, "NbBufferTxt", "", 8, 446, 214);
+    calibration_ppmTxt = label(PanelCommandesTuner, "calibration_ppmTxt", "", 8, 500, 200);
     for (QLabel* l : {NimNameTxt, RendaxNameTxt}) {
         QFont bold = l->font();
         bold.setBold(true);
@@ -205,7 +207,8 @@ bool MainWindow::FormCreate()
     move(0, 0);
     resize(PanelCommandesTuner->width() + PanelReglages->width() + PanelDecodage->width() + 16,
            PanelDecodage->height() + PanelInstruments->height() + 40);
-    pictureDirectory_ = QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString() + "/";
+    programDirectory_ = QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString();
+    pictureDirectory_ = programDirectory_.string() + "/";
 
     // 3. The log starts.
     Memo1->clear();
@@ -264,6 +267,20 @@ bool MainWindow::FormCreate()
     // 10. Common front-end settings: the AGC, symbol-rate and carrier read-backs come first, then the
     // demodulator's stream output, then the error counters, I/Q and constellation settings.
     frontEnd_->InitSTV0903TS();
+
+    // 11. Buffer text (the unit's 10 blocks until the configuration is read) and the start symbol rate.
+    NbBufferTxt->setText(QString::number(hw::BridgeDevices::TsBlockSize * state_.Totalbuffers) + " bytes");
+    state_.SymbolRate = 4'000'000;
+
+    // 12. The configuration file. Its steps that drive controls and handlers of areas not built yet
+    // (presets, DVB mode, switches, gains, reports) are applied by those areas from the returned read.
+    FullInitialisationView view;
+    view.memo = [this](const std::string& line) { Memo1Add(line); };
+    view.setNbBufferTxt = [this](const std::string& text) { NbBufferTxt->setText(QString::fromStdString(text)); };
+    view.setCalibrationPpmTxt = [this](const std::string& text) {
+        calibration_ppmTxt->setText(QString::fromStdString(text));
+    };
+    configRead_ = FullInitialisation(state_, devices_, programDirectory_, configFileName_, view);
     return true;
 }
 

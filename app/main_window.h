@@ -1,6 +1,7 @@
 #pragma once
 // The receiver's main window: its panels, the log memo and the start-up and shut-down handlers.
 #include "bridge_bring_up.h"
+#include "full_initialisation.h"
 #include "receiver_state.h"
 #include "startup_io.h"
 
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,7 +98,9 @@ private:
     StartupIo io_;
 
     std::string configFileName_;
-    std::string pictureDirectory_;
+    std::filesystem::path programDirectory_; // where the configuration file lies (case kept)
+    std::string pictureDirectory_;           // the program's directory with a final '/'
+    ConfigReadResult configRead_;            // what the configuration file set
     bool windowShown_ = false;
     bool handlersDetached_ = false;
     bool destroyed_ = false;
@@ -122,6 +126,8 @@ private:
     // Front-end controls (found by their object names in tests).
     QLabel* NimNameTxt = nullptr;    // the module's name
     QLabel* RendaxNameTxt = nullptr; // the board's name
+    QLabel* NbBufferTxt = nullptr;   // bytes per hand-over to the playback graph
+    QLabel* calibration_ppmTxt = nullptr; // the frequency correction in force and its source
     QSlider* TBarBandWidth = nullptr;
     QGroupBox* RgLNB = nullptr;
     QGroupBox* Rg22kHz = nullptr;

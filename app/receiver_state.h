@@ -15,6 +15,8 @@
 // file and the programme buttons belong to the area that runs them.
 #include "shared_value.h"
 
+#include "app/config/config_settings.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -61,42 +63,45 @@ struct BoardEditionFlags {
     Edition load() const { return {Plus, Plain, Pro, Pro2, Pikdax, Express, V1}; }
 };
 
-// The configuration's text settings by key (shared: the report thread reads them).
+// The configuration's text settings by key, keys matched without regard to case (shared: the report
+// thread reads them).
 class ConfigSettingsTable {
 public:
     ConfigSettingsTable() = default;
     ConfigSettingsTable(const ConfigSettingsTable& other) : values_(other.snapshot()) {}
     ConfigSettingsTable& operator=(const ConfigSettingsTable& other)
     {
-        auto values = other.snapshot();
-        std::lock_guard lock(mutex_);
-        values_ = std::move(values);
+        assign(other.snapshot());
         return *this;
     }
 
     std::optional<std::string> get(const std::string& key) const
     {
         std::lock_guard lock(mutex_);
-        auto it = values_.find(key);
-        if (it == values_.end())
-            return std::nullopt;
-        return it->second;
+        if (const std::string* value = values_.Find(key))
+            return *value;
+        return std::nullopt;
     }
     void set(const std::string& key, std::string value)
     {
         std::lock_guard lock(mutex_);
-        values_[key] = std::move(value);
+        values_.Set(key, std::move(value));
     }
-
-private:
-    std::map<std::string, std::string> snapshot() const
+    // Replaces the whole table (the configuration read).
+    void assign(ConfigSettings values)
+    {
+        std::lock_guard lock(mutex_);
+        values_ = std::move(values);
+    }
+    ConfigSettings snapshot() const
     {
         std::lock_guard lock(mutex_);
         return values_;
     }
 
+private:
     mutable std::mutex mutex_;
-    std::map<std::string, std::string> values_;
+    ConfigSettings values_;
 };
 
 struct ReceiverState {
@@ -126,6 +131,7 @@ struct ReceiverState {
     uint32_t TunerFrequency = 0;            // kHz, read back from the tuner
     uint32_t FreqMise = 0;                  // kHz, the frequency last set on the tuner
     double CalibrationPpm = 0.0;            // tuner frequency correction
+    std::array<double, 4> ModulationAdjustDb{}; // DVB-S2 QPSK, 8PSK, 16APSK, 32APSK adjustments of the C/N target
     int32_t TargetCarrierOffset = 0;        // kHz
     int32_t FoundCarrierOffset = 0;         // kHz
     bool LockActionsPending = false;
@@ -186,6 +192,7 @@ struct ReceiverState {
     uint8_t DisplayMode = 0; // 0 normal .. 4 adapted
     int32_t SavedWindowTop = 0;
     int32_t SavedWindowLeft = 0;
+    bool DualScreen = false; // the "maxi" layout keeps the window's left edge
     std::string DetectedFormatText; // "4/3", "16/9", "1/1"
     uint32_t DetectedFormatIndex = 0;
     bool OledDisplayOn = false;

@@ -57,8 +57,16 @@ public:
     Lines frontEndLines() const
     {
         const Lines all = window->memoLines();
+        // From the detection heading to the tuner probe's result (the configuration read follows it).
         const auto from = std::find(all.begin(), all.end(), detectionHeader);
-        return Lines(from, all.end());
+        auto to = from;
+        bool probed = false;
+        for (; to != all.end(); ++to) {
+            if (probed && *to == std::string(70, 'x'))
+                break;
+            probed = probed || to->find("Synthesizer") != std::string::npos;
+        }
+        return Lines(from, to);
     }
     sim::FrontEnd& frontEnd() { return library->board().bridge(0).frontEnd(); }
     template <typename T>

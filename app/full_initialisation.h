@@ -1,0 +1,28 @@
+#pragma once
+// The configuration read of start-up: reads the configuration file and applies, in order, what it sets
+// in the receiver state, with its log lines.
+#include "config/config_read.h"
+#include "receiver_state.h"
+
+#include "hardware/bridge_devices.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace ondrel::app {
+
+struct FullInitialisationView {
+    std::function<void(const std::string&)> memo;
+    std::function<void(const std::string&)> setNbBufferTxt;
+    std::function<void(const std::string&)> setCalibrationPpmTxt;
+};
+
+// Reads `configFileName` in `programDirectory` (and the programmes and UDP texts of the default file),
+// the calibration record of device A's EEPROM user area, and applies the steps to `state`. Returns the
+// whole read, for the steps that drive controls and handlers of the window.
+ConfigReadResult FullInitialisation(ReceiverState& state, hw::BridgeDevices& devices,
+                                    const std::filesystem::path& programDirectory, const std::string& configFileName,
+                                    const FullInitialisationView& view);
+
+} // namespace ondrel::app
