@@ -4,6 +4,7 @@
 #include "nim_identification.h"
 
 #include "frontend/front_end_init.h"
+#include "hardware/clock.h"
 #include "hardware/demod.h"
 #include "hardware/i2c_master.h"
 #include "hardware/tuners/tuner_probe.h"
@@ -68,6 +69,21 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     frontEnd_ = std::make_unique<frontend::FrontEndInit>(*demod_, state_, std::move(view), [this](uint8_t kind, uint8_t address) {
         return hw::ProbeTuner(hw::TunerBus{i2cMaster_->i2c, demod_->DemodI2cAddress}, kind, address);
     });
+    frontend::TunerView tunerView;
+    tunerView.memo = [this](const std::string& line) { Memo1Add(line); };
+    tunerView.setNimName = [this](const std::string& name) { NimNameTxt->setText(QString::fromStdString(name)); };
+    tuner_ = std::make_unique<frontend::TunerHandling>(*demod_, state_, *tunerControls_, std::move(tunerView));
+
+    analysis_ = std::make_unique<stream::TsAnalysis>();
+    StreamWindowHooks streamHooks;
+    streamHooks.memo = [this](const std::string& line) { Memo1Add(line); };
+    streamHooks.message = [this](const std::string& text) { ShowMessage(text); };
+    streamControls_ = std::make_unique<StreamControls>(devices_, state_, *analysis_, PanelDecodage, std::move(streamHooks));
+    streamControls_->UDPOnOff->setGeometry(8, 400, 36, 20);
+    streamControls_->LedUDP->setGeometry(50, 403, 14, 14);
+    streamControls_->RecordOnOffBtn->setGeometry(8, 424, 36, 20);
+    streamControls_->LedRecord->setGeometry(50, 427, 14, 14);
+
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
     io_.message = [this](const std::string& text) { ShowMessage(text); };
     io_.repaint = [this]() {
@@ -135,9 +151,9 @@ void MainWindow::buildPanels()
         l->setFont(bold);
         setColour(l, QColor(236, 233, 216));
     }
-    TBarBandWidth = new QSlider(Qt::Horizontal, PanelCommandesTuner);
-    TBarBandWidth->setObjectName("TBarBandWidth");
-    TBarBandWidth->setGeometry(8, 300, 200, 24);
+    tunerControls_ = std::make_unique<frontend::TunerControls>(PanelCommandesTuner, STV0910Panel);
+    tunerControls_->Box->move(2, 160);
+    TBarBandWidth = tunerControls_->TBarBandWidth;
     RgLNB = new QGroupBox(QStringLiteral("LNB"), PanelCommandesTuner);
     RgLNB->setObjectName("RgLNB");
     RgLNB->setGeometry(8, 330, 200, 60);
@@ -262,7 +278,8 @@ bool MainWindow::FormCreate()
     // The LNB supply is switched off and the low-symbol-rate setting applied here.
     if (state_.NimKind < 5)
         frontEnd_->EcritSTV0903TunerFreq1255MhzBW10Mhz();
-    // Then the search algorithm ("Cold start SRinit CFR=0") and the tuner's gain and bandwidth setters.
+    // Then the search algorithm ("Cold start SRinit CFR=0"), and the tuner's gain and bandwidth setters.
+    tuner_->ApplyTunerSetters();
 
     // 10. Common front-end settings: the AGC, symbol-rate and carrier read-backs come first, then the
     // demodulator's stream output, then the error counters, I/Q and constellation settings.
@@ -281,6 +298,14 @@ bool MainWindow::FormCreate()
         calibration_ppmTxt->setText(QString::fromStdString(text));
     };
     configRead_ = FullInitialisation(state_, devices_, programDirectory_, configFileName_, view);
+    // Its recording switch.
+    streamControls_->Outputs().SetRecordSwitch(configRead_.Step7Switches.RecordOn);
+    streamControls_->Outputs().imgRecordClick();
+
+    // 14. The UDP output and its switch.
+    stream::StreamOutputs& outputs = streamControls_->Outputs();
+    outputs.InitTS_UDP();
+    outputs.SetUdpSwitch(state_.ConfigSettings.get("udp_switch").value_or("0") != "0");
     return true;
 }
 
@@ -318,8 +343,8 @@ bool MainWindow::IdentifyFrontEnd()
 
 void MainWindow::InitTunersOfKind()
 {
-    // The tuner initialisation of each kind (STV6110, STV6111, STB6100, STV6120 with the LNA probe, the
-    // two STV6111), its controls and memo lines, and a memo line when an initialisation fails, go here.
+    tuner_->SetGainBarByKind();
+    tuner_->InitTunerByKind();
 }
 
 void MainWindow::ShowSplashHint(const std::string& text)
@@ -377,7 +402,12 @@ void MainWindow::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void MainWindow::FormShow() { windowShown_ = true; }
+void MainWindow::FormShow()
+{
+    windowShown_ = true;
+    // The stream reader starts paused; the stream lock resumes it.
+    streamControls_->Outputs().StartGetTSThread();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
@@ -390,7 +420,29 @@ void MainWindow::FormDestroy()
     if (destroyed_ || handlersDetached_)
         return;
     destroyed_ = true;
+    stream::StreamOutputs& outputs = streamControls_->Outputs();
+    state_.GraphRunning = false;
+    outputs.StopGetTSThread(false);
+    outputs.ReleaseUdp();
+    outputs.CloseRecordingForExit();
+    if (devices_.DeviceCount > 0 && devices_.DeviceOpenA) {
+        // Stream LEDs and LNB supply off, on the second input too on the Pro2 edition.
+        hw::Gpio& gpio = i2cMaster_->gpio;
+        gpio.WriteTsLeds(false, false);
+        gpio.SetHighGpioBits(0x01, false, true);
+        if (state_.BoardEdition.load().Pro2) {
+            state_.LnbVoltageInputA = 0;
+            gpio.SetLowGpioHighNibble(0);
+            state_.LnbVoltageInputB = 0;
+        }
+    }
+    streamControls_->UDPOnOff->SetTag(0);
+    outputs.SetRecordSwitch(false);
     if (devices_.DeviceCount > 0 && !state_.ChannelsClosed) {
+        if (devices_.DeviceOpenA) {
+            i2cMaster_->gpio.PulseFrontEndReset();
+            WaitMicroseconds(10'000);
+        }
         devices_.PurgeRxA();
         devices_.PurgeRxB();
         devices_.PurgeTxA();
@@ -399,6 +451,8 @@ void MainWindow::FormDestroy()
         devices_.CloseDeviceBIfOpen();
         state_.ChannelsClosed = true;
     }
+    analysis_->AnalysisResetRequest = 0;
+    analysis_->DestroyDvbTables();
 }
 
 } // namespace ondrel::app

@@ -2,6 +2,11 @@
 // The receiver's main window: its panels, the log memo and the start-up and shut-down handlers.
 #include "bridge_bring_up.h"
 #include "full_initialisation.h"
+#include "stream_controls.h"
+
+#include "frontend/tuner_controls.h"
+#include "frontend/tuner_handling.h"
+#include "stream/analysis/ts_analysis.h"
 #include "receiver_state.h"
 #include "startup_io.h"
 
@@ -90,6 +95,10 @@ private:
     std::unique_ptr<hw::I2cMaster> i2cMaster_;
     std::unique_ptr<hw::Demod> demod_;
     std::unique_ptr<frontend::FrontEndInit> frontEnd_;
+    std::unique_ptr<frontend::TunerControls> tunerControls_;
+    std::unique_ptr<frontend::TunerHandling> tuner_;
+    std::unique_ptr<stream::TsAnalysis> analysis_;
+    std::unique_ptr<StreamControls> streamControls_; // before the panels it puts controls on go
     std::unique_ptr<QLabel> splashHint_;
     std::string lastHintText_;
     std::vector<std::string> parameters_;

@@ -23,6 +23,9 @@ Scenario defaultScenario()
     // The Pro2 edition: high GPIO bit 2 and low GPIO bit 7 clear.
     s.bridges[0].gpioHighInputs = 0x0A;
     s.bridges[0].gpioLowInputs = 0x48;
+    // The board was calibrated: its user area begins with a record of +0.50 ppm.
+    if (const auto record = EncodeCalibrationPpm(0.5))
+        s.bridges[0].eepromUserArea.assign(record->begin(), record->end());
     return s;
 }
 

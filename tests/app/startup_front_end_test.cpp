@@ -126,18 +126,28 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
                             "STV0910 init OK",
                             ruleX,
                             synthesizerHeader,
-                            "Synthesizer found by reading in  a register 117"};
+                            "Synthesizer found by reading in  a register 117",
+                            "STV6120 init OK"};
     EXPECT_EQ(r.frontEndLines(), expected);
     EXPECT_TRUE(r.messages.empty());
 
-    // Every register write, in order, up to the stream output set-up.
+    // Every register write, in order, up to the stream output set-up: between the tuner probe and the
+    // stream output only the repeater opens and closes, for the tuner's initialisation and setters.
     const Writes writeTest = {{0xF536, 0xFF}};
     const Writes afterInit = {{0xF416, 0x1F}};
     const Writes tunerProbe = {{0xF12A, 0xB8}, {0xF12A, 0x38}};
     const Writes streamOutput = {{0xF373, 0x00}, {0xF372, 0x80}, {0xF370, 0xB0},
                                  {0xF372, 0x80}, {0xF372, 0x81}, {0xF372, 0x80}};
-    EXPECT_EQ(r.frontEnd().demodulator->writes(),
-              writeTest + Sequence(hw::Stv0910InitSequence()) + afterInit + tunerProbe + streamOutput);
+    const Writes head = writeTest + Sequence(hw::Stv0910InitSequence()) + afterInit + tunerProbe;
+    const Writes writes = r.frontEnd().demodulator->writes();
+    ASSERT_GE(writes.size(), head.size() + streamOutput.size());
+    EXPECT_EQ(Writes(writes.begin(), writes.begin() + static_cast<ptrdiff_t>(head.size())), head);
+    EXPECT_EQ(Writes(writes.end() - static_cast<ptrdiff_t>(streamOutput.size()), writes.end()), streamOutput);
+    const Writes between(writes.begin() + static_cast<ptrdiff_t>(head.size()),
+                         writes.end() - static_cast<ptrdiff_t>(streamOutput.size()));
+    EXPECT_FALSE(between.empty());
+    for (const auto& [reg, value] : between)
+        EXPECT_EQ(reg, 0xF12A) << std::hex << reg;
 
     app::ReceiverState& state = r.window->state();
     EXPECT_EQ(state.NimKind, 5);
@@ -146,7 +156,7 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
     EXPECT_EQ(state.TuningRangeMin, 144'000u);
     EXPECT_EQ(state.TuningRangeMax, 2'450'000u);
     EXPECT_EQ(r.control<QSlider>("TBarBandWidth")->maximum(), 31);
-    EXPECT_EQ(r.control<QLabel>("NimNameTxt")->text().toStdString(), "Serit FTS-43xx");
+    EXPECT_EQ(r.control<QLabel>("NimNameTxt")->text().toStdString(), "Serit FTS-4335"); // no LNA answered
     EXPECT_EQ(r.control<QLabel>("RendaxNameTxt")->text().toStdString(), "RendaxPro V2");
     EXPECT_TRUE(r.control<QGroupBox>("RgLNB")->isEnabled());
     for (const char* led : {"LedTimingLock", "LedCar_lock", "ledFEC", "LedLockDefinitif", "LedViterbiOuLDPC", "LedTS_OK"})
@@ -166,16 +176,21 @@ TEST(StartUpFrontEnd, KindOneOnAFirstGenerationBoardPresetsTheTunerController)
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[4], "writing test OK:255");
     EXPECT_EQ(lines[5], "Sharp or Samsung NIM detected");
-    EXPECT_EQ(lines.back(), "Synthesizer found by reading in  a register 95");
+    EXPECT_EQ(lines.back(), "STV6110 init OK");
     EXPECT_TRUE(r.window->state().BoardEdition.V1);
     EXPECT_EQ(r.control<QLabel>("RendaxNameTxt")->text().toStdString(), "Rendax V1");
-    // The tuner probe (repeater opened at 0xD0), the tuner controller at 1255 MHz, then the stream output.
-    const Writes tail = {{0xF12A, 0xC8}, {0xF12A, 0x48}, {0xF4E9, 0x4E}, {0xF4EA, 0x70}, {0xF4EB, 10},
-                         {0xF573, 0x00}, {0xF572, 0x80}, {0xF570, 0xB0}, {0xF572, 0x80}, {0xF572, 0x81},
-                         {0xF572, 0x80}};
+    // The tuner controller is set to 1255 MHz before the tuner's setters (repeater transfers through
+    // 0xD0), and the stream output comes last.
+    const Writes controller = {{0xF4E9, 0x4E}, {0xF4EA, 0x70}, {0xF4EB, 10}};
+    const Writes streamOutput = {{0xF573, 0x00}, {0xF572, 0x80}, {0xF570, 0xB0},
+                                 {0xF572, 0x80}, {0xF572, 0x81}, {0xF572, 0x80}};
     const Writes writes = r.frontEnd().demodulator->writes();
-    ASSERT_GE(writes.size(), tail.size());
-    EXPECT_EQ(Writes(writes.end() - static_cast<ptrdiff_t>(tail.size()), writes.end()), tail);
+    const auto at = std::search(writes.begin(), writes.end(), controller.begin(), controller.end());
+    ASSERT_NE(at, writes.end());
+    ASSERT_GE(writes.size(), streamOutput.size());
+    EXPECT_EQ(Writes(writes.end() - static_cast<ptrdiff_t>(streamOutput.size()), writes.end()), streamOutput);
+    for (auto it = at + static_cast<ptrdiff_t>(controller.size()); it < writes.end() - 6; ++it)
+        EXPECT_EQ(it->first, 0xF12A);
 }
 
 TEST(StartUpFrontEnd, ExpressBoardDisablesTheLnbAndToneControls)
