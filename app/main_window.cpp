@@ -301,6 +301,9 @@ bool MainWindow::FormCreate()
     // Its recording switch.
     streamControls_->Outputs().SetRecordSwitch(configRead_.Step7Switches.RecordOn);
     streamControls_->Outputs().imgRecordClick();
+    ApplyConfiguredBasebandGain();
+    // Its last step reads the tuner's gain and bandwidth back.
+    ReadBackTunerSettings();
 
     // 14. The UDP output and its switch.
     stream::StreamOutputs& outputs = streamControls_->Outputs();
@@ -339,6 +342,42 @@ bool MainWindow::IdentifyFrontEnd()
     const std::string lineBreak = "\n\r";
     ShowSplashHint(lineBreak + HintText(id) + lineBreak);
     return true;
+}
+
+void MainWindow::ApplyConfiguredBasebandGain()
+{
+    const ConfigStep11BasebandGain& gain = configRead_.Step11BasebandGain;
+    if (gain.apply) {
+        tunerControls_->CboxBBgain->SetChecked(gain.CboxBBgainChecked);
+        if (gain.TbarBaseBandGainPosition) {
+            tunerControls_->TbarBaseBandGain->SetPosition(*gain.TbarBaseBandGainPosition);
+            switch (gain.setter) {
+            case BasebandGainSetter::STV6110: tuner_->setSTV6110BaseBandGain(); break;
+            case BasebandGainSetter::STB6100: tuner_->setSTB6100BaseBandGain(); break;
+            case BasebandGainSetter::STV6111: tuner_->setSTV6111BaseBandGain(); break;
+            case BasebandGainSetter::STV6120: tuner_->setSTV6120BaseBandGain(); break;
+            case BasebandGainSetter::None: break;
+            }
+        }
+    }
+    if (gain.disableCboxBBgain) {
+        tunerControls_->CboxBBgain->SetChecked(false);
+        tunerControls_->CboxBBgain->setEnabled(false);
+    }
+}
+
+void MainWindow::ReadBackTunerSettings()
+{
+    switch (state_.NimKind) {
+    case 1:
+    case 4: tuner_->getSTV6110BaseBandGain(); tuner_->getSTV6110BandWidth(); break;
+    case 3: tuner_->getSTB6100BaseBandGain(); tuner_->getSTB6100BandWidth(); break;
+    case 2:
+    case 7: tuner_->getSTV6111BaseBandGain(); tuner_->getSTV6111BandWidth(); break;
+    case 5:
+    case 6: tuner_->getSTV6120BaseBandGain(); tuner_->getSTV6120BandWidth(); break;
+    default: break;
+    }
 }
 
 void MainWindow::InitTunersOfKind()

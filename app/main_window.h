@@ -89,6 +89,10 @@ private:
     bool IdentifyFrontEnd();
     // The tuner(s), and the LNAs, of NimKind are initialised here, with their memo lines.
     void InitTunersOfKind();
+    // The configuration's baseband gain (automatic or a bar position) and, at its end, the tuner's gain
+    // and bandwidth read back by kind.
+    void ApplyConfiguredBasebandGain();
+    void ReadBackTunerSettings();
     int TsErrorBitItem() const;
 
     hw::BridgeDevices& devices_;

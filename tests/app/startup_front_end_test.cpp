@@ -132,7 +132,8 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
     EXPECT_TRUE(r.messages.empty());
 
     // Every register write, in order, up to the stream output set-up: between the tuner probe and the
-    // stream output only the repeater opens and closes, for the tuner's initialisation and setters.
+    // stream output only the repeater opens and closes, for the tuner's initialisation and setters (the
+    // configuration read comes after the stream output).
     const Writes writeTest = {{0xF536, 0xFF}};
     const Writes afterInit = {{0xF416, 0x1F}};
     const Writes tunerProbe = {{0xF12A, 0xB8}, {0xF12A, 0x38}};
@@ -142,9 +143,10 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
     const Writes writes = r.frontEnd().demodulator->writes();
     ASSERT_GE(writes.size(), head.size() + streamOutput.size());
     EXPECT_EQ(Writes(writes.begin(), writes.begin() + static_cast<ptrdiff_t>(head.size())), head);
-    EXPECT_EQ(Writes(writes.end() - static_cast<ptrdiff_t>(streamOutput.size()), writes.end()), streamOutput);
-    const Writes between(writes.begin() + static_cast<ptrdiff_t>(head.size()),
-                         writes.end() - static_cast<ptrdiff_t>(streamOutput.size()));
+    const auto output = std::search(writes.begin() + static_cast<ptrdiff_t>(head.size()), writes.end(),
+                                    streamOutput.begin(), streamOutput.end());
+    ASSERT_NE(output, writes.end());
+    const Writes between(writes.begin() + static_cast<ptrdiff_t>(head.size()), output);
     EXPECT_FALSE(between.empty());
     for (const auto& [reg, value] : between)
         EXPECT_EQ(reg, 0xF12A) << std::hex << reg;
@@ -180,16 +182,16 @@ TEST(StartUpFrontEnd, KindOneOnAFirstGenerationBoardPresetsTheTunerController)
     EXPECT_TRUE(r.window->state().BoardEdition.V1);
     EXPECT_EQ(r.control<QLabel>("RendaxNameTxt")->text().toStdString(), "Rendax V1");
     // The tuner controller is set to 1255 MHz before the tuner's setters (repeater transfers through
-    // 0xD0), and the stream output comes last.
+    // 0xD0), then the stream output is set up.
     const Writes controller = {{0xF4E9, 0x4E}, {0xF4EA, 0x70}, {0xF4EB, 10}};
     const Writes streamOutput = {{0xF573, 0x00}, {0xF572, 0x80}, {0xF570, 0xB0},
                                  {0xF572, 0x80}, {0xF572, 0x81}, {0xF572, 0x80}};
     const Writes writes = r.frontEnd().demodulator->writes();
     const auto at = std::search(writes.begin(), writes.end(), controller.begin(), controller.end());
     ASSERT_NE(at, writes.end());
-    ASSERT_GE(writes.size(), streamOutput.size());
-    EXPECT_EQ(Writes(writes.end() - static_cast<ptrdiff_t>(streamOutput.size()), writes.end()), streamOutput);
-    for (auto it = at + static_cast<ptrdiff_t>(controller.size()); it < writes.end() - 6; ++it)
+    const auto output = std::search(at, writes.end(), streamOutput.begin(), streamOutput.end());
+    ASSERT_NE(output, writes.end());
+    for (auto it = at + static_cast<ptrdiff_t>(controller.size()); it < output; ++it)
         EXPECT_EQ(it->first, 0xF12A);
 }
 
