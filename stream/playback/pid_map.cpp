@@ -1,5 +1,7 @@
 #include "stream/playback/pid_map.h"
 
+#include "stream/analysis/crc32_mpeg.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,18 +17,6 @@ constexpr size_t kMaxSectionBytes = 1024;
 // Candidates for the written map table's PID, taken in order when a chosen PID is on one of them.
 constexpr int kPmtPidCandidates[] = {0x1FF0, 0x1FF1, 0x1FF2, 0x1FF3};
 
-constexpr std::array<uint32_t, 256> MakeCrcTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t crc = i << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-        table[i] = crc;
-    }
-    return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 int PacketPid(const uint8_t* packet) { return ((packet[1] & 0x1F) << 8) | packet[2]; }
 
@@ -34,7 +24,7 @@ bool ValidStreamPid(int pid) { return pid >= 0x0001 && pid <= 0x1FFE; }
 
 void AppendCrc(std::vector<uint8_t>& section)
 {
-    const uint32_t crc = SectionCrc32(section.data(), section.size());
+    const uint32_t crc = Crc32Mpeg(section.data(), section.size());
     for (int shift = 24; shift >= 0; shift -= 8)
         section.push_back(static_cast<uint8_t>(crc >> shift));
 }
@@ -48,14 +38,6 @@ void SetSectionLength(std::vector<uint8_t>& section)
 }
 
 } // namespace
-
-uint32_t SectionCrc32(const uint8_t* data, size_t length)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i)
-        crc = (crc << 8) ^ kCrcTable[((crc >> 24) ^ data[i]) & 0xFF];
-    return crc;
-}
 
 PidMap::PidMap()
 {
@@ -268,7 +250,7 @@ void PidMap::HandleSection(const uint8_t* section, size_t length, int pid)
     const size_t total = 3 + (((section[1] & 0x0F) << 8) | section[2]);
     if (total > length || total < 12 || (section[1] & 0x80) == 0)
         return;
-    if (SectionCrc32(section, total) != 0)  // a section with its CRC checks to zero
+    if (Crc32Mpeg(section, total) != 0)  // a section with its CRC checks to zero
         return;
     if ((section[5] & 0x01) == 0)  // not yet applicable
         return;

@@ -92,7 +92,4 @@ private:
     std::vector<ReceivedProgramme> received_;
 };
 
-// MPEG-2 CRC-32 of a table section (polynomial 0x04C11DB7, no reflection).
-uint32_t SectionCrc32(const uint8_t* data, size_t length);
-
 } // namespace ondrel::stream

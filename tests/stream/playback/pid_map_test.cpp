@@ -1,3 +1,4 @@
+#include "stream/analysis/crc32_mpeg.h"
 #include "stream/playback/pid_map.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ Bytes WithCrc(Bytes section)
     const size_t length = section.size() - 3 + 4;
     section[1] = uint8_t(0xB0 | (length >> 8));
     section[2] = uint8_t(length);
-    const uint32_t crc = SectionCrc32(section.data(), section.size());
+    const uint32_t crc = Crc32Mpeg(section.data(), section.size());
     for (int shift = 24; shift >= 0; shift -= 8)
         section.push_back(uint8_t(crc >> shift));
     return section;
@@ -104,7 +105,7 @@ Output Parse(const Bytes& out)
             continue;
         const uint8_t* s = p + 5 + p[4];
         const size_t length = 3 + (((s[1] & 0x0F) << 8) | s[2]);
-        EXPECT_EQ(SectionCrc32(s, length), 0u) << "table with a bad CRC on PID " << pid;
+        EXPECT_EQ(Crc32Mpeg(s, length), 0u) << "table with a bad CRC on PID " << pid;
         if (pid == 0) {
             EXPECT_EQ(s[0], 0x00);
             EXPECT_EQ(length, 16u);  // exactly one programme
@@ -164,11 +165,6 @@ PidMap H264AacMap(int video, int audio)
 
 } // namespace
 
-TEST(SectionCrc32, MatchesTheMpeg2CheckValue)
-{
-    const Bytes check = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-    EXPECT_EQ(SectionCrc32(check.data(), check.size()), 0x0376E6E7u);
-}
 
 TEST(PidMap, WritesItsOwnTablesFirstAndPassesOnlyTheChosenPids)
 {
