@@ -3,6 +3,8 @@
 #include "command_line.h"
 #include "nim_identification.h"
 
+#include "widgets/scope.h"
+
 #include "frontend/front_end_init.h"
 #include "hardware/clock.h"
 #include "hardware/demod.h"
@@ -151,6 +153,13 @@ void MainWindow::buildPanels()
         l->setFont(bold);
         setColour(l, QColor(236, 233, 216));
     }
+    // The I/Q power scope and the noise scope of the instruments panel.
+    zScope1 = new widgets::TzScope(PanelInstruments);
+    zScope1->setObjectName("zScope1");
+    zScope1->setGeometry(8, 8, 300, 120);
+    zScope3 = new widgets::TzScope(PanelInstruments);
+    zScope3->setObjectName("zScope3");
+    zScope3->setGeometry(320, 8, 300, 120);
     tunerControls_ = std::make_unique<frontend::TunerControls>(PanelCommandesTuner, STV0910Panel);
     tunerControls_->Box->move(2, 160);
     TBarBandWidth = tunerControls_->TBarBandWidth;

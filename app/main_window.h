@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+namespace ondrel::widgets {
+class TzScope;
+}
+
 namespace ondrel::hw {
 struct I2cMaster;
 class Demod;
@@ -139,6 +143,8 @@ private:
     // Front-end controls (found by their object names in tests).
     QLabel* NimNameTxt = nullptr;    // the module's name
     QLabel* RendaxNameTxt = nullptr; // the board's name
+    widgets::TzScope* zScope1 = nullptr; // I/Q power
+    widgets::TzScope* zScope3 = nullptr; // noise
     QLabel* NbBufferTxt = nullptr;   // bytes per hand-over to the playback graph
     QLabel* calibration_ppmTxt = nullptr; // the frequency correction in force and its source
     QSlider* TBarBandWidth = nullptr;
