@@ -3,55 +3,18 @@
 // transfer costs the given latency (125 us is one USB 2.0 microframe, 1000 us a full-speed frame). The
 // "Board" runs measure board time (virtual, so the latency costs no real time); the "Host" runs measure
 // the program's own processing time with free transfers, as the baseline beside them.
-#include "hardware/bridge_devices.h"
-#include "hardware/clock.h"
-#include "hardware/d2xx/sim_library.h"
-#include "hardware/i2c_master.h"
-#include "sim/register_file_device.h"
-#include "sim/scenario.h"
+#include "sim_i2c_rig.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
 
 namespace {
 
 using namespace ondrel;
 
-struct Rig {
-    explicit Rig(int64_t roundTripMicros)
-    {
-        std::string error;
-        library = d2xx::SimLibrary::create(sim::defaultScenario(), error);
-        if (!library) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-        devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
-        devices->ShowDeviceErrors = false;
-        master = std::make_unique<hw::I2cMaster>(*devices, nullptr);
-        demod = std::make_shared<sim::RegisterFileDevice>(2);
-        channelA().attach(0xD0, demod);
-        master->engine.I2cClockDivisor = 149;
-        if (devices->OpenDeviceA(0) != d2xx::status::ok)
-            std::abort();
-        devices->DeviceOpenA = true;
-        if (!master->engine.InitMpsseI2c())
-            std::abort();
-        channelA().setRoundTripMicros(roundTripMicros);
-        channelA().resetUsbCounters();
-    }
-    sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
-
-    VirtualClock clock;
-    ScopedClock scoped{clock};
-    std::unique_ptr<d2xx::SimLibrary> library;
-    std::unique_ptr<hw::BridgeDevices> devices;
-    std::unique_ptr<hw::I2cMaster> master;
-    std::shared_ptr<sim::RegisterFileDevice> demod;
+struct Rig : bench::SimI2cRig {
+    explicit Rig(int64_t roundTripMicros) : SimI2cRig(roundTripMicros, 0xD0) {}
 };
 
 template <typename Transaction>

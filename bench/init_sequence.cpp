@@ -3,20 +3,13 @@
 // (one USB 2.0 microframe). This is most of the front end's start-up time on a real board. The "Board"
 // runs measure board time (virtual, so the latency costs no real time); the "Host" run measures the
 // program's own processing time with free transfers, as the baseline beside them.
-#include "hardware/bridge_devices.h"
-#include "hardware/clock.h"
-#include "hardware/d2xx/sim_library.h"
-#include "hardware/i2c_master.h"
+#include "sim_i2c_rig.h"
+
 #include "hardware/regmaps/init_sequences.h"
-#include "sim/register_file_device.h"
-#include "sim/scenario.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
 
 namespace {
 
@@ -24,35 +17,8 @@ using namespace ondrel;
 
 constexpr uint8_t kDemodAddress = 0xD0;
 
-struct Rig {
-    explicit Rig(int64_t roundTripMicros)
-    {
-        std::string error;
-        library = d2xx::SimLibrary::create(sim::defaultScenario(), error);
-        if (!library) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-        devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
-        devices->ShowDeviceErrors = false;
-        master = std::make_unique<hw::I2cMaster>(*devices, nullptr);
-        channelA().attach(kDemodAddress, std::make_shared<sim::RegisterFileDevice>(2));
-        master->engine.I2cClockDivisor = 149;
-        if (devices->OpenDeviceA(0) != d2xx::status::ok)
-            std::abort();
-        devices->DeviceOpenA = true;
-        if (!master->engine.InitMpsseI2c())
-            std::abort();
-        channelA().setRoundTripMicros(roundTripMicros);
-        channelA().resetUsbCounters();
-    }
-    sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
-
-    VirtualClock clock;
-    ScopedClock scoped{clock};
-    std::unique_ptr<d2xx::SimLibrary> library;
-    std::unique_ptr<hw::BridgeDevices> devices;
-    std::unique_ptr<hw::I2cMaster> master;
+struct Rig : bench::SimI2cRig {
+    explicit Rig(int64_t roundTripMicros) : SimI2cRig(roundTripMicros, kDemodAddress) {}
 };
 
 void run(benchmark::State& state, bool boardTime)
