@@ -10,6 +10,7 @@
 #include "hardware/demod.h"
 #include "hardware/i2c_master.h"
 #include "hardware/tuners/tuner_probe.h"
+#include "stream/playback/playback_graph.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -84,6 +86,10 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     streamControls_->UDPOnOff->setGeometry(8, 400, 36, 20);
     streamControls_->LedUDP->setGeometry(50, 403, 14, 14);
     streamControls_->RecordOnOffBtn->setGeometry(8, 424, 36, 20);
+    BtnQuitter = new QPushButton(QStringLiteral("Quit"), PanelQuit);
+    BtnQuitter->setObjectName("BtnQuitter");
+    BtnQuitter->setGeometry(10, 70, 80, 40);
+    connect(BtnQuitter, &QPushButton::clicked, this, [this] { btnExitClick(); });
     streamControls_->LedRecord->setGeometry(50, 427, 14, 14);
 
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
@@ -463,14 +469,35 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void MainWindow::btnExitClick()
+{
+    if (!CleanUp(true))
+        return; // a timed wait failed: the window stays, and Quit can be pressed again
+    destroyed_ = true; // the destroy handler is detached
+    close();
+}
+
 void MainWindow::FormDestroy()
 {
     if (destroyed_ || handlersDetached_)
         return;
     destroyed_ = true;
-    stream::StreamOutputs& outputs = streamControls_->Outputs();
+    CleanUp(false);
+}
+
+bool MainWindow::CleanUp(bool exitButton)
+{
+    // The reader stops feeding the graph, then ends; a timed wait of the Quit button that fails ends the
+    // clean-up there, while the window's destruction always waits for the reader.
     state_.GraphRunning = false;
-    outputs.StopGetTSThread(false);
+    const bool paused = WaitMicroseconds(200'000);
+    if (exitButton && !paused)
+        return false;
+    stream::StreamOutputs& outputs = streamControls_->Outputs();
+    if (!outputs.StopGetTSThread(exitButton) && exitButton)
+        return false;
+    analysis_->AnalysisResetRequest = 0;
+    stream::FreeDirectShowGraph();
     outputs.ReleaseUdp();
     outputs.CloseRecordingForExit();
     if (devices_.DeviceCount > 0 && devices_.DeviceOpenA) {
@@ -484,12 +511,18 @@ void MainWindow::FormDestroy()
             state_.LnbVoltageInputB = 0;
         }
     }
-    streamControls_->UDPOnOff->SetTag(0);
+    if (exitButton)
+        outputs.SetUdpSwitch(false); // also clears UdpOutputOn
+    else
+        streamControls_->UDPOnOff->SetTag(0);
     outputs.SetRecordSwitch(false);
-    if (devices_.DeviceCount > 0 && !state_.ChannelsClosed) {
+    const bool closeChannels = devices_.DeviceCount > 0 && !state_.ChannelsClosed &&
+                               (!exitButton || state_.I2cChannelFound);
+    if (closeChannels) {
         if (devices_.DeviceOpenA) {
             i2cMaster_->gpio.PulseFrontEndReset();
-            WaitMicroseconds(10'000);
+            if (!exitButton)
+                WaitMicroseconds(10'000);
         }
         devices_.PurgeRxA();
         devices_.PurgeRxB();
@@ -499,8 +532,8 @@ void MainWindow::FormDestroy()
         devices_.CloseDeviceBIfOpen();
         state_.ChannelsClosed = true;
     }
-    analysis_->AnalysisResetRequest = 0;
     analysis_->DestroyDvbTables();
+    return true;
 }
 
 } // namespace ondrel::app

@@ -38,6 +38,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QSlider;
 class QWidget;
 
@@ -56,6 +57,8 @@ public:
     bool FormCreate();
     // Clean-up when the window goes (closing it, the end of the program, the library failure path).
     void FormDestroy();
+    // The Quit button: the same clean-up, then the window closes (its destroy handler detached).
+    void btnExitClick();
 
     // One line to the log memo (also written to standard error).
     void Memo1Add(const std::string& line);
@@ -88,6 +91,9 @@ private:
     void buildPanels();
     void FormShow();
     void FatalStop(const std::string& message);
+    // The clean-up of the Quit button (`exitButton`) or of the window's destruction; false when a timed
+    // wait of the Quit button failed and the clean-up stopped there.
+    bool CleanUp(bool exitButton);
     void CloseOpenedChannels();
     // The identification of the module and board; false when the board cannot carry the module.
     bool IdentifyFrontEnd();
@@ -145,6 +151,7 @@ private:
     QLabel* RendaxNameTxt = nullptr; // the board's name
     widgets::TzScope* zScope1 = nullptr; // I/Q power
     widgets::TzScope* zScope3 = nullptr; // noise
+    QPushButton* BtnQuitter = nullptr;
     QLabel* NbBufferTxt = nullptr;   // bytes per hand-over to the playback graph
     QLabel* calibration_ppmTxt = nullptr; // the frequency correction in force and its source
     QSlider* TBarBandWidth = nullptr;

@@ -234,3 +234,31 @@ TEST(StartUpFrontEnd, DualChipModuleOnABoardOfNoEditionEndsTheProgram)
 
 } // namespace
 } // namespace ondrel::testing
+
+namespace ondrel::testing {
+namespace {
+
+TEST(ShutDown, QuitLeavesTheBoardSafeAndClosesTheChannelsOnce)
+{
+    Receiver r(sim::defaultScenario());
+    ASSERT_TRUE(r.window->FormCreate());
+    r.window->show();
+    sim::ChannelA& channelA = r.library->board().bridge(0).channelA();
+    r.window->btnExitClick();
+
+    EXPECT_FALSE(r.devices->DeviceOpenA);
+    EXPECT_FALSE(r.devices->DeviceOpenB);
+    EXPECT_TRUE(r.window->state().ChannelsClosed);
+    EXPECT_FALSE(r.window->isVisible());
+    // Stream LEDs and both LNB supplies off, the reset line released after its pulse.
+    const std::vector<sim::GpioEvent> history = channelA.gpioHistory();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().outputs, sim::GpioOutputs{});
+    EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const sim::GpioEvent& e) { return e.outputs.frontEndReset; }));
+    // The window's own clean-up does not run a second time.
+    r.window.reset();
+    EXPECT_TRUE(r.messages.empty());
+}
+
+} // namespace
+} // namespace ondrel::testing
