@@ -5,14 +5,9 @@
 #include "app/receiver_state.h"
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
-#include "hardware/bridge_devices.h"
-#include "hardware/clock.h"
-#include "hardware/d2xx/sim_library.h"
-#include "hardware/demod.h"
-#include "hardware/i2c_master.h"
-#include "sim/front_end.h"
+#include "started_front_end.h"
+
 #include "sim/lna_stvvglna.h"
-#include "sim/scenario.h"
 #include "sim/tuner_register_model.h"
 
 #include <QApplication>
@@ -43,24 +38,11 @@ private:
     std::unique_ptr<QApplication> app_;
 };
 
-struct TunerBoard {
+struct TunerBoard : StartedFrontEnd {
     // `moduleKind` is the module the board carries (6: the STV6120 module with its two LNAs); NimKind
     // starts as the detection leaves it (5 for that module, whose LNAs only the LNA probe finds).
-    explicit TunerBoard(int moduleKind)
+    explicit TunerBoard(int moduleKind) : StartedFrontEnd(BoardWith(Kind(moduleKind)))
     {
-        sim::Scenario scenario = sim::defaultScenario();
-        scenario.bridges[0].frontEnd.nimKind = moduleKind;
-        std::string error;
-        library = d2xx::SimLibrary::create(scenario, error);
-        EXPECT_TRUE(library) << error;
-        devices = std::make_unique<hw::BridgeDevices>(*library, [](const std::string&) {}, [](const std::string&) {});
-        devices->ShowDeviceErrors = false;
-        master = std::make_unique<hw::I2cMaster>(*devices, [](const std::string&) {});
-        master->engine.I2cClockDivisor = 149;
-        EXPECT_EQ(devices->OpenDeviceA(0), d2xx::status::ok);
-        devices->DeviceOpenA = true;
-        EXPECT_TRUE(master->engine.InitMpsseI2c());
-        demod = std::make_unique<hw::Demod>(master->i2c, master->gpio);
         sim::DemodChip chip{};
         uint8_t address = 0;
         EXPECT_TRUE(sim::DemodulatorOfKind(moduleKind, chip, address));
@@ -79,8 +61,6 @@ struct TunerBoard {
         handling = std::make_unique<frontend::TunerHandling>(*demod, state, controls, view);
     }
 
-    sim::FrontEnd& frontEnd() { return library->board().bridge(0).frontEnd(); }
-    sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
     sim::TunerRegisterModel& chip(uint8_t address)
     {
         auto model = std::dynamic_pointer_cast<sim::TunerRegisterModel>(frontEnd().behindRepeater.at(address));
@@ -96,12 +76,6 @@ struct TunerBoard {
     // The tuner at 0xC0 refuses every transfer from now on.
     void breakTuner() { channelA().setNackFaults({sim::NackFault{0xC0, 0, -1}}); }
 
-    VirtualClock clock;
-    ScopedClock scoped{clock};
-    std::unique_ptr<d2xx::SimLibrary> library;
-    std::unique_ptr<hw::BridgeDevices> devices;
-    std::unique_ptr<hw::I2cMaster> master;
-    std::unique_ptr<hw::Demod> demod;
     app::ReceiverState state;
 
     std::vector<std::string> memo;
