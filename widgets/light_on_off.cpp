@@ -150,14 +150,19 @@ void TzcLightOnOff::PaintOnGlyph(TCanvas& canvas)
     paintFoot(canvas);
 
     TRect lamp(l + W2 + 2 * W1, t + h - 3 * H1, l + w - 2 * W2 + W1 + 1, t + h - 2 * H1);
+    paintLamp(canvas, lamp, fOnCol);
+    PaintCaption(CaptionBox(), canvas);
+}
+
+void TzcLightOnOff::paintLamp(TCanvas& canvas, TRect lamp, TColor colour) const
+{
     if (fSize == 1) {
         lamp.Left -= 1;
         lamp.Top -= 2;
     }
-    canvas.Pen = TPen{fOnCol, 1};
-    canvas.Brush = TBrush{fOnCol, bsSolid, {}};
+    canvas.Pen = TPen{colour, 1};
+    canvas.Brush = TBrush{colour, bsSolid, {}};
     canvas.RoundRect(lamp, 3 * fSize, 3 * fSize);
-    PaintCaption(CaptionBox(), canvas);
 }
 
 void TzcLightOnOff::PaintOffGlyph(TCanvas& canvas)
@@ -182,13 +187,7 @@ void TzcLightOnOff::PaintOffGlyph(TCanvas& canvas)
     paintFoot(canvas);
 
     TRect lamp(l + W2 + W1, t + h - 2 * H1 - H2, l + w - 2 * W2 + 1, t + h - H1 - H2);
-    if (fSize == 1) {
-        lamp.Left -= 1;
-        lamp.Top -= 2;
-    }
-    canvas.Pen = TPen{fOffCol, 1};
-    canvas.Brush = TBrush{fOffCol, bsSolid, {}};
-    canvas.RoundRect(lamp, 3 * fSize, 3 * fSize);
+    paintLamp(canvas, lamp, fOffCol);
     PaintCaption(CaptionBox(), canvas);
 }
 

@@ -35,6 +35,8 @@ private:
     void CalcLeverLayout();
     void applyMinimumSize();
     void paintFoot(TCanvas& canvas) const;
+    // The lever's lamp in `colour` (smallest size: moved one pixel left and two up).
+    void paintLamp(TCanvas& canvas, TRect lamp, TColor colour) const;
 
     int fSize = 1;
     TColor fOnCol = clLime;
