@@ -1,4 +1,5 @@
 // Start-up from the bridge to the demodulator's stream output, on simulated boards in virtual time.
+#include "support/qt_environment.h"
 #include "hardware/demod_fixture.h"
 
 #include "app/main_window.h"
@@ -24,21 +25,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
 
-// One QApplication for the whole program.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "startup_front_end_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
 const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class Receiver {

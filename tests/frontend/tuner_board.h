@@ -2,6 +2,7 @@
 // A simulated board carrying one front-end module, in virtual time, with the I2C master started, the
 // demodulator's address set as the detection would set it, and the tuner controls and their handlers
 // wired to a recording window.
+#include "support/qt_environment.h"
 #include "app/receiver_state.h"
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
@@ -21,22 +22,6 @@
 #include <vector>
 
 namespace ondrel::testing {
-
-// One QApplication for the whole test program.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "frontend_tuner_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
 
 struct TunerBoard : StartedFrontEnd {
     // `moduleKind` is the module the board carries (6: the STV6120 module with its two LNAs); NimKind
