@@ -39,9 +39,9 @@ bool EditionNeedsLowGpio(uint8_t high, const std::string& description)
     return !(high & 0x04) && description.starts_with("Rendax_Pro");
 }
 
-Edition DecodeBoardEdition(uint8_t high, std::optional<uint8_t> low, const std::string& description)
+receiver::Edition DecodeBoardEdition(uint8_t high, std::optional<uint8_t> low, const std::string& description)
 {
-    Edition e;
+    receiver::Edition e;
     if (high & 0x04) {
         e.Plus = !(high & 0x08);
         e.Plain = description.starts_with("Rendax");
@@ -52,7 +52,7 @@ Edition DecodeBoardEdition(uint8_t high, std::optional<uint8_t> low, const std::
     return e;
 }
 
-std::string EditionMemoLine(const Edition& e)
+std::string EditionMemoLine(const receiver::Edition& e)
 {
     if (e.Pro2)
         return "                     RendaxPro2 detected";
@@ -242,7 +242,7 @@ void BridgeBringUp::ReadBoardEdition(hw::Gpio& gpio)
     state_.BoardEdition.clear();
     // A high byte that cannot be read gives no edition flag.
     const std::optional<uint8_t> high = gpio.ReadHighGpio();
-    Edition edition;
+    receiver::Edition edition;
     if (high) {
         std::optional<uint8_t> low;
         if (EditionNeedsLowGpio(*high, state_.FirstChannelDescription))

@@ -2,7 +2,7 @@
 // Bridge bring-up at start-up: the driver library check, the choice of the two bridge channels by
 // description and serial number, the driver version check; then the I2C master's start and the board
 // edition read from the GPIO lines.
-#include "receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "startup_io.h"
 
 #include "hardware/bridge_devices.h"
@@ -44,13 +44,13 @@ inline constexpr uint16_t MainI2cClockDivisor = 149;
 // The board edition from the high GPIO byte, the first channel's description and, only where
 // EditionNeedsLowGpio says so, the low GPIO byte (nothing when it could not be read).
 bool EditionNeedsLowGpio(uint8_t high, const std::string& firstChannelDescription);
-Edition DecodeBoardEdition(uint8_t high, std::optional<uint8_t> low, const std::string& firstChannelDescription);
+receiver::Edition DecodeBoardEdition(uint8_t high, std::optional<uint8_t> low, const std::string& firstChannelDescription);
 // The log line that names the edition.
-std::string EditionMemoLine(const Edition& edition);
+std::string EditionMemoLine(const receiver::Edition& edition);
 
 class BridgeBringUp {
 public:
-    BridgeBringUp(hw::BridgeDevices& devices, ReceiverState& state, const StartupIo& io)
+    BridgeBringUp(hw::BridgeDevices& devices, receiver::ReceiverState& state, const StartupIo& io)
         : devices_(devices), state_(state), io_(io)
     {
     }
@@ -75,7 +75,7 @@ private:
     void ReadBoardEdition(hw::Gpio& gpio);
 
     hw::BridgeDevices& devices_;
-    ReceiverState& state_;
+    receiver::ReceiverState& state_;
     const StartupIo& io_;
 };
 

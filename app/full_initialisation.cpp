@@ -12,13 +12,13 @@ void writeAll(const FullInitialisationView& view, const MemoLines& lines)
 
 } // namespace
 
-ConfigReadResult FullInitialisation(ReceiverState& state, hw::BridgeDevices& devices,
+ConfigReadResult FullInitialisation(receiver::ReceiverState& state, hw::BridgeDevices& devices,
                                     const std::filesystem::path& programDirectory, const std::string& configFileName,
                                     const FullInitialisationView& view)
 {
     ConfigReadContext context;
     context.NimKind = state.NimKind;
-    const Edition edition = state.BoardEdition.load();
+    const receiver::Edition edition = state.BoardEdition.load();
     context.EditionPro = edition.Pro;
     context.EditionPlus = edition.Plus;
     context.EditionV1 = edition.V1;

@@ -2,7 +2,7 @@
 // The configuration read of start-up: reads the configuration file and applies, in order, what it sets
 // in the receiver state, with its log lines.
 #include "config/config_read.h"
-#include "receiver_state.h"
+#include "receiver/receiver_state.h"
 
 #include "hardware/bridge_devices.h"
 
@@ -21,7 +21,7 @@ struct FullInitialisationView {
 // Reads `configFileName` in `programDirectory` (and the programmes and UDP texts of the default file),
 // the calibration record of device A's EEPROM user area, and applies the steps to `state`. Returns the
 // whole read, for the steps that drive controls and handlers of the window.
-ConfigReadResult FullInitialisation(ReceiverState& state, hw::BridgeDevices& devices,
+ConfigReadResult FullInitialisation(receiver::ReceiverState& state, hw::BridgeDevices& devices,
                                     const std::filesystem::path& programDirectory, const std::string& configFileName,
                                     const FullInitialisationView& view);
 

@@ -1,4 +1,5 @@
 // ondrel: the receiver program.
+#include "bridge_library.h"
 #include "main_window.h"
 
 #include "hardware/bridge_devices.h"
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::vector<std::string> parameters(argv + 1, argv + argc);
 
-    std::unique_ptr<ondrel::d2xx::Library> library = ondrel::d2xx::createLibraryFromEnvironment();
+    std::unique_ptr<ondrel::d2xx::Library> library = ondrel::app::createLibraryFromEnvironment();
     ondrel::app::MainWindow* window = nullptr;
     ondrel::hw::BridgeDevices devices(
         *library, [&window](const std::string& text) { window->ShowMessage(text); },

@@ -7,7 +7,7 @@
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
 #include "stream/analysis/ts_analysis.h"
-#include "receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "startup_io.h"
 
 #include "hardware/bridge_devices.h"
@@ -66,7 +66,7 @@ public:
     // A modal message (or the test's recorder).
     void ShowMessage(const std::string& text);
 
-    ReceiverState& state() { return state_; }
+    receiver::ReceiverState& state() { return state_; }
     // Device A's command engine: the I2C master and the GPIO lines.
     hw::I2cMaster& i2cMaster() { return *i2cMaster_; }
     // The demodulator's register layer and the front end's detection and set-up.
@@ -117,7 +117,7 @@ private:
     std::string lastHintText_;
     std::vector<std::string> parameters_;
     MessageFunction message_;
-    ReceiverState state_;
+    receiver::ReceiverState state_;
     StartupIo io_;
 
     std::string configFileName_;

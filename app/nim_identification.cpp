@@ -16,7 +16,7 @@ NimIdentification SingleChip(const char* memo, const char* name, const char* hin
     return id;
 }
 
-NimIdentification DualChip(const Edition& edition, const std::string& description)
+NimIdentification DualChip(const receiver::Edition& edition, const std::string& description)
 {
     NimIdentification id;
     id.memoLine = "Serit FTS-43xx NIM detected";
@@ -46,7 +46,7 @@ NimIdentification DualChip(const Edition& edition, const std::string& descriptio
     return id;
 }
 
-NimIdentification TwoTuners(const Edition& edition)
+NimIdentification TwoTuners(const receiver::Edition& edition)
 {
     NimIdentification id;
     id.memoLine = "Serit FTS4339 NIM detected";
@@ -69,7 +69,7 @@ NimIdentification TwoTuners(const Edition& edition)
 
 } // namespace
 
-NimIdentification IdentifyNim(uint8_t nimKind, const Edition& edition, const std::string& description)
+NimIdentification IdentifyNim(uint8_t nimKind, const receiver::Edition& edition, const std::string& description)
 {
     switch (nimKind) {
     case 1:

@@ -2,7 +2,7 @@
 // What start-up shows once the front-end module is known: the log line, the module and board names on
 // the window, the first line of the start-up hint, and the board's edition flags and the LNB and tone
 // controls that follow from the module and the board edition.
-#include "receiver_state.h"
+#include "receiver/receiver_state.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +23,7 @@ struct NimIdentification {
     std::optional<bool> tone22kEnabled;    // Rg22kHz; none: left as it is
 };
 
-NimIdentification IdentifyNim(uint8_t nimKind, const Edition& edition, const std::string& firstChannelDescription);
+NimIdentification IdentifyNim(uint8_t nimKind, const receiver::Edition& edition, const std::string& firstChannelDescription);
 
 // Where the hint sends the user for the board's schematic.
 inline constexpr const char* SchematicAddress = "www.rendax.example";

@@ -87,7 +87,7 @@ void ImageLed::paintEvent(QPaintEvent*)
     p.drawEllipse(r);
 }
 
-StreamControls::StreamControls(hw::BridgeDevices& devices, ReceiverState& state, stream::TsAnalysis& analysis,
+StreamControls::StreamControls(hw::BridgeDevices& devices, receiver::ReceiverState& state, stream::TsAnalysis& analysis,
                                QWidget* panel, StreamWindowHooks hooks, stream::StreamOutputsOptions options)
     : UDPOnOff(new ImageSwitch(panel, "UDPOnOff")), RecordOnOffBtn(new ImageSwitch(panel, "RecordOnOffBtn")),
       LedUDP(new ImageLed(panel, "LedUDP")), LedRecord(new ImageLed(panel, "LedRecord"))

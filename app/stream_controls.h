@@ -2,7 +2,7 @@
 // The stream outputs on the receiver window: the UDP and recording switches (two-picture images whose
 // Tag is their state), the UDP and recording lamps, and the draining of the stream reader's mailbox on
 // the event loop. The behaviour lives in stream::StreamOutputs; this file gives it its Qt controls.
-#include "receiver_state.h"
+#include "receiver/receiver_state.h"
 
 #include "hardware/bridge_devices.h"
 #include "stream/analysis/ts_analysis.h"
@@ -70,7 +70,7 @@ class StreamControls final : public QObject {
 public:
     // The switches and lamps are made as children of `panel`; the window places them. The settings are
     // the state's ConfigSettings unless the options name others. Built on the main thread.
-    StreamControls(hw::BridgeDevices& devices, ReceiverState& state, stream::TsAnalysis& analysis, QWidget* panel,
+    StreamControls(hw::BridgeDevices& devices, receiver::ReceiverState& state, stream::TsAnalysis& analysis, QWidget* panel,
                    StreamWindowHooks hooks, stream::StreamOutputsOptions options = stream::StreamOutputsOptions());
     // Ends the reader (serving its calls) when one is left.
     ~StreamControls() override;

@@ -2,7 +2,7 @@
 # stream channel (MB/s of stream, and their ratio).
 pkg_check_modules(READER_BENCH_GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
 add_executable(bench_reader reader.cpp)
-target_link_libraries(bench_reader PRIVATE ondrel_stream benchmark::benchmark PkgConfig::READER_BENCH_GST)
+target_link_libraries(bench_reader PRIVATE ondrel_stream ondrel_sim benchmark::benchmark PkgConfig::READER_BENCH_GST)
 target_compile_definitions(bench_reader PRIVATE
   ONDREL_GST_PLUGIN_DIR="${ONDREL_GST_PLUGIN_DIR}"
   ONDREL_BENCH_REGISTRY="${CMAKE_BINARY_DIR}/gst-registry-bench.bin")

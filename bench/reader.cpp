@@ -19,9 +19,9 @@
 #include <mutex>
 #include <string>
 
-#include "app/receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "hardware/bridge_devices.h"
-#include "hardware/d2xx/sim_library.h"
+#include "sim/sim_library.h"
 #include "sim/board.h"
 #include "sim/ts_generator.h"
 #include "stream/analysis/ts_analysis.h"
@@ -39,13 +39,13 @@ double readerMBps = 0;
 
 // The simulated bridge with its stream channel open, delivering a generated stream as fast as it is read.
 struct Channel {
-    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<sim::SimLibrary> library;
     std::unique_ptr<hw::BridgeDevices> devices;
 
     Channel()
     {
         std::string error;
-        library = d2xx::SimLibrary::create(sim::defaultScenario(), error);
+        library = sim::SimLibrary::create(sim::defaultScenario(), error);
         if (!library)
             return;
         sim::ChannelB& b = library->board().bridge(0).channelB();
@@ -158,12 +158,12 @@ void BM_ReaderAllOutputs(benchmark::State& state)
     const std::string folder = "/dev/shm/ondrel-bench-reader-" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
 
-    app::ReceiverState shared;
+    receiver::ReceiverState shared;
     shared.FastReadMode = true;
     shared.SymbolRateKs = 27000;
     shared.DemodLockMode = 2;
     shared.AnalysisCaptureOn = true;
-    shared.AnalysisBlockLimit = app::ReceiverState::AnalysisBlockLimitMax;
+    shared.AnalysisBlockLimit = receiver::ReceiverState::AnalysisBlockLimitMax;
     shared.RecordingOn = true;
     shared.UdpOutputOn = true;
     shared.GraphRunning = true;

@@ -4,7 +4,7 @@
 // (virtual: the latency costs no real time).
 #include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
-#include "hardware/d2xx/sim_library.h"
+#include "sim/sim_library.h"
 #include "hardware/i2c_master.h"
 #include "sim/register_file_device.h"
 #include "sim/scenario.h"
@@ -20,7 +20,7 @@ struct SimI2cRig {
     SimI2cRig(int64_t roundTripMicros, uint8_t demodAddress)
     {
         std::string error;
-        library = d2xx::SimLibrary::create(sim::defaultScenario(), error);
+        library = sim::SimLibrary::create(sim::defaultScenario(), error);
         if (!library) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
@@ -43,7 +43,7 @@ struct SimI2cRig {
 
     VirtualClock clock;
     ScopedClock scoped{clock};
-    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<sim::SimLibrary> library;
     std::unique_ptr<hw::BridgeDevices> devices;
     std::unique_ptr<hw::I2cMaster> master;
     std::shared_ptr<sim::RegisterFileDevice> demod;

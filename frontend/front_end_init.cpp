@@ -28,7 +28,7 @@ std::string IdentityLine(const char* lead, uint8_t v)
 
 } // namespace
 
-FrontEndInit::FrontEndInit(hw::Demod& demod, app::ReceiverState& state, FrontEndView view, TunerProbe probeTuner)
+FrontEndInit::FrontEndInit(hw::Demod& demod, receiver::ReceiverState& state, FrontEndView view, TunerProbe probeTuner)
     : demod_(demod), state_(state), view_(std::move(view)), probeTuner_(std::move(probeTuner))
 {
 }

@@ -5,7 +5,7 @@
 // to the window's memo; main thread only.
 #include "frontend/nim_kinds.h"
 
-#include "app/receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "hardware/demod.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ using TunerProbe = std::function<uint8_t(uint8_t nimKind, uint8_t address)>;
 
 class FrontEndInit {
 public:
-    FrontEndInit(hw::Demod& demod, app::ReceiverState& state, FrontEndView view, TunerProbe probeTuner);
+    FrontEndInit(hw::Demod& demod, receiver::ReceiverState& state, FrontEndView view, TunerProbe probeTuner);
 
     // The lock LEDs start off.
     void InitLed();
@@ -63,7 +63,7 @@ private:
     bool WriteTest();
 
     hw::Demod& demod_;
-    app::ReceiverState& state_;
+    receiver::ReceiverState& state_;
     FrontEndView view_;
     TunerProbe probeTuner_;
 };

@@ -64,7 +64,7 @@ const TunerDriver* DriverOf(TunerType tuner)
 
 } // namespace
 
-TunerHandling::TunerHandling(hw::Demod& demod, app::ReceiverState& state, TunerControls& controls, TunerView view)
+TunerHandling::TunerHandling(hw::Demod& demod, receiver::ReceiverState& state, TunerControls& controls, TunerView view)
     : demod_(demod), state_(state), c_(controls), view_(std::move(view))
 {
     Bind();

@@ -9,7 +9,7 @@
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_conversions.h"
 
-#include "app/receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "hardware/demod.h"
 #include "hardware/tuners/tuner_bus.h"
 
@@ -42,7 +42,7 @@ public:
     static constexpr uint8_t LnaAddress = 0xC8;
     static constexpr uint8_t SecondLnaAddress = 0xCE;
 
-    TunerHandling(hw::Demod& demod, app::ReceiverState& state, TunerControls& controls, TunerView view);
+    TunerHandling(hw::Demod& demod, receiver::ReceiverState& state, TunerControls& controls, TunerView view);
     ~TunerHandling();
     TunerHandling(const TunerHandling&) = delete;
     TunerHandling& operator=(const TunerHandling&) = delete;
@@ -107,7 +107,7 @@ private:
     void Bind();
 
     hw::Demod& demod_;
-    app::ReceiverState& state_;
+    receiver::ReceiverState& state_;
     TunerControls& c_;
     TunerView view_;
     uint8_t bandWidthMiseMhz_ = 0;

@@ -19,11 +19,11 @@ std::string UnreadableLine(const std::string& name, const ProfileFile& file)
 
 // Every key of the main file as read, and the settings table built from it.
 struct MainValues {
-    ConfigSettings raw;
+    receiver::ConfigSettings raw;
 
     explicit MainValues(const ProfileFile& file)
     {
-        for (const SettingKey& k : MainFileKeys())
+        for (const receiver::SettingKey& k : receiver::MainFileKeys())
             raw.Set(k.key, file.ReadString(k.section, k.key, k.defaultValue));
     }
     const std::string& operator[](std::string_view key) const { return *raw.Find(key); }
@@ -40,7 +40,7 @@ void ConvertBuffers(const MainValues& v, const ConfigReadContext& context, Confi
     step.NbBufferTxt = std::to_string(static_cast<int64_t>(context.TsBlockSize) * step.Totalbuffers) + " bytes";
 }
 
-void ConvertCaptions(const MainValues& v, ConfigSettings& settings, ConfigStep4Captions& step)
+void ConvertCaptions(const MainValues& v, receiver::ConfigSettings& settings, ConfigStep4Captions& step)
 {
     step.OM_ID = ConvertOmId(v["OM_ID"]);
     step.ILSegmentCALLColumns = static_cast<int>(CharacterCount(step.OM_ID));
@@ -58,7 +58,7 @@ void ConvertCaptions(const MainValues& v, ConfigSettings& settings, ConfigStep4C
     step.memo.push_back(RuleLine);
 }
 
-void ConvertReport(const MainValues& v, ConfigSettings& settings, ConfigStep6Report& step)
+void ConvertReport(const MainValues& v, receiver::ConfigSettings& settings, ConfigStep6Report& step)
 {
     struct Adjustment {
         const char* key;
@@ -91,8 +91,8 @@ void ConvertReport(const MainValues& v, ConfigSettings& settings, ConfigStep6Rep
             settings.Set(key, text + "dB");
         } else {
             step.memo.push_back("error reading " + key + " in ondrelConfig.ini");
-            const auto& keys = MainFileKeys();
-            const auto it = std::find_if(keys.begin(), keys.end(), [&](const SettingKey& k) { return k.key == key; });
+            const auto& keys = receiver::MainFileKeys();
+            const auto it = std::find_if(keys.begin(), keys.end(), [&](const receiver::SettingKey& k) { return k.key == key; });
             settings.Set(key, it->defaultValue + "dB");
         }
     }
@@ -171,9 +171,9 @@ void ConvertDisplays(const MainValues& v, const ConfigReadContext& context, Conf
     step.SetDigoleDisplayOn = digole != "0" && digole != "no";
 }
 
-void ReadSecondFile(const ProfileFile& file, ConfigSettings& settings, ConfigStep10SecondFile& step)
+void ReadSecondFile(const ProfileFile& file, receiver::ConfigSettings& settings, ConfigStep10SecondFile& step)
 {
-    const SettingKey countKey = ProgramCountKey();
+    const receiver::SettingKey countKey = receiver::ProgramCountKey();
     const std::string countText = file.ReadString(countKey.section, countKey.key, countKey.defaultValue);
     settings.Set(countKey.key, countText);
     if (const auto n = ParseInteger(countText); n && Low8(*n) <= 10)
@@ -181,14 +181,14 @@ void ReadSecondFile(const ProfileFile& file, ConfigSettings& settings, ConfigSte
 
     for (int i = 1; i <= step.IniProgramCount; ++i) {
         std::array<std::string, 5> row;
-        const std::vector<SettingKey> keys = ProgramRowKeys(i);
+        const std::vector<receiver::SettingKey> keys = receiver::ProgramRowKeys(i);
         for (size_t k = 0; k < keys.size(); ++k) {
             row[k] = file.ReadString(keys[k].section, keys[k].key, keys[k].defaultValue);
             settings.Set(keys[k].key, row[k]);
         }
         step.IniProgramTable[static_cast<size_t>(i - 1)] = {row[0], row[1], row[2], row[3], row[4]};
     }
-    for (const SettingKey& k : UdpKeys())
+    for (const receiver::SettingKey& k : receiver::UdpKeys())
         settings.Set(k.key, file.ReadString(k.section, k.key, k.defaultValue));
 }
 
@@ -248,8 +248,8 @@ ConfigReadResult ConvertConfiguration(const ProfileFile& mainFile, const Profile
     const MainValues v(mainFile);
 
     // 1 and 2: the version first, then every key in the order read; pllcorrection is not kept.
-    r.Settings.Set(VersionKey, r.Step1Resets.versionText);
-    for (const ConfigSettings::Entry& e : v.raw.Entries())
+    r.Settings.Set(receiver::VersionKey, r.Step1Resets.versionText);
+    for (const receiver::ConfigSettings::Entry& e : v.raw.Entries())
         if (e.key != "pllcorrection")
             r.Settings.Set(e.key, e.value);
     r.Step2MainFile.LanguageText = v["Langue"];

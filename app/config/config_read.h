@@ -7,7 +7,7 @@
 // Steps with nothing to work out here are applied by the window alone: 13 (decoder set-up and read-backs,
 // master clock text, plug choice) and 14 (the 20 ms wait); step 15 needs only `Step15Final` from here.
 #include "app/config/calibration_record.h"
-#include "app/config/config_settings.h"
+#include "receiver/config_settings.h"
 #include "app/config/profile_reader.h"
 
 #include <array>
@@ -36,7 +36,7 @@ using MemoLines = std::vector<std::string>;
 // 1. Resets. The window also sets WebErrorCount := 0, NbWebErrTxt := "0", ConfigMessagePending := false,
 // LayoutPassCount := 0, AnalysisTries := 0 and places OscarPanel.
 struct ConfigStep1Resets {
-    std::string versionText = VersionText; // the first entry of the settings table
+    std::string versionText = receiver::VersionText; // the first entry of the settings table
     uint8_t DisplayMode = 0;
     double RollOff = 0.35;
 };
@@ -147,7 +147,7 @@ struct ConfigStep15Final {
 };
 
 struct ConfigReadResult {
-    ConfigSettings Settings;
+    receiver::ConfigSettings Settings;
     ConfigStep1Resets Step1Resets;
     ConfigStep2MainFile Step2MainFile;
     ConfigStep3Buffers Step3Buffers;

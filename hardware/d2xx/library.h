@@ -90,8 +90,4 @@ public:
     virtual Status eepromUserAreaRead(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got) = 0;
 };
 
-// The back-end chosen by the environment: ONDREL_BRIDGE=sim selects the simulated board (scenario
-// from ONDREL_SIM), anything else the libftdi back-end.
-std::unique_ptr<Library> createLibraryFromEnvironment();
-
 } // namespace ondrel::d2xx

@@ -32,7 +32,7 @@ uint16_t UdpPortFromText(const std::string& text)
     return uint16_t(value);
 }
 
-StreamOutputs::StreamOutputs(hw::BridgeDevices& devices, app::ReceiverState& state, TsAnalysis& analysis,
+StreamOutputs::StreamOutputs(hw::BridgeDevices& devices, receiver::ReceiverState& state, TsAnalysis& analysis,
                              StreamOutputsView view, StreamOutputsOptions options)
     : devices_(devices), state_(state), analysis_(analysis), view_(std::move(view)),
       settings_(std::move(options.settings)),

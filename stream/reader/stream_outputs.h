@@ -3,7 +3,7 @@
 // UDP sender set-up, the UDP and recording switches, and the main-thread operations the reader asks for
 // (through the mailbox, which the window drains). Plain C++: the window hands in its controls and log
 // through StreamOutputsView.
-#include "app/receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "hardware/bridge_devices.h"
 #include "stream/analysis/ts_analysis.h"
 #include "stream/reader/get_ts_thread.h"
@@ -66,7 +66,7 @@ struct StreamOutputsOptions {
 class StreamOutputs final : public ReaderMainSide {
 public:
     // Built on the main thread (the mailbox's).
-    StreamOutputs(hw::BridgeDevices& devices, app::ReceiverState& state, TsAnalysis& analysis,
+    StreamOutputs(hw::BridgeDevices& devices, receiver::ReceiverState& state, TsAnalysis& analysis,
                   StreamOutputsView view, StreamOutputsOptions options = StreamOutputsOptions());
     // Ends the reader when one is left.
     ~StreamOutputs() override;
@@ -121,7 +121,7 @@ private:
     static void SetTag(TagControl* control, int tag);
 
     hw::BridgeDevices& devices_;
-    app::ReceiverState& state_;
+    receiver::ReceiverState& state_;
     TsAnalysis& analysis_;
     StreamOutputsView view_;
     StreamSettings settings_;

@@ -49,7 +49,7 @@ void TsReader::Tell(const std::string& text)
 
 void TsReader::Execute()
 {
-    app::ReceiverState& state = links_.state;
+    receiver::ReceiverState& state = links_.state;
     state.TsThreadRunning = true;
     SetGraphBuffer();
     links_.devices.ShowDeviceErrors = false; // device errors raise no message boxes from now on
@@ -110,7 +110,7 @@ bool TsReader::ReadTsBlock()
 {
     if (!SafePoint())
         return false;
-    app::ReceiverState& state = links_.state;
+    receiver::ReceiverState& state = links_.state;
     hw::BridgeDevices& devices = links_.devices;
     if (!state.FastReadMode)
         WaitChannelBQueue(2 * PacketSize, 1000);
@@ -192,7 +192,7 @@ void TsReader::PrepareChannelB()
 
 void TsReader::StopOnUsbError()
 {
-    app::ReceiverState& state = links_.state;
+    receiver::ReceiverState& state = links_.state;
     bool wasRecording = false;
     {
         std::lock_guard lock(links_.recording.RecordingLock);
@@ -223,7 +223,7 @@ void TsReader::ProcessBlock()
 
 void TsReader::Capture()
 {
-    const app::ReceiverState& state = links_.state;
+    const receiver::ReceiverState& state = links_.state;
     TsAnalysis& analysis = links_.analysis;
     if (!state.AnalysisCaptureOn || analysis.AnalysisDone.load(std::memory_order_relaxed))
         return;
@@ -247,7 +247,7 @@ void TsReader::Record()
 
 void TsReader::Forward()
 {
-    const app::ReceiverState& state = links_.state;
+    const receiver::ReceiverState& state = links_.state;
     if (!state.UdpOutputOn || !links_.udp.Connected())
         return;
     if (int32_t(state.SymbolRateKs) >= UdpLimitKs && state.DemodLockMode == 2)
@@ -257,7 +257,7 @@ void TsReader::Forward()
 
 void TsReader::SetGraphBuffer()
 {
-    const app::ReceiverState& state = links_.state;
+    const receiver::ReceiverState& state = links_.state;
     if (!state.GraphRunning)
         return;
     const int32_t blocks = std::clamp<int32_t>(state.Totalbuffers, 1, MaxGraphBlocks);
@@ -273,7 +273,7 @@ void TsReader::SetGraphBuffer()
 
 void TsReader::FeedGraph()
 {
-    const app::ReceiverState& state = links_.state;
+    const receiver::ReceiverState& state = links_.state;
     if (!state.GraphRunning) {
         graphSlot_ = 0;
         return;

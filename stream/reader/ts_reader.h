@@ -6,9 +6,9 @@
 //
 // Threads: everything here runs on the reader. What must happen on the main thread (the analysis timer,
 // the LEDs, messages, the record switch) goes through the mailbox; the reader holds no lock across such
-// a call. The values it shares with the main thread are atomics (app::ReceiverState) or under their
+// a call. The values it shares with the main thread are atomics (receiver::ReceiverState) or under their
 // locks (RecordingLock, the graph's hand-over lock).
-#include "app/receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "hardware/bridge_devices.h"
 #include "stream/analysis/ts_analysis.h"
 #include "stream/reader/graph_feed.h"
@@ -43,7 +43,7 @@ public:
 // Everything the reader reaches.
 struct ReaderLinks {
     hw::BridgeDevices& devices;
-    app::ReceiverState& state;
+    receiver::ReceiverState& state;
     TsAnalysis& analysis;
     RecordingOutput& recording;
     UdpSender& udp;

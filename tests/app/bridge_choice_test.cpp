@@ -1,7 +1,7 @@
 #include "app/bridge_bring_up.h"
 
 #include "hardware/clock.h"
-#include "hardware/d2xx/sim_library.h"
+#include "sim/sim_library.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ sim::DeviceEntry unrelated(const std::string& description, const std::string& se
 struct BringUpRun {
     app::BringUpOutcome outcome;
     std::vector<std::string> memo, messages;
-    app::ReceiverState state;
+    receiver::ReceiverState state;
     bool openA = false, openB = false;
     uint32_t handleA = 0, handleB = 0;
     std::string openedDescriptionA, openedDescriptionB;
@@ -46,7 +46,7 @@ BringUpRun bringUp(sim::Scenario scenario)
     for (size_t i = 0; i < scenario.devices.size(); ++i)
         scenario.bridges.resize(std::max<size_t>(scenario.bridges.size(), scenario.devices[i].bridge + 1));
     std::string error;
-    auto library = d2xx::SimLibrary::create(scenario, error);
+    auto library = sim::SimLibrary::create(scenario, error);
     EXPECT_TRUE(library) << error;
     BringUpRun run;
     hw::BridgeDevices devices(*library, [&](const std::string& t) { run.messages.push_back("box: " + t); },

@@ -1,8 +1,8 @@
 // Start-up's I2C bring-up and board edition on the simulated board, in virtual time.
 #include "app/bridge_bring_up.h"
-#include "app/receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "hardware/clock.h"
-#include "hardware/d2xx/sim_library.h"
+#include "sim/sim_library.h"
 #include "hardware/i2c_master.h"
 #include "sim/scenario.h"
 
@@ -24,7 +24,7 @@ public:
     explicit StartUp(const sim::Scenario& scenario)
     {
         std::string error;
-        library = d2xx::SimLibrary::create(scenario, error);
+        library = sim::SimLibrary::create(scenario, error);
         EXPECT_TRUE(library) << error;
         devices = std::make_unique<hw::BridgeDevices>(
             *library, [this](const std::string& m) { messages.push_back(m); },
@@ -53,10 +53,10 @@ public:
 
     VirtualClock clock;
     ScopedClock scoped{clock};
-    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<sim::SimLibrary> library;
     std::unique_ptr<hw::BridgeDevices> devices;
     std::unique_ptr<hw::I2cMaster> master;
-    app::ReceiverState state;
+    receiver::ReceiverState state;
     app::StartupIo io;
     Lines memo, messages;
     size_t afterChannels = 0;
@@ -76,7 +76,7 @@ TEST(BringUpI2c, DefaultBoardStartsTheMasterAndFindsAPro2)
     const Lines expected = {ruleX, heading, ruleDash, "I2C controler INIT success", "OK MPSSE is empty",
                             "Init MPSSE I2C done!", ruleX, "                     RendaxPro2 detected", ruleX};
     EXPECT_EQ(s.i2cLines(), expected);
-    EXPECT_EQ(s.state.BoardEdition.load(), (app::Edition{false, false, true, true, false, false, false}));
+    EXPECT_EQ(s.state.BoardEdition.load(), (receiver::Edition{false, false, true, true, false, false, false}));
     EXPECT_EQ(s.master->engine.I2cClockDivisor, 149);
     EXPECT_EQ(s.channelA().engineSettings().clockHz, 200'000u);
     EXPECT_GE(s.elapsed(), 200'000 + 30'000);
@@ -140,7 +140,7 @@ TEST(BringUpI2c, PlusBoardReadsOnlyTheHighByte)
     const Lines lines = s.i2cLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "                        Rendax+ detected");
-    EXPECT_EQ(s.state.BoardEdition.load(), (app::Edition{true, true, false, false, false, false, false}));
+    EXPECT_EQ(s.state.BoardEdition.load(), (receiver::Edition{true, true, false, false, false, false, false}));
     const auto trace = s.channelA().trace();
     EXPECT_EQ(std::count(trace.begin(), trace.end(), 0x81), 0); // the low byte was not read
     EXPECT_EQ(trace.back(), 0x83);
@@ -151,7 +151,7 @@ struct EditionCase {
     std::optional<uint8_t> low;
     const char* description;
     bool needsLow;
-    app::Edition edition; // Plus, Plain, Pro, Pro2, Pikdax, Express, V1
+    receiver::Edition edition; // Plus, Plain, Pro, Pro2, Pikdax, Express, V1
     const char* line;
 };
 
@@ -161,7 +161,7 @@ TEST_P(EditionDecoding, FlagsAndLine)
 {
     const EditionCase& c = GetParam();
     EXPECT_EQ(app::EditionNeedsLowGpio(c.high, c.description), c.needsLow);
-    const app::Edition e = app::DecodeBoardEdition(c.high, c.low, c.description);
+    const receiver::Edition e = app::DecodeBoardEdition(c.high, c.low, c.description);
     EXPECT_EQ(e, c.edition);
     EXPECT_EQ(app::EditionMemoLine(e), c.line);
 }

@@ -1,7 +1,7 @@
 #include "app/config/calibration_record.h"
 #include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
-#include "hardware/d2xx/sim_library.h"
+#include "sim/sim_library.h"
 #include "sim/calibration_encoder.h"
 #include "sim/scenario.h"
 
@@ -152,7 +152,7 @@ TEST(CalibrationRecord, ScenarioRecordReadThroughTheBridge)
 
     VirtualClock clock;
     ScopedClock installed(clock);
-    auto library = d2xx::SimLibrary::create(scenario, error);
+    auto library = sim::SimLibrary::create(scenario, error);
     ASSERT_TRUE(library) << error;
     std::vector<std::string> reported;
     hw::BridgeDevices devices(*library, [&](const std::string& t) { reported.push_back(t); },

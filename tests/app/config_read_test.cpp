@@ -7,6 +7,7 @@
 #include <functional>
 
 using namespace ondrel::app;
+using namespace ondrel::receiver;
 
 namespace {
 

@@ -9,7 +9,7 @@
 namespace ondrel::testing {
 namespace {
 
-using app::Edition;
+using receiver::Edition;
 
 Edition Flags(bool plus, bool plain, bool pro, bool pro2)
 {

@@ -32,7 +32,7 @@ public:
     explicit Receiver(const sim::Scenario& scenario)
     {
         std::string error;
-        library = d2xx::SimLibrary::create(scenario, error);
+        library = sim::SimLibrary::create(scenario, error);
         EXPECT_TRUE(library) << error;
         devices = std::make_unique<hw::BridgeDevices>(
             *library, [this](const std::string& m) { messages.push_back(m); }, [](const std::string&) {});
@@ -62,7 +62,7 @@ public:
 
     VirtualClock clock;
     ScopedClock scoped{clock};
-    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<sim::SimLibrary> library;
     std::unique_ptr<hw::BridgeDevices> devices;
     std::unique_ptr<app::MainWindow> window;
     Lines messages;
@@ -137,7 +137,7 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
     for (const auto& [reg, value] : between)
         EXPECT_EQ(reg, 0xF12A) << std::hex << reg;
 
-    app::ReceiverState& state = r.window->state();
+    receiver::ReceiverState& state = r.window->state();
     EXPECT_EQ(state.NimKind, 5);
     EXPECT_EQ(r.window->demod().DemodI2cAddress, 0xD2);
     EXPECT_EQ(r.window->demod().DemodPathOffset, 0x200);

@@ -23,7 +23,7 @@ namespace {
 struct ControlsFixture : ::testing::Test {
     ScriptedLibrary library;
     hw::BridgeDevices devices{library, {}, {}};
-    app::ReceiverState state;
+    receiver::ReceiverState state;
     stream::TsAnalysis analysis;
     TempDir dir;
     QWidget panel;

@@ -3,4 +3,4 @@ ondrel_test(frontend_init_tests
   SOURCES
     frontend/detection_test.cpp
     frontend/initialisation_test.cpp
-  LIBS ondrel_frontend)
+  LIBS ondrel_frontend ondrel_sim)

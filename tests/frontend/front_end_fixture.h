@@ -5,7 +5,7 @@
 
 #include "hardware/demod_fixture.h"
 
-#include "app/receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "frontend/front_end_init.h"
 #include "hardware/tuners/tuner_probe.h"
 #include "sim/front_end.h"
@@ -32,7 +32,7 @@ struct FrontEndBoard : StartedFrontEnd {
 
     std::vector<Access> accesses() { return Accesses(channelA().busLog()); }
 
-    app::ReceiverState state;
+    receiver::ReceiverState state;
     std::vector<std::string> memo;
     int bandWidthMaximum = -1;
     int lockLedClears = 0;

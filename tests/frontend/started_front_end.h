@@ -3,7 +3,7 @@
 // demodulator routines ready: what the front-end fixtures build on.
 #include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
-#include "hardware/d2xx/sim_library.h"
+#include "sim/sim_library.h"
 #include "hardware/demod.h"
 #include "hardware/i2c_master.h"
 #include "sim/front_end.h"
@@ -20,7 +20,7 @@ struct StartedFrontEnd {
     explicit StartedFrontEnd(const sim::Scenario& scenario)
     {
         std::string error;
-        library = d2xx::SimLibrary::create(scenario, error);
+        library = sim::SimLibrary::create(scenario, error);
         EXPECT_TRUE(library) << error;
         devices = std::make_unique<hw::BridgeDevices>(*library, [](const std::string&) {}, [](const std::string&) {});
         devices->ShowDeviceErrors = false;
@@ -37,7 +37,7 @@ struct StartedFrontEnd {
 
     VirtualClock clock;
     ScopedClock scoped{clock};
-    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<sim::SimLibrary> library;
     std::unique_ptr<hw::BridgeDevices> devices;
     std::unique_ptr<hw::I2cMaster> master;
     std::unique_ptr<hw::Demod> demod;

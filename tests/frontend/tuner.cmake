@@ -4,4 +4,4 @@ ondrel_test(frontend_tuner_tests
   SOURCES
     frontend/tuner_conversions_test.cpp
     frontend/tuner_handling_test.cpp
-  LIBS ondrel_frontend)
+  LIBS ondrel_frontend ondrel_sim)

@@ -3,7 +3,7 @@
 // demodulator's address set as the detection would set it, and the tuner controls and their handlers
 // wired to a recording window.
 #include "support/qt_environment.h"
-#include "app/receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
 #include "started_front_end.h"
@@ -61,7 +61,7 @@ struct TunerBoard : StartedFrontEnd {
     // The tuner at 0xC0 refuses every transfer from now on.
     void breakTuner() { channelA().setNackFaults({sim::NackFault{0xC0, 0, -1}}); }
 
-    app::ReceiverState state;
+    receiver::ReceiverState state;
 
     std::vector<std::string> memo;
     std::string nimName;

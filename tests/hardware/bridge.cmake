@@ -1,1 +1,1 @@
-ondrel_test(bridge_devices_test SOURCES hardware/bridge_devices_test.cpp LIBS ondrel_hardware)
+ondrel_test(bridge_devices_test SOURCES hardware/bridge_devices_test.cpp LIBS ondrel_sim)

@@ -1,6 +1,6 @@
 #include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
-#include "hardware/d2xx/sim_library.h"
+#include "sim/sim_library.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,13 @@ struct BridgeFixture : ::testing::Test {
     VirtualClock clock;
     ScopedClock installed{clock};
     Recorder seen;
-    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<sim::SimLibrary> library;
     std::unique_ptr<hw::BridgeDevices> devices;
 
     void make(const sim::Scenario& scenario = sim::defaultScenario())
     {
         std::string error;
-        library = d2xx::SimLibrary::create(scenario, error);
+        library = sim::SimLibrary::create(scenario, error);
         ASSERT_TRUE(library) << error;
         devices = std::make_unique<hw::BridgeDevices>(
             *library, [this](const std::string& t) { seen.boxes.push_back(t); },

@@ -4,4 +4,4 @@ ondrel_test(ftdi_backend_test
           hardware/ftdi_receive_queue_test.cpp
           hardware/ftdi_status_test.cpp
           hardware/ftdi_library_test.cpp
-  LIBS ondrel_hardware)
+  LIBS ondrel_sim)

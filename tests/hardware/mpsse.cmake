@@ -5,4 +5,4 @@ ondrel_test(hardware_mpsse_tests
     hardware/mpsse_golden_test.cpp
     hardware/mpsse_gpio_test.cpp
     hardware/mpsse_retry_test.cpp
-  LIBS ondrel_hardware)
+  LIBS ondrel_sim)

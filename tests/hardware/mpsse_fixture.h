@@ -2,7 +2,7 @@
 // A simulated board in virtual time with device A open and the I2C master on it, for the MPSSE tests.
 #include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
-#include "hardware/d2xx/sim_library.h"
+#include "sim/sim_library.h"
 #include "hardware/i2c_master.h"
 #include "sim/register_file_device.h"
 #include "sim/scenario.h"
@@ -67,7 +67,7 @@ public:
         for (sim::BridgeSetup& bridge : scenario.bridges)
             bridge.frontEnd.nimKind = 0;
         std::string error;
-        library = d2xx::SimLibrary::create(scenario, error);
+        library = sim::SimLibrary::create(scenario, error);
         EXPECT_TRUE(library) << error;
         devices = std::make_unique<hw::BridgeDevices>(
             *library, [this](const std::string& m) { messages.push_back(m); },
@@ -117,7 +117,7 @@ public:
 
     VirtualClock clock;
     ScopedClock scoped{clock};
-    std::unique_ptr<d2xx::SimLibrary> library;
+    std::unique_ptr<sim::SimLibrary> library;
     std::unique_ptr<hw::BridgeDevices> devices;
     std::unique_ptr<hw::I2cMaster> master;
     std::vector<std::string> messages;

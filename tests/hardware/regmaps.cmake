@@ -1,2 +1,2 @@
 ondrel_test(regmaps_generator_test SOURCES hardware/regmaps_generator_test.cpp LIBS ondrel_regmap_tool)
-ondrel_test(regmaps_init_test SOURCES hardware/regmaps_init_test.cpp LIBS ondrel_hardware)
+ondrel_test(regmaps_init_test SOURCES hardware/regmaps_init_test.cpp LIBS ondrel_sim)

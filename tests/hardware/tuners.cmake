@@ -10,4 +10,4 @@ ondrel_test(hardware_tuner_tests
     hardware/tuner_stv6111_test.cpp
     hardware/tuner_stv6120_test.cpp
     hardware/tuner_stvvglna_test.cpp
-  LIBS ondrel_hardware)
+  LIBS ondrel_sim)

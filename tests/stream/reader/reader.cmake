@@ -3,15 +3,15 @@
 ondrel_test(stream_reader_test
   SOURCES stream/reader/read_block_test.cpp stream/reader/outputs_test.cpp stream/reader/stream_outputs_test.cpp
     stream/reader/reader_rig.cpp
-  LIBS ondrel_stream)
+  LIBS ondrel_stream ondrel_sim)
 
 # The reader thread and the mailbox; tests/stream/reader/run-tsan.sh runs this one under the thread
 # sanitizer.
 ondrel_test(stream_reader_thread_test
   SOURCES stream/reader/thread_test.cpp stream/reader/mailbox_test.cpp stream/reader/reader_rig.cpp
-  LIBS ondrel_stream)
+  LIBS ondrel_stream ondrel_sim)
 
 # Replaces the global operator new to count allocations: a program of its own.
 ondrel_test(stream_reader_steady_test
   SOURCES stream/reader/steady_state_test.cpp stream/reader/reader_rig.cpp
-  LIBS ondrel_stream)
+  LIBS ondrel_stream ondrel_sim)

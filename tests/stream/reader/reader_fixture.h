@@ -3,7 +3,7 @@
 // the reader's calls onto the main thread run at once. The driver answers are scripted.
 #include "stream/reader/reader_rig.h"
 
-#include "app/receiver_state.h"
+#include "receiver/receiver_state.h"
 #include "hardware/clock.h"
 #include "stream/analysis/ts_analysis.h"
 
@@ -33,7 +33,7 @@ struct ReaderFixture : ::testing::Test {
     ScopedClock installed{clock};
     ScriptedLibrary library;
     hw::BridgeDevices devices{library, {}, {}};
-    app::ReceiverState state;
+    receiver::ReceiverState state;
     stream::TsAnalysis analysis;
     TempDir dir;
     stream::RecordingOptions recordingOptions{dir.Path(), [] { return std::string("NO-INI"); }, FixedTime, {}};

@@ -1,7 +1,7 @@
 // The reader's steady state with every output on: no allocation and one driver read per block.
 #include "stream/reader/reader_fixture.h"
 
-#include "hardware/d2xx/sim_library.h"
+#include "sim/sim_library.h"
 #include "sim/board.h"
 
 #include <cstdlib>
@@ -87,7 +87,7 @@ TEST_P(ReaderSteadyState, NoAllocationAndOneReadPerBlockWithEveryOutputOn)
     VirtualClock clock;
     ScopedClock installed{clock};
     std::string error;
-    auto sim = d2xx::SimLibrary::create(sim::defaultScenario(), error);
+    auto sim = sim::SimLibrary::create(sim::defaultScenario(), error);
     ASSERT_TRUE(sim) << error;
     sim::ChannelB& channel = sim->board().bridge(0).channelB();
     channel.setByteRate(0);
@@ -96,7 +96,7 @@ TEST_P(ReaderSteadyState, NoAllocationAndOneReadPerBlockWithEveryOutputOn)
     hw::BridgeDevices devices(library, nullptr, nullptr);
     ASSERT_EQ(devices.OpenDeviceB(1), d2xx::status::ok);
 
-    app::ReceiverState state;
+    receiver::ReceiverState state;
     state.FastReadMode = GetParam();
     state.SymbolRateKs = 1500;
     state.AnalysisCaptureOn = true;

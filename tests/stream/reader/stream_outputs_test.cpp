@@ -11,7 +11,7 @@ struct OutputsFixture : ::testing::Test {
     ScopedClock installed{clock};
     ScriptedLibrary library;
     hw::BridgeDevices devices{library, {}, {}};
-    app::ReceiverState state;
+    receiver::ReceiverState state;
     stream::TsAnalysis analysis;
     TempDir dir;
     FakeGraph graph;

@@ -3,7 +3,7 @@
 // thread; a device that goes away. Runs under the thread sanitizer too.
 #include "stream/reader/reader_fixture.h"
 
-#include "hardware/d2xx/sim_library.h"
+#include "sim/sim_library.h"
 #include "sim/board.h"
 
 #include <chrono>
@@ -21,9 +21,9 @@ struct ThreadRig : ::testing::Test {
     VirtualClock clock;
     ScopedClock installed{clock};
     std::unique_ptr<d2xx::Library> library;
-    d2xx::SimLibrary* sim = nullptr;
+    sim::SimLibrary* sim = nullptr;
     std::unique_ptr<hw::BridgeDevices> devices;
-    app::ReceiverState state;
+    receiver::ReceiverState state;
     stream::TsAnalysis analysis;
     TempDir dir;
     FakeGraph graph;
@@ -34,7 +34,7 @@ struct ThreadRig : ::testing::Test {
     void SetUp() override
     {
         std::string error;
-        auto simulated = d2xx::SimLibrary::create(sim::defaultScenario(), error);
+        auto simulated = sim::SimLibrary::create(sim::defaultScenario(), error);
         ASSERT_TRUE(simulated) << error;
         sim = simulated.get();
         Channel().setByteRate(0);

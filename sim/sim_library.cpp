@@ -2,7 +2,14 @@
 
 #include "hardware/clock.h"
 
-namespace ondrel::d2xx {
+namespace ondrel::sim {
+
+using d2xx::DeviceDetail;
+using d2xx::Handle;
+using d2xx::Status;
+namespace status = d2xx::status;
+using d2xx::purgeRx;
+using d2xx::purgeTx;
 
 namespace {
 
@@ -273,4 +280,4 @@ Status SimLibrary::eepromUserAreaRead(Handle handle, uint8_t* buffer, uint32_t n
     return status::ok;
 }
 
-} // namespace ondrel::d2xx
+} // namespace ondrel::sim

@@ -1,6 +1,7 @@
-#include "ftdi_library.h"
-#include "library.h"
-#include "sim_library.h"
+#include "bridge_library.h"
+
+#include "hardware/d2xx/ftdi_library.h"
+#include "sim/sim_library.h"
 
 #include "sim/scenario.h"
 
@@ -8,7 +9,13 @@
 #include <cstdlib>
 #include <string>
 
-namespace ondrel::d2xx {
+namespace ondrel::app {
+
+using d2xx::DeviceDetail;
+using d2xx::Handle;
+using d2xx::Library;
+using d2xx::Status;
+namespace status = d2xx::status;
 
 namespace {
 
@@ -45,7 +52,7 @@ std::unique_ptr<Library> createLibraryFromEnvironment()
 {
     const char* bridge = std::getenv("ONDREL_BRIDGE");
     if (!bridge || std::string(bridge) != "sim") {
-        if (auto library = createFtdiLibrary())
+        if (auto library = d2xx::createFtdiLibrary())
             return library;
         return std::make_unique<AbsentLibrary>();
     }
@@ -58,7 +65,7 @@ std::unique_ptr<Library> createLibraryFromEnvironment()
             return std::make_unique<AbsentLibrary>();
         }
     }
-    auto library = SimLibrary::create(scenario, error);
+    auto library = sim::SimLibrary::create(scenario, error);
     if (!library) {
         std::fprintf(stderr, "ondrel: simulated board: %s\n", error.c_str());
         return std::make_unique<AbsentLibrary>();
@@ -66,4 +73,4 @@ std::unique_ptr<Library> createLibraryFromEnvironment()
     return library;
 }
 
-} // namespace ondrel::d2xx
+} // namespace ondrel::app

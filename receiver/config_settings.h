@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ondrel::app {
+namespace ondrel::receiver {
 
 inline constexpr const char* VersionKey = "Version";
 inline constexpr const char* VersionText = "991h";
@@ -54,4 +54,4 @@ std::vector<SettingKey> ProgramRowKeys(int i);
 SettingKey ProgramCountKey();
 const std::vector<SettingKey>& UdpKeys();
 
-} // namespace ondrel::app
+} // namespace ondrel::receiver

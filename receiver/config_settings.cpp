@@ -1,6 +1,6 @@
-#include "config_settings.h"
+#include "receiver/config_settings.h"
 
-namespace ondrel::app {
+namespace ondrel::receiver {
 
 namespace {
 
@@ -157,4 +157,4 @@ const std::vector<SettingKey>& UdpKeys()
     return keys;
 }
 
-} // namespace ondrel::app
+} // namespace ondrel::receiver

@@ -13,9 +13,9 @@
 // Held elsewhere: the window's own ConfigFileName, PictureDirectory and WindowShown (MainWindow); the
 // thread objects, the recording file, the UDP client and its buffer, the playback graph, the data log
 // file and the programme buttons belong to the area that runs them.
-#include "shared_value.h"
+#include "receiver/shared_value.h"
 
-#include "app/config/config_settings.h"
+#include "receiver/config_settings.h"
 
 #include <array>
 #include <cstdint>
@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace ondrel::app {
+namespace ondrel::receiver {
 
 // A board edition as read at start-up.
 struct Edition {
@@ -207,4 +207,4 @@ struct ReceiverState {
     SharedValue<uint16_t> WebErrorCount; // wraps; incremented with fetch_add; shared
 };
 
-} // namespace ondrel::app
+} // namespace ondrel::receiver

@@ -2,7 +2,7 @@
 // Values the receiver's threads share without a lock.
 #include <atomic>
 
-namespace ondrel::app {
+namespace ondrel::receiver {
 
 // One value, loaded and stored whole as an atomic word. Loads and stores are relaxed: a reader may see a
 // value one tick old, and nothing else is ordered by it. Copying (done on one thread only, e.g. to take
@@ -33,4 +33,4 @@ private:
     std::atomic<T> value_;
 };
 
-} // namespace ondrel::app
+} // namespace ondrel::receiver

@@ -1,0 +1,14 @@
+#pragma once
+// The bridge driver back-end the program runs on, chosen by the environment.
+#include "hardware/d2xx/library.h"
+
+#include <memory>
+
+namespace ondrel::app {
+
+// ONDREL_BRIDGE=sim selects the simulated board (its scenario from the file ONDREL_SIM names, else the
+// built-in default); anything else the libftdi back-end. A back-end that cannot be made gives a library
+// whose every call fails, so start-up reports the missing driver as it would on a bare system.
+std::unique_ptr<d2xx::Library> createLibraryFromEnvironment();
+
+} // namespace ondrel::app
