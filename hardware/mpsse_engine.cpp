@@ -72,8 +72,14 @@ bool MpsseEngine::ReadMpsseResponse(uint8_t* destination, uint32_t bitCount)
     Clock& clock = currentClock();
     const int64_t deadline = clock.nowMicros() + AnswerTimeoutMicros;
     for (int polls = 0; have < expected; ++polls) {
-        if (polls >= AnswerMaxPolls || clock.nowMicros() > deadline ||
-            devices_.GetQueueStatusA() != d2xx::status::ok) {
+        if (polls >= AnswerMaxPolls || clock.nowMicros() > deadline) {
+            // The answer may still come; it must not be read as the next command's.
+            answerLost_ = true;
+            (void)PurgeAnswers();
+            return false;
+        }
+        if (devices_.GetQueueStatusA() != d2xx::status::ok) {
+            // Device A has gone: there is nothing left to purge.
             answerLost_ = true;
             return false;
         }
@@ -82,9 +88,15 @@ bool MpsseEngine::ReadMpsseResponse(uint8_t* destination, uint32_t bitCount)
             n = devices_.ReadDeviceA(devices_.QueueBytesA);
         const uint32_t take = std::min(n, ResponseCapacity - have);
         std::memcpy(got.data() + have, devices_.ReadBufferA.data(), take);
-        have += take;
+        have += n;
         if (n == 0)
             clock.sleepMicros(PollPauseMicros);
+    }
+    if (have > expected) {
+        // More than the answer came: a stray byte came before or after it.
+        answerDiscarded_ = true;
+        (void)PurgeAnswers();
+        return false;
     }
     std::memcpy(destination, got.data(), expected);
     return true;
@@ -134,6 +146,8 @@ bool MpsseEngine::DrainAnswers()
     return true;
 }
 
+bool MpsseEngine::PurgeAnswers() { return devices_.PurgeRxA() == d2xx::status::ok; }
+
 bool MpsseEngine::SyncMpsse()
 {
     if (!DrainAnswers())
@@ -174,7 +188,7 @@ bool MpsseEngine::SyncMpsse()
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t b = devices_.ReadBufferA[i];
             if (afterEcho && b == syncSecond)
-                return DrainAnswers();
+                return PurgeAnswers();
             afterEcho = b == badCommandEcho;
         }
         if (n == 0)

@@ -55,11 +55,22 @@ public:
     const uint8_t* queueData() const { return queue_.data(); }
 
     // Waits for the answer bytes of `bitCount` clocked bits and copies them to `destination`. False
-    // when the engine does not answer in time or device A fails; answerLost() then stays set until
-    // clearAnswerLost().
+    // when the engine does not answer in time or device A fails: answerLost() then stays set until
+    // clearAnswerLost(). False as well when more bytes came than were asked for: a stray byte sits
+    // among them and nobody can tell which one is the answer, so all of them are dropped and
+    // answerDiscarded() stays set until clearAnswerDiscarded() (or clearAnswerLost()). An answer given
+    // up on either way leaves device A's receive queue purged, so that none of its bytes, nor a stray
+    // one, is taken later for the answer of another command.
     bool ReadMpsseResponse(uint8_t* destination, uint32_t bitCount);
     bool answerLost() const { return answerLost_; }
-    void clearAnswerLost() { answerLost_ = false; }
+    bool answerDiscarded() const { return answerDiscarded_; }
+    // A transfer starts with both marks cleared; a transaction clears the discarded mark only.
+    void clearAnswerLost()
+    {
+        answerLost_ = false;
+        answerDiscarded_ = false;
+    }
+    void clearAnswerDiscarded() { answerDiscarded_ = false; }
 
     // The commands that clock `bitCount` bits of `data` out (MSB first), or in. False, with nothing
     // queued, while device A is not open.
@@ -67,8 +78,8 @@ public:
     bool QueueClockBitsIn(uint32_t bitCount);
 
     // Checks that the engine runs in step with us: an invalid command must come back as 0xFA followed by
-    // the command. Every answer byte that came before that echo is dropped, so no stray byte is later
-    // taken for an answer. Callers hold I2cLock.
+    // the command. Every answer byte that came before that echo is dropped and the receive queue is
+    // purged after it, so the next transfer starts from an empty queue. Callers hold I2cLock.
     bool SyncMpsse();
 
     // Resets device A and sets it up as I2C master at I2cClockDivisor. Takes I2cLock.
@@ -83,12 +94,15 @@ public:
 private:
     // Reads and drops whatever waits in device A's receive queue; false when its status fails.
     bool DrainAnswers();
+    // Empties device A's receive queue; false when the purge fails.
+    bool PurgeAnswers();
 
     BridgeDevices& devices_;
     std::function<void(const std::string&)> showMessage_;
     std::array<uint8_t, QueueCapacity> queue_{};
     uint32_t queueLength_ = 0;
     bool answerLost_ = false;
+    bool answerDiscarded_ = false;
 };
 
 } // namespace ondrel::hw

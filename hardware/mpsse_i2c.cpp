@@ -27,7 +27,9 @@ template <typename Step>
 bool MpsseI2c::Retry(int tries, Step&& step)
 {
     // An engine that stopped answering is not retried: each try would only wait out its time-out again.
-    for (int i = 0; i < tries && !engine_.answerLost(); ++i)
+    // Nor is a step whose answer was discarded: the device may have taken the byte, so sending it again
+    // would shift what it receives; the transaction ends and the next one starts over.
+    for (int i = 0; i < tries && !engine_.answerLost() && !engine_.answerDiscarded(); ++i)
         if (step())
             return true;
     return false;
@@ -119,6 +121,7 @@ bool MpsseI2c::ReadDemodRegister(uint8_t address, uint16_t reg, uint8_t& value)
     value = 0;
     for (int t = 0; t < demodReadTransactions && !engine_.answerLost(); ++t) {
         engine_.ClearMpsseQueue();
+        engine_.clearAnswerDiscarded();
         // Each step only when the ones before it succeeded.
         bool ok = Retry(demodReadTries, [&] { return StartWithAddress(address); });
         ok = ok && Retry(demodReadTries, [&] { return I2cWriteByteAck(static_cast<uint8_t>(reg >> 8)); });
@@ -153,7 +156,8 @@ bool MpsseI2c::WriteDemodRegister(uint8_t address, uint16_t reg, uint8_t value)
     engine_.clearAnswerLost();
     engine_.ClearMpsseQueue();
     for (int t = 0; t < demodWriteTransactions && !engine_.answerLost(); ++t) {
-        // All four steps are sent even after one of them failed.
+        engine_.clearAnswerDiscarded();
+        // All four steps are sent even after one of them failed (a discarded answer excepted).
         const bool a = Retry(demodWriteTries, [&] { return StartWithAddress(address); });
         const bool h = Retry(demodWriteTries, [&] { return I2cWriteByteAck(static_cast<uint8_t>(reg >> 8)); });
         const bool l = Retry(demodWriteTries, [&] { return I2cWriteByteAck(static_cast<uint8_t>(reg & 0xFF)); });
@@ -176,8 +180,10 @@ bool MpsseI2c::RepeaterTransfer(const Repeater& repeater, Transaction&& transact
     {
         std::lock_guard lock(engine_.I2cLock);
         engine_.clearAnswerLost();
-        for (int t = 0; t < repeaterTransactions && !done && !engine_.answerLost(); ++t)
+        for (int t = 0; t < repeaterTransactions && !done && !engine_.answerLost(); ++t) {
+            engine_.clearAnswerDiscarded();
             done = transaction();
+        }
     }
     if (!WriteDemodRegister(repeater.closeAt, RepeaterRegister, repeater.closeValue))
         return false;
@@ -254,14 +260,18 @@ bool MpsseI2c::I2cWriteSingleByte(uint8_t device, uint8_t byte)
     std::lock_guard lock(engine_.I2cLock);
     engine_.clearAnswerLost();
     for (int t = 0; t < displayTransactions && !engine_.answerLost(); ++t) {
+        engine_.clearAnswerDiscarded();
         const bool addressed = Retry(displayTries, [&] {
             const bool acked = StartWithAddress(device);
             WaitMicroseconds(10);
             return acked;
         });
-        // A refused step ends the transfer, with the bus given its STOP.
+        // A refused step ends the transfer, with the bus given its STOP; a discarded answer only ends
+        // the transaction.
         if (!addressed || !Retry(displayTries, [&] { return I2cWriteByteAck(byte); })) {
             StopAndFlush();
+            if (engine_.answerDiscarded())
+                continue;
             return false;
         }
         if (StopAndFlush())
@@ -275,11 +285,14 @@ bool MpsseI2c::I2cWriteRegister8(uint8_t device, uint8_t control, uint8_t value)
     std::lock_guard lock(engine_.I2cLock);
     engine_.clearAnswerLost();
     for (int t = 0; t < displayTransactions && !engine_.answerLost(); ++t) {
+        engine_.clearAnswerDiscarded();
         const bool ok = Retry(displayTries, [&] { return StartWithAddress(device); }) &&
                         Retry(displayTries, [&] { return I2cWriteByteAck(control); }) &&
                         Retry(displayTries, [&] { return I2cWriteByteAck(value); });
         if (!ok) {
             StopAndFlush();
+            if (engine_.answerDiscarded())
+                continue;
             return false;
         }
         if (StopAndFlush())

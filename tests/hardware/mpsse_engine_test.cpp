@@ -141,6 +141,91 @@ TEST(MpsseAnswers, StaleBytesAroundTheSynchronisationAreDropped)
     }
 }
 
+// A stray byte that turns up in the receive queue at any moment of a run of register transfers, at
+// either cost of a USB transfer: it reads as an acknowledge (0x00) or as a refusal and a data byte
+// (0xA5). No read may report a wrong value, and no byte may reach the device out of place (a resent
+// register byte would become a write), so the device sees the one intended write and nothing else.
+TEST(MpsseAnswers, StrayByteAtAnyMomentIsNeverTakenForAnAnswer)
+{
+    constexpr uint16_t readReg = 0xF100;
+    constexpr uint16_t writeReg = 0xF536;
+    const auto transfers = [&](SimBoard& board, int& wrong) {
+        uint8_t first = 0, second = 0;
+        const bool read1 = board.i2c().ReadDemodRegister(0xD0, readReg, first);
+        const bool written = board.i2c().WriteDemodRegister(0xD0, writeReg, 0x3C);
+        const bool read2 = board.i2c().ReadDemodRegister(0xD0, readReg, second);
+        wrong += (read1 && first != 0x5A) + (read2 && second != 0x5A);
+        return read1 && written && read2;
+    };
+    for (int64_t roundTrip : {int64_t{0}, int64_t{125}}) {
+        // Where the transfers lie, counted from the engine's entry into MPSSE mode (the stray's clock).
+        int64_t from = 0, to = 0;
+        {
+            sim::Scenario s = sim::defaultScenario();
+            s.bridges[0].usbRoundTripMicros = roundTrip;
+            SimBoard board(s);
+            const int64_t entry = board.clock.nowMicros();
+            ASSERT_TRUE(board.start());
+            board.attach(0xD0, 2)->setReg(readReg, 0x5A);
+            from = board.clock.nowMicros() - entry - 50;
+            int wrong = 0;
+            ASSERT_TRUE(transfers(board, wrong));
+            to = board.clock.nowMicros() - entry + 50;
+        }
+        for (uint8_t stray : {uint8_t{0x00}, uint8_t{0xA5}}) {
+            int wrong = 0, failed = 0, misplaced = 0;
+            // Every wait and every transfer lasts a multiple of 5 us, so arrivals 5 us apart meet every
+            // order of events there is.
+            for (int64_t at = from; at <= to; at += 5) {
+                sim::Scenario s = sim::defaultScenario();
+                s.bridges[0].usbRoundTripMicros = roundTrip;
+                s.bridges[0].staleAnswers = {stray};
+                s.bridges[0].staleAnswersAtMicros = at;
+                SimBoard board(s);
+                ASSERT_TRUE(board.start());
+                auto demod = board.attach(0xD0, 2);
+                demod->setReg(readReg, 0x5A);
+                failed += !transfers(board, wrong);
+                for (const auto& [reg, value] : demod->writes())
+                    misplaced += reg != writeReg || value != 0x3C;
+                misplaced += demod->writes().empty();
+            }
+            SCOPED_TRACE(::testing::Message() << "round trip " << roundTrip << " us, stray " << int{stray}
+                                            << ", arrivals " << from << ".." << to);
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(misplaced, 0);
+            // One stray costs a transaction, never the transfer.
+            EXPECT_EQ(failed, 0);
+        }
+    }
+}
+
+// An answer that comes after the reader gave up on it is gone with the purge: the next transfer finds an
+// empty queue and costs what it costs on a quiet bus.
+TEST(MpsseAnswers, AnswerGivenUpOnIsPurged)
+{
+    SimBoard board;
+    ASSERT_TRUE(board.start());
+    board.attach(0xD0, 2)->setReg(0xF100, 0x5A);
+    uint8_t value = 0;
+    ASSERT_TRUE(board.i2c().ReadDemodRegister(0xD0, 0xF100, value));
+    const uint64_t quietCost = board.channelA().usbCounters().total();
+
+    // The pins' answer (no send-immediate) waits for a latency timer longer than the reader waits.
+    ASSERT_EQ(board.devices->SetLatencyTimerA(100), d2xx::status::ok);
+    EXPECT_FALSE(board.gpio().ReadHighGpio());
+    board.clock.advance(200'000);
+    uint32_t waiting = 99;
+    ASSERT_EQ(board.library->queueStatus(board.devices->DeviceHandleA, waiting), d2xx::status::ok);
+    EXPECT_EQ(waiting, 0u);
+
+    board.channelA().resetUsbCounters();
+    value = 0;
+    EXPECT_TRUE(board.i2c().ReadDemodRegister(0xD0, 0xF100, value));
+    EXPECT_EQ(value, 0x5A);
+    EXPECT_EQ(board.channelA().usbCounters().total(), quietCost);
+}
+
 TEST(MpsseAnswers, ReaderPollsAgainUntilTheLatencyTimerReleasesTheAnswer)
 {
     SimBoard board;

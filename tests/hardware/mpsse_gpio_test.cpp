@@ -114,9 +114,12 @@ TEST(MpsseGpio, StrayByteReadIsNeverWrittenBack)
 
     EXPECT_TRUE(board.gpio().WriteTsLeds(false, true));
 
-    // The stray 0x00 was taken for the pins (input bits 1 to 3 read as 0, where the board has 0x0A);
-    // the outputs came from the shadow.
-    EXPECT_EQ(board.channelA().trace(), (Bytes{0x83, 0x82, 0xB1, 0xF1}));
+    // The stray 0x00 came with the pins' answer, so both were dropped: the whole byte came from the
+    // shadow, whose input bits 1 to 3 hold what the board last showed (0x0A), not the stray's zeros.
+    EXPECT_EQ(board.channelA().trace(), (Bytes{0x83, 0x82, 0xBB, 0xF1}));
+    uint32_t waiting = 99;
+    ASSERT_EQ(board.library->queueStatus(board.devices->DeviceHandleA, waiting), d2xx::status::ok);
+    EXPECT_EQ(waiting, 0u);
 
     const sim::GpioOutputs out = board.channelA().outputs();
     EXPECT_FALSE(out.frontEndReset);
