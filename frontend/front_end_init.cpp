@@ -67,6 +67,29 @@ void FrontEndInit::Take(const NimKindRow& row)
         view_.setBandWidthMaximum(row.bandWidthMaximum);
 }
 
+void FrontEndInit::NotSupported(uint8_t identity)
+{
+    char line[80];
+    std::snprintf(line, sizeof line, "Demodulator not supported, identity $%x: not used", identity);
+    Memo(line);
+}
+
+bool FrontEndInit::ProbeModule(uint8_t address, const char* chip, uint8_t identity, uint8_t kind)
+{
+    const uint8_t v = ProbeIdentity(address);
+    if (v == 0) {
+        Memo(std::string(chip) + " not found, we got value :");
+        return false;
+    }
+    if (v != identity) {
+        NotSupported(v);
+        return false;
+    }
+    Memo(IdentityLine((std::string(chip) + " Identification correct").c_str(), v));
+    Take(*NimKindRowFor(kind));
+    return true;
+}
+
 bool FrontEndInit::DetectDemodulateur()
 {
     Memo(std::string(13, ' ') + "------ NIM and Demodulator detection  ------");
@@ -84,9 +107,7 @@ bool FrontEndInit::DetectDemodulateur()
             Take(*NimKindRowFor(2));
             found = true;
         } else {
-            char line[80];
-            std::snprintf(line, sizeof line, "Demodulator not supported, identity $%x: not used", v);
-            Memo(line);
+            NotSupported(v);
         }
     } else {
         Memo("Demodulator chip not found, we got value :");
@@ -95,37 +116,18 @@ bool FrontEndInit::DetectDemodulateur()
         return false;
 
     // 0xD2 always: a module answering there as well is the STV0910 module.
-    if (const uint8_t v = ProbeIdentity(0xD2); v != 0) {
-        Memo(IdentityLine("STV0910 Identification correct", v));
-        Take(*NimKindRowFor(5));
+    if (ProbeModule(0xD2, "STV0910", Stv0910Identity, 5))
         found = true;
-    } else {
-        Memo("STV0910 not found, we got value :");
-    }
     if (!WaitMicroseconds(probePauseMicros))
         return false;
 
-    if (!found) {
-        if (const uint8_t v = ProbeIdentity(0xD4); v != 0) {
-            Memo(IdentityLine("STV0903 Identification correct", v));
-            Take(*NimKindRowFor(3));
-            found = true;
-        } else {
-            Memo("STV0903 not found, we got value :");
-        }
-    }
+    if (!found)
+        found = ProbeModule(0xD4, "STV0903", Stv0903Identity, 3);
     if (!WaitMicroseconds(probePauseMicros))
         return false;
 
-    if (!found) {
-        if (const uint8_t v = ProbeIdentity(0xD6); v != 0) {
-            Memo(IdentityLine("STV0910 Identification correct", v));
-            Take(*NimKindRowFor(7));
-            found = true;
-        } else {
-            Memo("STV0910 not found, we got value :");
-        }
-    }
+    if (!found)
+        found = ProbeModule(0xD6, "STV0910", Stv0910Identity, 7);
     if (!WaitMicroseconds(probePauseMicros))
         return false;
 

@@ -36,8 +36,9 @@ public:
     // Probes the demodulator addresses and takes the module whose demodulator answers, then checks with
     // a register write and read-back that the chip takes writes. True when a known demodulator answered
     // and the test passed; NimKind and the module's constants are then set. A module answering at
-    // both 0xD0 and 0xD2 is taken as the STV0910 module. An identity at 0xD0 other than the STV0903's or
-    // the STV0913's is reported and not taken.
+    // both 0xD0 and 0xD2 is taken as the STV0910 module. An identity that is not the one of a chip
+    // expected at its address (0xD0: STV0903 or STV0913; 0xD2, 0xD6: STV0910; 0xD4: STV0903) is
+    // reported and not taken.
     bool DetectDemodulateur();
 
     // Probes the tuner(s) of NimKind and logs what answered.
@@ -58,6 +59,10 @@ private:
     void Memo(const std::string& line) const;
     // MID at `address`; 0 when nothing answered.
     uint8_t ProbeIdentity(uint8_t address);
+    void NotSupported(uint8_t identity);
+    // Probes `address` for `chip` (its name as logged) with the given identity and takes module `kind`
+    // when it answers with it; true when taken.
+    bool ProbeModule(uint8_t address, const char* chip, uint8_t identity, uint8_t kind);
     // Takes the module of `kind` with its constants.
     void Take(const NimKindRow& row);
     bool WriteTest();

@@ -22,8 +22,10 @@ struct NimKindRow {
 // is kind 5 with its LNAs found later: neither has a row. nullptr for a kind without one.
 const NimKindRow* NimKindRowFor(uint8_t kind);
 
-// The identity bytes (MID) of the chips the 0xD0 probe tells apart.
+// The identity bytes (MID) of the demodulators the detection takes. The STV0913 and the STV0910 share
+// theirs; the address tells them apart.
 inline constexpr uint8_t Stv0903Identity = 0x20;
 inline constexpr uint8_t Stv0913Identity = 0x51;
+inline constexpr uint8_t Stv0910Identity = 0x51;
 
 } // namespace ondrel::frontend
