@@ -55,7 +55,7 @@ uint8_t Stv6111Reg6(const Stv6111Tuning& t) { return static_cast<uint8_t>((t.fra
 
 uint8_t Stv6111Reg7(uint8_t reg7, const Stv6111Tuning& t)
 {
-    return static_cast<uint8_t>((reg7 & 0xE0) | ((t.fraction >> 15) & 7) | (t.chargePump << 5));
+    return static_cast<uint8_t>((reg7 & 0x18) | ((t.fraction >> 15) & 7) | (t.chargePump << 5));
 }
 
 uint32_t Stv6111FrequencyKhz(std::span<const uint8_t, 5> regs, uint32_t referenceKhz)

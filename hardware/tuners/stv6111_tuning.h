@@ -27,8 +27,8 @@ Stv6111Tuning PlanStv6111(uint32_t frequencyKhz, uint32_t referenceKhz);
 uint8_t Stv6111ChargePump(uint32_t vcoMhz);
 
 // Register values: register 3 with its divide-by-4 bit (bit 7); registers 4 to 6 with N and the low 15
-// bits of F; register 7 with the top bits of F and the charge pump. In register 7 the charge-pump code
-// is ORed into bits 5 to 7 over what the register held; bits 3 and 4 end up clear.
+// bits of F; register 7 with the top bits of F (bits 0 to 2) and the charge-pump code (bits 5 to 7),
+// both fields replaced; bits 3 and 4 are kept as read.
 uint8_t Stv6111Reg3(uint8_t reg3, const Stv6111Tuning& t);
 uint8_t Stv6111Reg4(const Stv6111Tuning& t);
 uint8_t Stv6111Reg5(const Stv6111Tuning& t);

@@ -19,20 +19,20 @@ struct Stv6111Case {
 
 // Clamps, the divide-by-4 boundary (1300000) and charge-pump boundaries (VCO 2700 MHz).
 const Stv6111Case stv6111Cases[] = {
-    {false, 500000, 650000, 162, 131072, 0, 650000, {0x82, 0xA2, 0x00, 0x00, 0x44}},
-    {false, 674999, 674999, 168, 196542, 0, 674999, {0x82, 0xA8, 0x7C, 0xFF, 0x45}},
-    {false, 675000, 675000, 168, 196608, 1, 675000, {0x82, 0xA8, 0x00, 0x00, 0x66}},
+    {false, 500000, 650000, 162, 131072, 0, 650000, {0x82, 0xA2, 0x00, 0x00, 0x04}},
+    {false, 674999, 674999, 168, 196542, 0, 674999, {0x82, 0xA8, 0x7C, 0xFF, 0x05}},
+    {false, 675000, 675000, 168, 196608, 1, 675000, {0x82, 0xA8, 0x00, 0x00, 0x26}},
     {false, 1300000, 1300000, 325, 0, 7, 1300000, {0x82, 0x45, 0x01, 0x00, 0xE0}},
-    {false, 1300001, 1300001, 162, 131105, 0, 1300001, {0x02, 0xA2, 0x42, 0x00, 0x44}},
-    {false, 1350000, 1350000, 168, 196608, 1, 1350000, {0x02, 0xA8, 0x00, 0x00, 0x66}},
-    {false, 1999999, 1999999, 249, 262111, 5, 1999999, {0x02, 0xF9, 0xBE, 0xFF, 0xE7}},
+    {false, 1300001, 1300001, 162, 131105, 0, 1300001, {0x02, 0xA2, 0x42, 0x00, 0x04}},
+    {false, 1350000, 1350000, 168, 196608, 1, 1350000, {0x02, 0xA8, 0x00, 0x00, 0x26}},
+    {false, 1999999, 1999999, 249, 262111, 5, 1999999, {0x02, 0xF9, 0xBE, 0xFF, 0xA7}},
     {false, 3000000, 2600000, 325, 0, 7, 2600000, {0x02, 0x45, 0x01, 0x00, 0xE0}},
-    {true, 500000, 650000, 173, 87381, 0, 650000, {0x82, 0xAD, 0xAA, 0xAA, 0x42}},
-    {true, 674999, 674999, 179, 262074, 0, 674999, {0x82, 0xB3, 0x74, 0xFF, 0x47}},
-    {true, 675000, 675000, 180, 0, 1, 675000, {0x82, 0xB4, 0x00, 0x00, 0x60}},
+    {true, 500000, 650000, 173, 87381, 0, 650000, {0x82, 0xAD, 0xAA, 0xAA, 0x02}},
+    {true, 674999, 674999, 179, 262074, 0, 674999, {0x82, 0xB3, 0x74, 0xFF, 0x07}},
+    {true, 675000, 675000, 180, 0, 1, 675000, {0x82, 0xB4, 0x00, 0x00, 0x20}},
     {true, 1300000, 1300000, 346, 174763, 7, 1300000, {0x82, 0x5A, 0x57, 0x55, 0xE5}},
-    {true, 1300001, 1300001, 173, 87416, 0, 1300001, {0x02, 0xAD, 0xF0, 0xAA, 0x42}},
-    {true, 1999999, 1999999, 266, 174728, 5, 1999999, {0x02, 0x0A, 0x11, 0x55, 0xE5}},
+    {true, 1300001, 1300001, 173, 87416, 0, 1300001, {0x02, 0xAD, 0xF0, 0xAA, 0x02}},
+    {true, 1999999, 1999999, 266, 174728, 5, 1999999, {0x02, 0x0A, 0x11, 0x55, 0xA5}},
     {true, 2600000, 2600000, 346, 174763, 7, 2600000, {0x02, 0x5A, 0x57, 0x55, 0xE5}},
     {true, 3000000, 2600000, 346, 174763, 7, 2600000, {0x02, 0x5A, 0x57, 0x55, 0xE5}},
 };
@@ -114,17 +114,18 @@ TEST(Stv6111, RegisterTwoBitSevenIsClearedAgainWhenRegisterThreeBitFourIsSet)
     EXPECT_EQ(w.back(), (std::pair<uint8_t, uint8_t>{2, 0x0F}));
 }
 
-// The charge-pump code goes over the field as read: once a tuning has set it high, a lower code cannot
-// bring it down.
-TEST(Stv6111, ChargePumpIsOredOverTheRegister)
+// Each tuning sets the charge-pump field to its own code, lower than the last one too; bits 3 and 4 are
+// left as they were.
+TEST(Stv6111, ChargePumpReplacesItsField)
 {
     TunerBench bench(2);
+    bench.tuner().setReg(7, 0x18);
     uint32_t set = 0;
     ASSERT_TRUE(hw::TuneStv6111(bench.bus(), 0xC0, 2600000, set)); // code 7
     EXPECT_EQ(bench.tuner().reg(7) >> 5, 7);
     ASSERT_TRUE(hw::TuneStv6111(bench.bus(), 0xC0, 650000, set)); // code 0
-    EXPECT_EQ(bench.tuner().reg(7) >> 5, 7);
-    EXPECT_EQ(bench.tuner().reg(7) & 0x18, 0);
+    EXPECT_EQ(bench.tuner().reg(7) >> 5, 0);
+    EXPECT_EQ(bench.tuner().reg(7) & 0x18, 0x18);
     EXPECT_NEAR(bench.tuner().frequencyKhz(), 650000, 0.5);
 }
 
