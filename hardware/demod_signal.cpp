@@ -108,8 +108,11 @@ bool ReadAgc1BetaAndPwm(Demod& d, uint8_t& beta, bool& pwm)
 
 bool WriteAgc1BetaAndPwm(Demod& d, uint8_t beta, bool pwm)
 {
+    // Without the register's upper bits nothing is written: writing them as 0 would change the AGC1
+    // set-up that the rest of the program keeps there.
     uint8_t v = 0;
-    (void)d.ReadPath(AGC1CN, v); // a failed read leaves 0: the upper bits are then written as 0
+    if (!d.ReadPath(AGC1CN, v))
+        return false;
     return d.WritePath(AGC1CN, static_cast<uint8_t>((v & 0xF0) | (pwm ? 0x08 : 0x00) | (beta & 0x07)));
 }
 

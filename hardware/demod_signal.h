@@ -31,8 +31,8 @@ bool ReadEqualizerTaps(Demod& d, std::array<int32_t, 8>& taps);
 bool WriteAgc1PushPull(Demod& d, bool on);
 // AGC1CN: beta (bits 0-2) and the PWM flag (bit 3).
 bool ReadAgc1BetaAndPwm(Demod& d, uint8_t& beta, bool& pwm);
-// Keeps bits 4-7 of what AGC1CN read (the read's own result is not waited for: a failed read counts as
-// 0); true when the write succeeded.
+// Keeps bits 4-7 of what AGC1CN read; false, with nothing written, when the read failed, else the
+// write's result.
 bool WriteAgc1BetaAndPwm(Demod& d, uint8_t beta, bool pwm);
 
 // IQCONST: constellation mode (bits 5-6) and point of measure (bits 0-4, read back at most 8).

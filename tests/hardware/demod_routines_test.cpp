@@ -253,6 +253,22 @@ TEST(DemodRoutines, AFailedWriteEndsTheRoutine)
                                     {0xF598, 0x31}, {0xF59C, 0x32}, {0xF5A8, 0}, {0xF5A9, 0}}));
 }
 
+// A field write whose read failed writes nothing: the bits it keeps are not known.
+TEST(DemodRoutines, AgcBetaWriteStopsAtAFailedRead)
+{
+    SingleChip b;
+    b.chip->setReg(AGC1CN, 0x99);
+    // The read's every attempt at the address is refused (26 transactions of 26 tries); then the chip
+    // answers again.
+    b.board.channelA().setNackFaults({{0xD0, 0, 26 * 26}});
+    EXPECT_FALSE(hw::WriteAgc1BetaAndPwm(b.demod, 0x03, true));
+    EXPECT_TRUE(b.chip->writes().empty());
+    EXPECT_EQ(b.chip->reg(AGC1CN), 0x99);
+
+    ASSERT_TRUE(hw::WriteAgc1BetaAndPwm(b.demod, 0x03, true));
+    EXPECT_EQ(b.chip->reg(AGC1CN), 0x9B);
+}
+
 TEST(DemodRoutines, AFailedReadLeavesTheOutputs)
 {
     DemodBoard b; // nothing answers
