@@ -22,7 +22,7 @@ double Stb6100Model::frequencyKhz(int)
 {
     const std::vector<uint8_t> r = registers();
     const double n = r[2];
-    const double f = ((r[4] & 1) << 8) | r[3];
+    const double f = ((r[4] & 3) << 8) | r[3];
     const int prescaler = (r[4] >> 2) & 1;
     const int outputDivider = (r[1] >> 4) & 1;
     return 27000.0 * (n + f / 512.0) * (1 << prescaler) / (2 << outputDivider);

@@ -42,12 +42,8 @@ Stb6100Tuning PlanStb6100(uint32_t frequencyKhz)
     const uint64_t vco = f << (t.outputDivider + 1);
     const uint64_t reference = crystalKhz << t.prescaler;
     t.n = static_cast<uint32_t>((vco / reference) & 0xFF);
+    // The fraction may round up to a whole step (512): its 10-bit field holds that, with N kept.
     t.fraction = static_cast<uint32_t>(RoundHalfEven((vco % reference) * fractionOne, reference));
-    // A fraction that rounds up to a whole step belongs to N: the field only counts up to 511.
-    if (t.fraction >= fractionOne) {
-        t.fraction -= fractionOne;
-        ++t.n;
-    }
     t.setKhz = SynthesisedKhz(t.n, t.fraction, t.prescaler, t.outputDivider + 1);
     return t;
 }

@@ -16,7 +16,7 @@ struct Stb6100Tuning {
     uint8_t prescaler = 0; // PSD2: the reference multiplied by 1 << PSD2
     uint8_t band = 0; // oscillator band (4 bits)
     uint32_t n = 0; // 8 bits
-    uint32_t fraction = 0; // in 1/512, always below 512
+    uint32_t fraction = 0; // in 1/512, at most 512 (10-bit field: register 3 and register 4 bits 0-1)
     uint32_t setKhz = 0;
 };
 

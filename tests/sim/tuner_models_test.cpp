@@ -146,9 +146,11 @@ TEST(SimTuner, FrequencyFromTheRegisters)
     EXPECT_DOUBLE_EQ(stb6100.frequencyKhz(), 1377000);
     writeRegs(stb6100, 1, {0xF4, 0x46, 0x80, 0x3D}); // N 70, F 384, PSD2 1, ODIV 1
     EXPECT_DOUBLE_EQ(stb6100.frequencyKhz(), 27000.0 * 70.75 * 2 / 4);
-    // A fraction field of 512 counts as 0: the fraction runs to 511.
-    writeRegs(stb6100, 1, {0xE4, 0x32, 0x00, 0x3E});
-    EXPECT_DOUBLE_EQ(stb6100.frequencyKhz(), 1350000);
+    // The fraction has ten bits: 512 (bit 1 of register 4) is one whole step, 1023 the largest field.
+    writeRegs(stb6100, 1, {0xE4, 0x32, 0x00, 0x3E}); // N 50, F 512, PSD2 1, ODIV 0
+    EXPECT_DOUBLE_EQ(stb6100.frequencyKhz(), 1377000);
+    writeRegs(stb6100, 1, {0xE4, 0x32, 0xFF, 0x3F}); // N 50, F 1023
+    EXPECT_DOUBLE_EQ(stb6100.frequencyKhz(), 27000.0 * (50 + 1023.0 / 512) * 2 / 2);
 }
 
 TEST(SimTunerModels, ChipsOfEachKind)
