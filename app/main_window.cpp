@@ -12,6 +12,8 @@
 #include "hardware/tuners/tuner_probe.h"
 #include "stream/playback/playback_graph.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -51,6 +53,18 @@ void setColour(QWidget* w, QColor c)
     w->setAutoFillBackground(true);
 }
 
+// The folder where the build puts its GStreamer plugins, when it is there; else none (GStreamer's own
+// path then finds the installed plugins).
+std::string PlaybackPluginFolder()
+{
+#ifdef ONDREL_GST_PLUGIN_DIR
+    std::error_code error;
+    if (std::filesystem::is_directory(ONDREL_GST_PLUGIN_DIR, error))
+        return ONDREL_GST_PLUGIN_DIR;
+#endif
+    return {};
+}
+
 } // namespace
 
 MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> parameters, MessageFunction message)
@@ -78,10 +92,18 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     tunerView.setNimName = [this](const std::string& name) { NimNameTxt->setText(QString::fromStdString(name)); };
     tuner_ = std::make_unique<frontend::TunerHandling>(*demod_, state_, *tunerControls_, std::move(tunerView));
 
-    analysis_ = std::make_unique<stream::TsAnalysis>();
+    // The analysis' notes go to the programme list's memo.
+    analysis_ = std::make_unique<stream::TsAnalysis>([this](const std::string& line) {
+        if (programmeList_)
+            programmeList_->Memo2Add(line);
+    });
     StreamWindowHooks streamHooks;
     streamHooks.memo = [this](const std::string& line) { Memo1Add(line); };
     streamHooks.message = [this](const std::string& text) { ShowMessage(text); };
+    streamHooks.analysisTimer = [this](bool on) {
+        if (programmeList_)
+            programmeList_->SetAnalysisTimer(on);
+    };
     streamControls_ = std::make_unique<StreamControls>(devices_, state_, *analysis_, PanelDecodage, std::move(streamHooks));
     streamControls_->UDPOnOff->setGeometry(8, 400, 36, 20);
     streamControls_->LedUDP->setGeometry(50, 403, 14, 14);
@@ -92,6 +114,17 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     connect(BtnQuitter, &QPushButton::clicked, this, [this] { btnExitClick(); });
     streamControls_->LedRecord->setGeometry(50, 427, 14, 14);
 
+    // The playback graph's messages are the window's messages.
+    stream::SetGraphMessageSink([this](const std::string& text) { ShowMessage(text); });
+    ProgrammeSelectionView selectionView;
+    selectionView.memo = [this](const std::string& line) { Memo1Add(line); };
+    selection_ = std::make_unique<ProgrammeSelection>(state_, *analysis_, PanelDecodage, pnlVideo, std::move(selectionView));
+    ProgrammeListView listView;
+    listView.viterbiLockTag = [this] { return LedViterbiOuLDPC->property("Tag").toInt(); };
+    listView.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
+    programmeList_ = std::make_unique<ProgrammeListArea>(state_, *analysis_, *selection_, PanelDecodage, PanelDecodage,
+                                                         std::move(listView));
+
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
     io_.message = [this](const std::string& text) { ShowMessage(text); };
     io_.repaint = [this]() {
@@ -100,7 +133,11 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     };
 }
 
-MainWindow::~MainWindow() { FormDestroy(); }
+MainWindow::~MainWindow()
+{
+    FormDestroy();
+    stream::SetGraphMessageSink(nullptr);
+}
 
 void MainWindow::buildPanels()
 {
@@ -109,8 +146,7 @@ void MainWindow::buildPanels()
     PanelCommandesTuner = makePanel(client, "PanelCommandesTuner", 0, 0, 220, 530);
     PanelReglages = makePanel(client, "PanelReglages", 220, 0, 600, 530);
     CadreEcran = makePanel(client, "CadreEcran", 220, 0, 600, 530);
-    pnlVideo = new QWidget(CadreEcran);
-    pnlVideo->setObjectName("pnlVideo");
+    pnlVideo = new VideoPanelWidget(CadreEcran, "pnlVideo", QColor(160, 160, 164));
     pnlVideo->setGeometry(0, 0, 600, 530);
     PanelDecodage = makePanel(client, "PanelDecodage", 820, 0, 230, 530);
     PanelInstruments = makePanel(client, "PanelInstruments", 0, 530, 950, 190);
@@ -312,18 +348,33 @@ bool MainWindow::FormCreate()
     view.setCalibrationPpmTxt = [this](const std::string& text) {
         calibration_ppmTxt->setText(QString::fromStdString(text));
     };
+    programmeList_->AnalysisTries = 0; // the configuration read's first step
     configRead_ = FullInitialisation(state_, devices_, programDirectory_, configFileName_, view);
     // Its recording switch.
     streamControls_->Outputs().SetRecordSwitch(configRead_.Step7Switches.RecordOn);
     streamControls_->Outputs().imgRecordClick();
     ApplyConfiguredBasebandGain();
-    // Its last step reads the tuner's gain and bandwidth back.
+    // Its last step reads the tuner's gain and bandwidth back and hands the demultiplexer no PIDs.
     ReadBackTunerSettings();
+    selection_->ResetGraphPids();
+    selection_->TabloBtnStationCreate();
 
     // 14. The UDP output and its switch.
     stream::StreamOutputs& outputs = streamControls_->Outputs();
     outputs.InitTS_UDP();
     outputs.SetUdpSwitch(state_.ConfigSettings.get("udp_switch").value_or("0") != "0");
+
+    // 15. The programme choice starts from the configuration's programmes.
+    selection_->StartupSelection();
+
+    // 16. The playback graph, with the build's plugin folder before GStreamer's own path.
+    std::string playbackError;
+    if (!stream::InitPlayback(PlaybackPluginFolder(), &playbackError))
+        Memo1Add("GStreamer: " + playbackError);
+    selection_->StartupGraph();
+
+    // 19. The automatic programme list.
+    programmeList_->StartupAutoPid(state_.ConfigSettings.get("AutoPID").value_or("yes"));
     return true;
 }
 
@@ -459,6 +510,7 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::FormShow()
 {
     windowShown_ = true;
+    programmeList_->AutoPIDbtn->setFocus();
     // The stream reader starts paused; the stream lock resumes it.
     streamControls_->Outputs().StartGetTSThread();
 }

@@ -2,7 +2,10 @@
 // The receiver's main window: its panels, the log memo and the start-up and shut-down handlers.
 #include "bridge_bring_up.h"
 #include "full_initialisation.h"
+#include "programme_list_area.h"
+#include "programme_selection.h"
 #include "stream_controls.h"
+#include "video_panel_widget.h"
 
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
@@ -72,6 +75,10 @@ public:
     // The demodulator's register layer and the front end's detection and set-up.
     hw::Demod& demod() { return *demod_; }
     frontend::FrontEndInit& frontEnd() { return *frontEnd_; }
+    // The stream area, the programme choice and the automatic programme list.
+    StreamControls& streamControls() { return *streamControls_; }
+    ProgrammeSelection& programmeSelection() { return *selection_; }
+    ProgrammeListArea& programmeList() { return *programmeList_; }
 
     // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
     void ShowSplashHint(const std::string& text);
@@ -113,6 +120,8 @@ private:
     std::unique_ptr<frontend::TunerHandling> tuner_;
     std::unique_ptr<stream::TsAnalysis> analysis_;
     std::unique_ptr<StreamControls> streamControls_; // before the panels it puts controls on go
+    std::unique_ptr<ProgrammeSelection> selection_;   // before pnlVideo, which its graph draws into
+    std::unique_ptr<ProgrammeListArea> programmeList_;
     std::unique_ptr<QLabel> splashHint_;
     std::string lastHintText_;
     std::vector<std::string> parameters_;
@@ -132,7 +141,7 @@ private:
     // Panels.
     QFrame* PanelCommandesTuner = nullptr;
     QFrame* CadreEcran = nullptr;
-    QWidget* pnlVideo = nullptr;
+    VideoPanelWidget* pnlVideo = nullptr;
     QFrame* PanelDecodage = nullptr;
     QFrame* PanelInstruments = nullptr;
     QFrame* PanelQuit = nullptr;

@@ -1,8 +1,5 @@
 #include "stream_controls.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-
 namespace ondrel::app {
 
 namespace {
@@ -11,81 +8,6 @@ namespace {
 constexpr int DrainIntervalMs = 50;
 
 } // namespace
-
-ImageSwitch::ImageSwitch(QWidget* parent, const char* name) : QWidget(parent)
-{
-    setObjectName(name);
-    resize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
-}
-
-void ImageSwitch::SetTag(int tag)
-{
-    if (tag_ == tag)
-        return;
-    tag_ = tag;
-    update();
-}
-
-void ImageSwitch::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const bool in = tag_ != 0;
-    // Pressed in: a darker face lit from below; out: a bright face lit from above.
-    QLinearGradient face(r.topLeft(), r.bottomLeft());
-    face.setColorAt(0, in ? QColor(178, 84, 0) : QColor(255, 200, 120));
-    face.setColorAt(1, in ? QColor(255, 150, 40) : QColor(214, 110, 0));
-    p.setPen(QPen(in ? QColor(90, 40, 0) : QColor(140, 70, 0), 1));
-    p.setBrush(face);
-    p.drawRoundedRect(r, 4, 4);
-    if (in) {
-        p.setPen(QPen(QColor(60, 25, 0), 1));
-        p.drawLine(r.topLeft() + QPointF(3, 1.5), r.topRight() + QPointF(-3, 1.5));
-    }
-}
-
-void ImageSwitch::mousePressEvent(QMouseEvent* event)
-{
-    pressed_ = event->button() == Qt::LeftButton;
-}
-
-void ImageSwitch::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click)
-        emit clicked();
-}
-
-ImageLed::ImageLed(QWidget* parent, const char* name) : QWidget(parent)
-{
-    setObjectName(name);
-    resize(sizeHint());
-}
-
-void ImageLed::SetTag(int tag)
-{
-    if (tag_ == tag)
-        return;
-    tag_ = tag;
-    update();
-}
-
-void ImageLed::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QColor lit = tag_ ? QColor(0, 220, 0) : QColor(220, 0, 0);
-    QRadialGradient glow(r.center() - QPointF(r.width() / 5, r.height() / 5), r.width() / 1.6);
-    glow.setColorAt(0, lit.lighter(170));
-    glow.setColorAt(1, lit.darker(140));
-    p.setPen(QPen(QColor(40, 40, 40), 1));
-    p.setBrush(glow);
-    p.drawEllipse(r);
-}
 
 StreamControls::StreamControls(hw::BridgeDevices& devices, receiver::ReceiverState& state, stream::TsAnalysis& analysis,
                                QWidget* panel, StreamWindowHooks hooks, stream::StreamOutputsOptions options)

@@ -2,6 +2,8 @@
 // The stream outputs on the receiver window: the UDP and recording switches (two-picture images whose
 // Tag is their state), the UDP and recording lamps, and the draining of the stream reader's mailbox on
 // the event loop. The behaviour lives in stream::StreamOutputs; this file gives it its Qt controls.
+#include "image_switch.h"
+
 #include "receiver/receiver_state.h"
 
 #include "hardware/bridge_devices.h"
@@ -16,45 +18,6 @@
 #include <string>
 
 namespace ondrel::app {
-
-// A two-picture switch: the orange button pressed in (Tag 1, the picture of BoutonOrangeIn) or out
-// (Tag 0, BoutonOrangeOut). A click emits clicked(); the owner decides the new state.
-class ImageSwitch final : public QWidget, public stream::TagControl {
-    Q_OBJECT
-public:
-    ImageSwitch(QWidget* parent, const char* name);
-    int Tag() const override { return tag_; }
-    void SetTag(int tag) override;
-    QSize sizeHint() const override { return {36, 20}; }
-
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    int tag_ = 0;
-    bool pressed_ = false;
-};
-
-// A two-picture lamp: green (Tag 1) or red (Tag 0).
-class ImageLed final : public QWidget, public stream::TagControl {
-    Q_OBJECT
-public:
-    ImageLed(QWidget* parent, const char* name);
-    int Tag() const override { return tag_; }
-    void SetTag(int tag) override;
-    QSize sizeHint() const override { return {14, 14}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int tag_ = 0;
-};
 
 // What the window provides. All run on the main thread.
 struct StreamWindowHooks {

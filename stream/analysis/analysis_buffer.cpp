@@ -15,7 +15,14 @@ TsAnalysisBuffer::TsAnalysisBuffer()
 
 uint16_t TsAnalysisBuffer::AppendBlock(const uint8_t* block, uint16_t limit)
 {
+    return AppendBlock(block, limit, Generation());
+}
+
+uint16_t TsAnalysisBuffer::AppendBlock(const uint8_t* block, uint16_t limit, uint32_t generation)
+{
     std::lock_guard lock(fillLock_);
+    if (generation != generation_.load(std::memory_order_relaxed))
+        return 0;
     const uint16_t slot = count_.load(std::memory_order_relaxed);
     if (slot > limit || slot >= SlotCount)
         return 0;
@@ -28,6 +35,7 @@ uint16_t TsAnalysisBuffer::AppendBlock(const uint8_t* block, uint16_t limit)
 void TsAnalysisBuffer::InitAnalyseBuffer()
 {
     std::lock_guard lock(fillLock_);
+    generation_.fetch_add(1, std::memory_order_acq_rel);
     count_.store(0, std::memory_order_release);
     // Slots from `written_` on are still zero from the last fill.
     std::memset(slots_.get(), 0, size_t(written_) * BlockSize);

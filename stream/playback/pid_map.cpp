@@ -81,16 +81,32 @@ bool PidMap::Passes(int pid) const
 {
     if (pid == kPatPid || pid == pmtPid_)
         return false;
-    return pid == video_.pid || pid == audio_.pid || (pid == pcrPid_ && pcrPid_ != kNoPid);
+    return (videoListed_ && pid == video_.pid) || (audioListed_ && pid == audio_.pid) ||
+           (pid == pcrPid_ && pcrPid_ != kNoPid);
+}
+
+bool PidMap::IsReceivedTablePid(int pid) const
+{
+    return std::any_of(received_.begin(), received_.end(),
+                       [pid](const ReceivedProgramme& p) { return p.pmtPid == pid; });
+}
+
+bool PidMap::Listable(const MappedStream& stream) const
+{
+    return ValidStreamPid(stream.pid) && !IsReceivedTablePid(stream.pid);
 }
 
 // Chooses the PCR PID and the PID of the written map table from what is mapped and what the received
 // tables say; a change makes a new table version.
 void PidMap::UpdateProgramme()
 {
+    const bool videoListed = Listable(video_);
+    const bool audioListed = Listable(audio_);
+    const int videoPid = videoListed ? video_.pid : -1;
+    const int audioPid = audioListed ? audio_.pid : -1;
     int pcr = kNoPid;
     bool named = false;
-    for (int chosen : {video_.pid, audio_.pid}) {
+    for (int chosen : {videoPid, audioPid}) {
         if (named || !ValidStreamPid(chosen))
             continue;
         for (const ReceivedProgramme& programme : received_) {
@@ -105,7 +121,7 @@ void PidMap::UpdateProgramme()
         }
     }
     if (!named)
-        pcr = ValidStreamPid(video_.pid) ? video_.pid : ValidStreamPid(audio_.pid) ? audio_.pid : kNoPid;
+        pcr = ValidStreamPid(videoPid) ? videoPid : ValidStreamPid(audioPid) ? audioPid : kNoPid;
 
     int pmt = kPmtPidCandidates[0];
     for (int candidate : kPmtPidCandidates) {
@@ -114,9 +130,11 @@ void PidMap::UpdateProgramme()
             break;
         }
     }
-    if (pcr != pcrPid_ || pmt != pmtPid_) {
+    if (pcr != pcrPid_ || pmt != pmtPid_ || videoListed != videoListed_ || audioListed != audioListed_) {
         pcrPid_ = pcr;
         pmtPid_ = pmt;
+        videoListed_ = videoListed;
+        audioListed_ = audioListed;
         ++version_;
         tablesDue_ = true;
     }
@@ -319,8 +337,8 @@ void PidMap::WriteTables(uint8_t*& out)
     std::vector<uint8_t> pmt = {0x02, 0, 0, 0x00, kProgrammeNumber, static_cast<uint8_t>(0xC1 | version),
                                 0x00, 0x00, static_cast<uint8_t>(0xE0 | (pcrPid_ >> 8)),
                                 static_cast<uint8_t>(pcrPid_ & 0xFF), 0xF0, 0x00};
-    for (const MappedStream* stream : {&video_, &audio_}) {
-        if (!ValidStreamPid(stream->pid))
+    for (const auto& [stream, listed] : {std::pair{&video_, videoListed_}, std::pair{&audio_, audioListed_}}) {
+        if (!listed)
             continue;
         const size_t info = stream->descriptors.size();
         pmt.insert(pmt.end(), {stream->streamType, static_cast<uint8_t>(0xE0 | (stream->pid >> 8)),

@@ -3,7 +3,9 @@
 // and PCR PIDs and writes its own programme association table and a one-programme map table that
 // lists the two streams with the stream types of the chosen codecs. The demultiplexer after it
 // therefore plays the chosen PIDs whatever the received tables say, and decodes them as the chosen
-// codecs. Plain C++, no GStreamer.
+// codecs. A chosen PID that the received association table names as a programme's map table is a
+// table, not a stream: it is neither passed nor listed (no decoder is ever fed table sections). Plain
+// C++, no GStreamer.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +53,9 @@ public:
     int PmtPid() const { return pmtPid_; }
     int VideoPid() const { return video_.pid; }
     int AudioPid() const { return audio_.pid; }
+    // Whether the chosen stream is passed and listed in the written map table.
+    bool VideoListed() const { return videoListed_; }
+    bool AudioListed() const { return audioListed_; }
 
 private:
     struct SectionBuffer {
@@ -67,6 +72,8 @@ private:
 
     void ProcessPacket(const uint8_t* packet, uint8_t*& out);
     bool Passes(int pid) const;
+    bool IsReceivedTablePid(int pid) const;
+    bool Listable(const MappedStream& stream) const;
     void CollectSection(SectionBuffer& buffer, const uint8_t* packet, int pid);
     void HandleSection(const uint8_t* section, size_t length, int pid);
     void ApplyPat(const uint8_t* section, size_t length);
@@ -77,6 +84,8 @@ private:
 
     MappedStream video_;
     MappedStream audio_;
+    bool videoListed_ = false;
+    bool audioListed_ = false;
     int pcrPid_ = kNoPid;
     int pmtPid_ = 0;
     uint8_t version_ = 0;

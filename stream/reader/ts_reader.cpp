@@ -112,6 +112,8 @@ bool TsReader::ReadTsBlock()
         return false;
     receiver::ReceiverState& state = links_.state;
     hw::BridgeDevices& devices = links_.devices;
+    // Every byte of the block is read from here on: a capture emptied from now on never takes it.
+    captureGeneration_ = links_.analysis.Buffer.Generation();
     if (!state.FastReadMode)
         WaitChannelBQueue(2 * PacketSize, 1000);
 
@@ -230,7 +232,7 @@ void TsReader::Capture()
     const uint16_t limit = state.AnalysisBlockLimit;
     if (analysis.Buffer.AnalysisBlockCount() > limit || !AllPacketsStartWithSync(tsBlock_.data()))
         return;
-    if (analysis.Buffer.AppendBlock(tsBlock_.data(), limit) == 1) {
+    if (analysis.Buffer.AppendBlock(tsBlock_.data(), limit, captureGeneration_) == 1) {
         links_.AnalysisTimerRequest.store(1);
         Ask(&ReaderMainSide::EnableAnalysisTimerSync);
     }

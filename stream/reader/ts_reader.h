@@ -109,6 +109,7 @@ private:
     int graphSlot_ = 0;
     uint32_t byteTotal_ = 0;
     int32_t lastReadCount_ = 0;
+    uint32_t captureGeneration_ = 0; // of the analysis capture when the block in TsBlock began to be read
     d2xx::Status lastStatus_ = d2xx::status::ok;
     bool channelFailed_ = false;
 };

@@ -3,4 +3,6 @@ ondrel_test(app_startup_front_end_tests
   SOURCES
     app/nim_identification_test.cpp
     app/startup_front_end_test.cpp
-  LIBS ondrel_app)
+  LIBS ondrel_app
+  ENV ${ondrel_playback_env})
+add_dependencies(app_startup_front_end_tests gstusrc)

@@ -115,3 +115,18 @@ TEST(TsAnalysis, InitAnalyseTsStartsAFreshAnalysis)
     EXPECT_EQ(analysis.Tables.SdtWanted, 1);
     EXPECT_EQ(analysis.Tables.PatProgramCount, 0);
 }
+
+// A block read before the capture was emptied (bytes of the multiplex the analysis was reset away
+// from) never enters the capture that the emptying started.
+TEST(TsAnalysisBuffer, ABlockReadBeforeAnEmptyingIsRefused)
+{
+    TsAnalysisBuffer buffer;
+    const uint32_t before = buffer.Generation();
+    EXPECT_EQ(buffer.AppendBlock(Filled(1).data(), 100, before), 1);
+    buffer.InitAnalyseBuffer();
+    EXPECT_NE(buffer.Generation(), before);
+    EXPECT_EQ(buffer.AppendBlock(Filled(2).data(), 100, before), 0);
+    EXPECT_EQ(buffer.AnalysisBlockCount(), 0);
+    EXPECT_EQ(buffer.AppendBlock(Filled(3).data(), 100, buffer.Generation()), 1);
+    EXPECT_EQ(buffer.Block(0)[0], 3);
+}

@@ -349,3 +349,26 @@ TEST(PidMap, BrokenReceivedTablesAreIgnored)
     Feed(map, Concat({ReceivedPat({{5, 0x1200}}), pmt}));
     EXPECT_EQ(map.PcrPid(), 0x201);
 }
+
+// A programme without sound is offered with its map table's PID as the audio PID: that PID carries
+// table sections, which must never reach an audio decoder.
+TEST(PidMap, AChosenPidThatCarriesAReceivedMapTableIsNoStream)
+{
+    PidMap map = H264AacMap(0x201, 0x1200);
+    const Output first = Parse(Feed(map, Concat({ReceivedPat({{5, 0x1200}}), ReceivedPmt(0x1200, 5, 0x201, {{0x1B, 0x201}}),
+                                                 Packet(0x201, 0), ReceivedPmt(0x1200, 5, 0x201, {{0x1B, 0x201}})})));
+    EXPECT_EQ(first.packets.count(0x1200), 0u);
+    EXPECT_FALSE(map.AudioListed());
+    EXPECT_TRUE(map.VideoListed());
+    const Output next = Parse(Feed(map, Packet(0x201, 1)));
+    ASSERT_EQ(next.streams.size(), 1u);
+    EXPECT_EQ(next.streams[0].pid, 0x201);
+    EXPECT_EQ(next.pcrPid, 0x201);
+
+    // A new association table without that programme makes the PID a stream again.
+    Bytes otherPat = ReceivedPat({{6, 0x1300}});
+    otherPat[3] = 0x11; // the next continuity count
+    Feed(map, otherPat);
+    EXPECT_TRUE(map.AudioListed());
+    EXPECT_EQ(Parse(Feed(map, Packet(0x1200, 0))).packets.count(0x1200), 1u);
+}

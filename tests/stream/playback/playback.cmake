@@ -1,11 +1,6 @@
-# The stream source element and the playback graph. The programs find the element "usrcsrc" through the
-# GStreamer registry in the build's plugin folder; the registry cache lives in the build tree, so no
-# user registry is touched, and ONDREL_AUDIO=none keeps the graph off the sound device.
+# The stream source element and the playback graph (environment: ondrel_playback_env).
 pkg_check_modules(PLAYBACK_TEST_GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0)
-set(playback_test_env
-  GST_PLUGIN_PATH=${ONDREL_GST_PLUGIN_DIR}
-  GST_REGISTRY=${CMAKE_BINARY_DIR}/gst-registry-tests.bin
-  ONDREL_AUDIO=none)
+set(playback_test_env ${ondrel_playback_env})
 
 ondrel_test(playback_pure_test
   SOURCES stream/playback/pid_map_test.cpp stream/playback/graph_name_test.cpp

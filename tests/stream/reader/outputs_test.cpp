@@ -210,6 +210,25 @@ TEST_F(ReaderFixture, CaptureConditions)
     }
 }
 
+// The analysis is reset (a new multiplex) while a block is being read: that block belongs to the old
+// multiplex and never enters the new capture; the next one does.
+TEST_F(ReaderFixture, ABlockReadAcrossAnAnalysisResetIsNotCaptured)
+{
+    state.AnalysisCaptureOn = true;
+    state.AnalysisBlockLimit = 100;
+    library.onRead = [this](int call) {
+        if (call == 2)
+            analysis.InitAnalyseTS();
+    };
+    for (uint32_t i = 0; i < 3; ++i) {
+        library.Script(NumberedBlock(i));
+        ASSERT_TRUE(reader.ReadTsBlock());
+        reader.ProcessBlock();
+    }
+    ASSERT_EQ(analysis.Buffer.AnalysisBlockCount(), 1);
+    EXPECT_EQ(BlockIndex(analysis.Buffer.Block(0)), 2u);
+}
+
 TEST_F(ReaderFixture, ARecordingHoldsTheStreamFromTheFirstAlignedBlock)
 {
     state.RecordingOn = true;

@@ -1,0 +1,52 @@
+#pragma once
+// The video panel of the receiver window (pnlVideo): the playback graph presents its pictures here. A
+// picture is copied on the graph's streaming thread and painted on the main thread; the streaming
+// thread never waits for the main thread. Without a picture the panel shows its caption on its ground.
+#include "stream/playback/video_panel.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace ondrel::app {
+
+class VideoPanelWidget final : public QWidget, public stream::VideoPanel {
+    Q_OBJECT
+public:
+    VideoPanelWidget(QWidget* parent, const char* name, QColor ground);
+
+    // Main thread.
+    stream::VideoSize ClientSize() const override;
+    // A graph's streaming thread.
+    void PresentFrame(const stream::VideoFrameView& frame, const stream::VideoRect& destination) override;
+
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+    // Drops the picture shown and fills the whole panel with `colour` until the next picture.
+    void PaintWhole(QColor colour);
+
+    // Pictures handed in by the graph, and pictures painted.
+    uint64_t FramesPresented() const { return presented_.load(std::memory_order_relaxed); }
+    uint64_t FramesPainted() const { return painted_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    mutable std::mutex mutex_; // guards picture_, destination_ and hasPicture_
+    QImage picture_;
+    stream::VideoRect destination_;
+    bool hasPicture_ = false;
+    std::atomic<bool> repaintAsked_{false};
+    std::atomic<uint64_t> presented_{0};
+    uint64_t painted_ = 0;
+    QColor ground_;
+    QString caption_;
+};
+
+} // namespace ondrel::app
