@@ -8,6 +8,8 @@
 #include "hardware/regmaps/init_sequences.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
@@ -153,6 +155,36 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
     EXPECT_EQ(r.window->lastHintText(), std::string("\n\r  Rendax-Pro with NIM Serit FTS-433x detected  \n\r   (RendaxPro schematic: ") +
                                             app::SchematicAddress + ")\n\r\n\r   Please Wait 5 sec, Ondrel V0.9 is loading... \n\r");
     EXPECT_FALSE(r.window->hintShowing());
+}
+
+// Start-up ends with the programme choice: the graph for MPEG-2 and MPA is built and shows its
+// decoders, it plays no PID, and the automatic programme list waits for the stream.
+TEST(StartUpProgrammes, TheGraphIsBuiltAndTheProgrammeListWaitsForTheStream)
+{
+    Receiver r(sim::defaultScenario());
+    ASSERT_TRUE(r.window->FormCreate());
+    EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+    const Lines memo = r.window->memoLines();
+    EXPECT_EQ(std::count_if(memo.begin(), memo.end(), [](const std::string& l) { return l.find("DirectShow") == 0; }), 0);
+
+    app::ProgrammeSelection& selection = r.window->programmeSelection();
+    EXPECT_EQ(selection.LedGraphe->Tag(), 1);
+    EXPECT_FALSE(selection.VideoDecoderCodectxt->text().isEmpty());
+    EXPECT_FALSE(selection.AudioDecoderCodectxt->text().isEmpty());
+    EXPECT_EQ(selection.CodecTxt->text().toStdString(), "VMpeg2 + MPA");
+    EXPECT_EQ(selection.mskVideoPid->text().toStdString(), "65535");
+    EXPECT_EQ(selection.mskAudioPid->text().toStdString(), "65535");
+    receiver::ReceiverState& state = r.window->state();
+    EXPECT_TRUE(state.GraphRunning);
+    EXPECT_EQ(state.AudioCodecName, "MPA");
+
+    app::ProgrammeListArea& list = r.window->programmeList();
+    EXPECT_EQ(list.AutoPIDbtn->Tag(), 1); // AutoPID "yes" by default
+    EXPECT_TRUE(state.AnalysisCaptureOn);
+    EXPECT_EQ(state.VideoCodecName, "");
+    EXPECT_FALSE(selection.GetInfoIni->isEnabled());
+    EXPECT_EQ(selection.pnlVideo->Caption(), QString::fromUtf8("Pas de vidéo ou mauvais PID/codec")); // French by default
+    EXPECT_EQ(list.AnalysisTries, 0);
 }
 
 TEST(StartUpFrontEnd, KindOneOnAFirstGenerationBoardPresetsTheTunerController)
