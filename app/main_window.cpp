@@ -136,6 +136,11 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
 MainWindow::~MainWindow()
 {
     FormDestroy();
+    // The areas go while the state they use is there: the stream first (a reader left is ended and its
+    // last calls reach the programme list), then the programme list and the choice, which frees the graph.
+    streamControls_.reset();
+    programmeList_.reset();
+    selection_.reset();
     stream::SetGraphMessageSink(nullptr);
 }
 

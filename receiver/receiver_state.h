@@ -8,7 +8,8 @@
 // table has a lock of its own. Everything not marked shared belongs to the main thread.
 //
 // The table analysis keeps its own state (the capture buffer, AnalysisBlockCount published with release
-// ordering, AnalysisDone, AnalysisResetRequest): stream::TsAnalysis, owned by the stream area.
+// ordering, AnalysisDone, AnalysisResetRequest, LastPmtPid in its tables): stream::TsAnalysis, owned by
+// the stream area.
 //
 // Held elsewhere: the window's own ConfigFileName, PictureDirectory and WindowShown (MainWindow); the
 // thread objects, the recording file, the UDP client and its buffer, the playback graph, the data log
@@ -171,7 +172,6 @@ struct ReceiverState {
     SharedValue<bool> UdpOutputOn;              // shared
     SharedValue<bool> AnalysisCaptureOn;        // shared
     SharedValue<uint16_t> AnalysisBlockLimit;    // at most AnalysisBlockLimitMax; shared
-    uint16_t LastPmtPid = 0;
     // Programmes on the six buttons: name, video PID, audio PID, video codec, audio codec, provider.
     std::array<std::array<std::string, 6>, 6> ProgramTable;
     uint8_t IniProgramCount = 0; // programmes of the configuration's [PIDs] section, 0 to 6
