@@ -77,11 +77,10 @@ void TCanvas::plotPen(int x, int y, QRgb rgb)
         plot(x, y, rgb);
         return;
     }
-    // A wide pen stamps a square of its width centred on the line.
-    const int from = -(Pen.Width - 1) / 2;
+    // A wide pen stamps the square of its width whose bottom-right pixel is the line's pixel.
     for (int dy = 0; dy < Pen.Width; ++dy)
         for (int dx = 0; dx < Pen.Width; ++dx)
-            plot(x + from + dx, y + from + dy, rgb);
+            plot(x - dx, y - dy, rgb);
 }
 
 void TCanvas::fillSpan(int y, int x0, int x1)

@@ -46,6 +46,10 @@ struct TRect {
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 
+// A pen wider than one pixel covers, for each pixel of a line, that pixel and the Width − 1 pixels to
+// its left and above. A frame drawn through (w − 1, w − 1) and (W − 1, H − 1) with a pen of width w is
+// thus w pixels wide on every side and flush with the right and bottom edges of a W × H surface.
+// Ellipses and arcs centre their outline on the shape's edge instead (ellipse_raster.h).
 struct TPen {
     TColor Color = clBlack;
     int Width = 1;

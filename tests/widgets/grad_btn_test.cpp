@@ -121,15 +121,31 @@ TEST(GradBtn, FaceIsDefinedWhereTheBandsCannotBeComputed)
     }
 }
 
-TEST(GradBtn, ExtremeSizesAndBandCountsPaintWithoutFault)
+TEST(GradBtn, ExtremeSizesAndBandCountsPaintOnlyColoursOfTheGradient)
 {
+    // From red to blue every band colour has no green and red + blue = 255; along the gradient the blue
+    // share never falls. The last row and column belong to no band.
     for (const int bands : {1, 2, 1000, std::numeric_limits<int>::max()}) {
         for (const gradType type : {gVert, gHorz, gCenter}) {
-            for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(2, 5), QSize(200, 3)}) {
+            for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(2, 5), QSize(200, 3), QSize(7, 300)}) {
                 FlatGradBtn b(size.width(), size.height(), type, clRed, clBlue);
                 b.btn.SetBands(bands);
                 const QImage image = b.btn.render();
-                EXPECT_FALSE(image.isNull());
+                ASSERT_EQ(image.size(), size.expandedTo(QSize(1, 1)));
+                if (size.isEmpty())
+                    continue;
+                for (int y = 0; y < size.height(); ++y) {
+                    for (int x = 0; x < size.width(); ++x) {
+                        const TColor c = at(image, x, y);
+                        ASSERT_EQ(GetGValue(c), 0) << bands << " bands at " << x << "," << y;
+                        ASSERT_EQ(GetRValue(c) + GetBValue(c), 255) << bands << " bands at " << x << "," << y;
+                        const bool inBands = x < size.width() - 1 && y < size.height() - 1;
+                        if (type == gVert && inBands && y > 0)
+                            ASSERT_GE(GetBValue(c), GetBValue(at(image, x, y - 1))) << bands << " bands, row " << y;
+                        if (type == gHorz && inBands && x > 0)
+                            ASSERT_GE(GetBValue(c), GetBValue(at(image, x - 1, y))) << bands << " bands, column " << x;
+                    }
+                }
             }
         }
     }

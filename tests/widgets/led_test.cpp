@@ -168,6 +168,38 @@ TEST(Led, RoundLampHasBezelShadowMarksAndReflections)
         EXPECT_EQ(at(image, c.x, c.y), c.expected) << c.what;
 }
 
+TEST(Led, SquareLampFramesAreEvenOnEverySideForEveryUnit)
+{
+    // Across a square lamp 17 units wide, clear of its reflections (the middle row, the column 6 units
+    // in): the outer frame, the silver (upper left) or grey (lower right) bevel and the inner frame are
+    // one unit each, on both sides alike.
+    for (int V = 1; V <= 6; ++V) {
+        const int W = 17 * V;
+        TzLed led;
+        led.resize(W, W);
+        led.SetLedStyle(lstSquare);
+        led.setLit(true);
+        const QImage image = led.render();
+        auto expected = [&](int i) -> TColor {
+            if (i < V || i >= W - V)
+                return clBlack;
+            if (i < 2 * V)
+                return clSilver;
+            if (i >= W - 2 * V)
+                return clGray;
+            if (i < 3 * V || i >= W - 3 * V)
+                return clBlack;
+            return RGBColor(255, 0, 0);
+        };
+        const int row = W / 2;
+        const int column = 6 * V;
+        for (int i = 0; i < W; ++i) {
+            ASSERT_EQ(at(image, i, row), expected(i)) << "V " << V << " column " << i;
+            ASSERT_EQ(at(image, column, i), expected(i)) << "V " << V << " row " << i;
+        }
+    }
+}
+
 TEST(Led, BackgroundIsSteelOrTheParentsColour)
 {
     TzMovePanel panel;
