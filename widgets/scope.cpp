@@ -1,6 +1,7 @@
 #include "widgets/scope.h"
 
 #include "widgets/paint_math.h"
+#include "widgets/value_range.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,19 +40,13 @@ TzScope::TzScope(QWidget* parent) : DrawnControl(parent)
 
 void TzScope::SetMin(int value)
 {
-    if (value > fMax)
-        fMin = fMax == std::numeric_limits<int>::min() ? fMax : fMax - 1;
-    else
-        fMin = value;
+    fMin = MinBelow(value, fMax);
     update();
 }
 
 void TzScope::SetMax(int value)
 {
-    if (value < fMin)
-        fMax = fMin == std::numeric_limits<int>::max() ? fMin : fMin + 1;
-    else
-        fMax = value;
+    fMax = MaxAbove(value, fMin);
     update();
 }
 

@@ -13,6 +13,8 @@ add_executable(widgets_test
   widgets/ellipse_test.cpp
   widgets/led_test.cpp
   widgets/scope_test.cpp
+  widgets/spectrum_test.cpp
+  widgets/memo_test.cpp
   widgets/radio_group_test.cpp
   widgets/track_bar_test.cpp
 )
