@@ -1,7 +1,7 @@
 #include "widgets/led.h"
 
 #include "widgets/dither.h"
-#include "widgets/move_panel.h"
+#include "widgets/parent_color.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -201,16 +201,6 @@ TColor TzLed::LampColor()
     return color;
 }
 
-TColor TzLed::backgroundColor() const
-{
-    const QWidget* parent = parentWidget();
-    if (const auto* panel = qobject_cast<const TzMovePanel*>(parent))
-        return panel->Color();
-    if (parent)
-        return FromQRgb(parent->palette().color(parent->backgroundRole()).rgb());
-    return clBtnFace;
-}
-
 QImage TzLed::render()
 {
     const int W = width();
@@ -222,7 +212,7 @@ QImage TzLed::render()
     if (fSteel)
         canvas.Brush = TBrush{clSilver, bsSolid, DitherPattern()};
     else
-        canvas.Brush = TBrush{backgroundColor(), bsSolid, {}};
+        canvas.Brush = TBrush{ParentColor(this), bsSolid, {}};
     canvas.FillRect(TRect(0, 0, W, H));
 
     const TColor lamp = LampColor();

@@ -85,7 +85,6 @@ private:
     enum class TimerUse : uint8_t { Blink, Pulse };
     void armTimer(int interval, TimerUse use);
     void stopTimer();
-    TColor backgroundColor() const;
     void paintRound(TCanvas& canvas, int V) const;
     void paintReflections(TCanvas& canvas, int V) const;
     void paintSquare(TCanvas& canvas, TColor lamp, int V) const;

@@ -15,6 +15,9 @@ add_executable(widgets_test
   widgets/scope_test.cpp
   widgets/spectrum_test.cpp
   widgets/memo_test.cpp
+  widgets/fast_bmp_test.cpp
+  widgets/image_effects_test.cpp
+  widgets/bitmap_test.cpp
   widgets/radio_group_test.cpp
   widgets/track_bar_test.cpp
 )
