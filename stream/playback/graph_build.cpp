@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "stream/playback/audio_gain.h"
 #include "stream/playback/graph_internal.h"
 #include "stream/playback/graph_name.h"
 #include "stream/playback/graph_runtime.h"
@@ -248,8 +249,12 @@ private:
                     gst_object_unref(gst_object_ref_sink(element));
             return false;
         }
+        GstElement* gainEntry = nullptr;
+        GstElement* gainExit = nullptr;
         if (!AddToGraph(graph_.FGraphBuilder, convert) || !AddToGraph(graph_.FGraphBuilder, resample) ||
-            !gst_element_link_many(convert, resample, graph_.FDirectsoundAudioRendererFilter, nullptr))
+            !detail::AddAudioGainStage(graph_.FGraphBuilder, gainEntry, gainExit) ||
+            !gst_element_link_many(convert, resample, gainEntry, nullptr) ||
+            !gst_element_link(gainExit, graph_.FDirectsoundAudioRendererFilter))
             return false;
         ConnectAudioCounter(graph_.FDirectsoundAudioRendererFilter, graph_.FRuntime.get());
         std::lock_guard lock(graph_.FRuntime->mutex);

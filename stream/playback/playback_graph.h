@@ -3,8 +3,9 @@
 //
 //   usrcsrc ("Universal Source") -> PID map -> tsdemux ("MPEG-2 Demultiplexer")
 //     video: decodebin -> videoconvert -> appsink ("Video Mixing Renderer", pictures to the panel)
-//     audio: decodebin -> audioconvert -> audioresample -> autoaudiosink ("Default DirectSound
-//            Device"; a fakesink when ONDREL_AUDIO=none)
+//     audio: decodebin -> audioconvert -> audioresample -> volume -> audiopanorama (the programme's
+//            own volume, audio_gain.h) -> autoaudiosink ("Default DirectSound Device"; a fakesink when
+//            ONDREL_AUDIO=none)
 //
 // The codec pair comes from the graph name (stream/playback/graph_name.h). The unit holds one graph at
 // a time, PlaybackGraph. The stream reader feeds it through the UniversalSource* wrappers while holding

@@ -140,10 +140,12 @@ TEST(GradBtn, ExtremeSizesAndBandCountsPaintOnlyColoursOfTheGradient)
                         ASSERT_EQ(GetGValue(c), 0) << bands << " bands at " << x << "," << y;
                         ASSERT_EQ(GetRValue(c) + GetBValue(c), 255) << bands << " bands at " << x << "," << y;
                         const bool inBands = x < size.width() - 1 && y < size.height() - 1;
-                        if (type == gVert && inBands && y > 0)
+                        if (type == gVert && inBands && y > 0) {
                             ASSERT_GE(GetBValue(c), GetBValue(at(image, x, y - 1))) << bands << " bands, row " << y;
-                        if (type == gHorz && inBands && x > 0)
+                        }
+                        if (type == gHorz && inBands && x > 0) {
                             ASSERT_GE(GetBValue(c), GetBValue(at(image, x - 1, y))) << bands << " bands, column " << x;
+                        }
                     }
                 }
             }

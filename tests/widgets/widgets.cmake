@@ -18,6 +18,7 @@ add_executable(widgets_test
   widgets/fast_bmp_test.cpp
   widgets/image_effects_test.cpp
   widgets/bitmap_test.cpp
+  widgets/wave_volume_test.cpp
   widgets/radio_group_test.cpp
   widgets/track_bar_test.cpp
 )

@@ -17,3 +17,9 @@ ondrel_test(playback_graph_test
   LIBS ondrel_stream PkgConfig::PLAYBACK_TEST_GST
   ENV ${playback_test_env})
 add_dependencies(playback_graph_test gstusrc)
+
+ondrel_test(audio_gain_test
+  SOURCES stream/playback/audio_gain_test.cpp
+  LIBS ondrel_stream PkgConfig::PLAYBACK_TEST_GST
+  ENV ${playback_test_env})
+add_dependencies(audio_gain_test gstusrc)
