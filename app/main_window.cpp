@@ -3,13 +3,18 @@
 #include "command_line.h"
 #include "nim_identification.h"
 
+#include "widgets/bitmap.h"
+#include "widgets/memo.h"
 #include "widgets/scope.h"
+#include "widgets/spectrum.h"
+#include "widgets/wave_volume.h"
 
 #include "frontend/front_end_init.h"
 #include "hardware/clock.h"
 #include "hardware/demod.h"
 #include "hardware/i2c_master.h"
 #include "hardware/tuners/tuner_probe.h"
+#include "stream/playback/audio_gain.h"
 #include "stream/playback/playback_graph.h"
 
 #include <filesystem>
@@ -166,8 +171,10 @@ void MainWindow::buildPanels()
         hidden->hide();
 
     PanelMemo1 = makePanel(client, "PanelMemo1", 230, 10, 580, 510);
-    Memo1 = new QPlainTextEdit(PanelMemo1);
+    Memo1 = new widgets::TzcMemo(PanelMemo1);
     Memo1->setObjectName("Memo1");
+    Memo1->SetFrameStyle(widgets::zcetAlwaysFlatThickFrame);
+    Memo1->SetScrollBars(widgets::ssVertical);
     Memo1->setReadOnly(true);
     Memo1->setMaximumBlockCount(10000);
     Memo1->setFont(QFont("Monospace", 8));
@@ -207,6 +214,29 @@ void MainWindow::buildPanels()
     zScope3 = new widgets::TzScope(PanelInstruments);
     zScope3->setObjectName("zScope3");
     zScope3->setGeometry(320, 8, 300, 120);
+    // The equaliser's bars on the expert panel.
+    auto spectrum = [this](const char* name, int min, int max, int top) {
+        auto* bars = new widgets::TzcSpectrum(ExtraPanel);
+        bars->setObjectName(name);
+        bars->SetNumberOfChannels(8);
+        bars->SetMin(min);
+        bars->SetMax(max);
+        bars->SetTopSize(0);
+        bars->setGeometry(8, top, 63, 50);
+        return bars;
+    };
+    zcSpectrum1 = spectrum("zcSpectrum1", 0, 64, 8);
+    zcSpectrum2 = spectrum("zcSpectrum2", -64, 0, 64);
+    TraceDerot = new widgets::TzBitmap(client);
+    TraceDerot->setObjectName("TraceDerot");
+    TraceDerot->SetDrawType(widgets::bdDrawStretch);
+    TraceDerot->hide();
+    // The programme sound follows the program's volume.
+    zcWaveVolume2 = new widgets::TzcWaveVolume(this);
+    zcWaveVolume2->setObjectName("zcWaveVolume2");
+    zcWaveVolume2->SetLeftVolume(65535);
+    zcWaveVolume2->SetRightVolume(65535);
+    widgets::ProgramAudioOut().SetFollower([](double left, double right) { stream::SetPlaybackVolume(left, right); });
     tunerControls_ = std::make_unique<frontend::TunerControls>(PanelCommandesTuner, STV0910Panel);
     tunerControls_->Box->move(2, 160);
     TBarBandWidth = tunerControls_->TBarBandWidth;

@@ -25,8 +25,12 @@
 #include <vector>
 
 namespace ondrel::widgets {
+class TzBitmap;
+class TzcMemo;
+class TzcSpectrum;
+class TzcWaveVolume;
 class TzScope;
-}
+} // namespace ondrel::widgets
 
 namespace ondrel::hw {
 struct I2cMaster;
@@ -40,7 +44,6 @@ class QButtonGroup;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class QWidget;
@@ -153,7 +156,14 @@ private:
     QFrame* PanelDebug = nullptr;
     QFrame* DVB_S2_Panel = nullptr;
     QFrame* STV0910Panel = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    widgets::TzcMemo* Memo1 = nullptr;
+    // The equaliser taps on the expert panel: positive ones and negative ones.
+    widgets::TzcSpectrum* zcSpectrum1 = nullptr;
+    widgets::TzcSpectrum* zcSpectrum2 = nullptr;
+    // The carrier-offset trace picture (never shown).
+    widgets::TzBitmap* TraceDerot = nullptr;
+    // The program's own sound volume.
+    widgets::TzcWaveVolume* zcWaveVolume2 = nullptr;
 
     // Front-end controls (found by their object names in tests).
     QLabel* NimNameTxt = nullptr;    // the module's name
