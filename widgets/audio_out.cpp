@@ -4,6 +4,7 @@
 
 #include <QAudio>
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -80,8 +81,11 @@ AudioOut& ProgramAudioOut()
     static const std::unique_ptr<AudioOut> out = []() -> std::unique_ptr<AudioOut> {
         if (qgetenv("ONDREL_AUDIO") == QByteArray("none"))
             return std::make_unique<NullAudioOut>();
-        if (auto device = QtAudioOut::ForDefaultDevice())
+        if (auto device = QtAudioOut::ForDefaultDevice()) {
+            // The sink belongs to the sound system of the application object: it goes before that.
+            qAddPostRoutine([] { static_cast<QtAudioOut&>(ProgramAudioOut()).Release(); });
             return device;
+        }
         return std::make_unique<NoAudioOut>();
     }();
     return *out;

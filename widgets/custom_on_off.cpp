@@ -2,23 +2,11 @@
 
 #include "widgets/caption.h"
 #include "widgets/dither.h"
+#include "widgets/set_if_changed.h"
 
 #include <QKeyEvent>
 
 namespace ondrel::widgets {
-
-namespace {
-
-template <class T>
-bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-} // namespace
 
 TzcCustomOnOff::TzcCustomOnOff(QWidget* parent) : DrawnControl(parent)
 {
@@ -29,7 +17,7 @@ TzcCustomOnOff::TzcCustomOnOff(QWidget* parent) : DrawnControl(parent)
 
 void TzcCustomOnOff::SetSwitchOn(bool on)
 {
-    if (!assign(fOn, on))
+    if (!SetIfChanged(fOn, on))
         return;
     update();
     if (fOn) {
@@ -42,7 +30,7 @@ void TzcCustomOnOff::SetSwitchOn(bool on)
 
 void TzcCustomOnOff::SetGlyphAlign(TzcOnOffGraphPlacement placement)
 {
-    if (!assign(fGlyphAlign, placement))
+    if (!SetIfChanged(fGlyphAlign, placement))
         return;
     BuildClickRegions();
     update();
@@ -50,7 +38,7 @@ void TzcCustomOnOff::SetGlyphAlign(TzcOnOffGraphPlacement placement)
 
 void TzcCustomOnOff::SetBackColor(TColor color)
 {
-    if (assign(fBackColor, color))
+    if (SetIfChanged(fBackColor, color))
         update();
 }
 
@@ -62,19 +50,19 @@ void TzcCustomOnOff::SetColor(TColor color)
 
 void TzcCustomOnOff::SetAlignment(TAlignment align)
 {
-    if (assign(fAlign, align))
+    if (SetIfChanged(fAlign, align))
         update();
 }
 
 void TzcCustomOnOff::SetHighLightColor(TColor color)
 {
-    if (assign(fHigh, color))
+    if (SetIfChanged(fHigh, color))
         update();
 }
 
 void TzcCustomOnOff::SetShadowColor(TColor color)
 {
-    if (assign(fShadow, color))
+    if (SetIfChanged(fShadow, color))
         update();
 }
 
@@ -92,7 +80,7 @@ void TzcCustomOnOff::SetWordWrap(bool on)
 
 void TzcCustomOnOff::SetShowTextPress(bool on)
 {
-    if (assign(fShowPress, on))
+    if (SetIfChanged(fShowPress, on))
         update();
 }
 
@@ -110,13 +98,13 @@ void TzcCustomOnOff::SetSteelLook(bool on)
 
 void TzcCustomOnOff::SetUseFocusFrame(bool on)
 {
-    if (assign(fFrame, on))
+    if (SetIfChanged(fFrame, on))
         update();
 }
 
 void TzcCustomOnOff::SetUseFocusBold(bool on)
 {
-    if (assign(fBold, on))
+    if (SetIfChanged(fBold, on))
         update();
 }
 

@@ -1,21 +1,10 @@
 #include "widgets/flat_custom_btn.h"
 
+#include "widgets/set_if_changed.h"
+
 #include <QEvent>
 
 namespace ondrel::widgets {
-
-namespace {
-
-template <class T>
-bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-} // namespace
 
 TzcFlatCustomBtn::TzcFlatCustomBtn(QWidget* parent) : DrawnControl(parent)
 {
@@ -25,7 +14,7 @@ TzcFlatCustomBtn::TzcFlatCustomBtn(QWidget* parent) : DrawnControl(parent)
 
 void TzcFlatCustomBtn::SetAlignment(TAlignment align)
 {
-    if (assign(fAlign, align))
+    if (SetIfChanged(fAlign, align))
         update();
 }
 
@@ -49,61 +38,61 @@ void TzcFlatCustomBtn::SetHorzAlign(zbHorzAlign align)
 
 void TzcFlatCustomBtn::SetDefaultLook(TzcFanceDefLook look)
 {
-    if (assign(fDeflook, look))
+    if (SetIfChanged(fDeflook, look))
         update();
 }
 
 void TzcFlatCustomBtn::SetColor(TColor color)
 {
-    if (assign(fColor, color))
+    if (SetIfChanged(fColor, color))
         update();
 }
 
 void TzcFlatCustomBtn::SetGlyphBkColor(TColor color)
 {
-    if (assign(fGlyphBkColor, color))
+    if (SetIfChanged(fGlyphBkColor, color))
         update();
 }
 
 void TzcFlatCustomBtn::SetGlyphColor(TColor color)
 {
-    if (assign(fGlyphColor, color))
+    if (SetIfChanged(fGlyphColor, color))
         update();
 }
 
 void TzcFlatCustomBtn::SetFrameStyle(TzcBtnType style)
 {
-    if (assign(fLook, style))
+    if (SetIfChanged(fLook, style))
         update();
 }
 
 void TzcFlatCustomBtn::SetFrameColor(TColor color)
 {
-    if (assign(fFrameColor, color))
+    if (SetIfChanged(fFrameColor, color))
         update();
 }
 
 void TzcFlatCustomBtn::SetShadowColor(TColor color)
 {
-    if (assign(fShadowColor, color))
+    if (SetIfChanged(fShadowColor, color))
         update();
 }
 
 void TzcFlatCustomBtn::SetNonShadowColor(TColor color)
 {
-    if (assign(fNonShadowColor, color))
+    if (SetIfChanged(fNonShadowColor, color))
         update();
 }
 
 void TzcFlatCustomBtn::SetFocusFrame(bool on)
 {
-    if (assign(fFocusFrame, on))
+    if (SetIfChanged(fFocusFrame, on))
         update();
 }
 
 void TzcFlatCustomBtn::SetGlyphType(TzcBtnGlyphType type)
 {
-    if (assign(fGlyphType, type))
+    if (SetIfChanged(fGlyphType, type))
         update();
 }
 

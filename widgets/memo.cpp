@@ -1,6 +1,7 @@
 #include "widgets/memo.h"
 
 #include "widgets/edges.h"
+#include "widgets/set_if_changed.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -8,19 +9,6 @@
 #include <algorithm>
 
 namespace ondrel::widgets {
-
-namespace {
-
-template <class T>
-bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-} // namespace
 
 TzcCustomMemo::TzcCustomMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -36,31 +24,31 @@ TzcCustomMemo::TzcCustomMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 void TzcCustomMemo::SetFrameStyle(TzcEditType style)
 {
-    if (assign(fLook, style))
+    if (SetIfChanged(fLook, style))
         RedrawFrame();
 }
 
 void TzcCustomMemo::SetFrameWhere(TzcEditFrameType sides)
 {
-    if (assign(fWhere, sides))
+    if (SetIfChanged(fWhere, sides))
         RedrawFrame();
 }
 
 void TzcCustomMemo::SetFrameColor(TColor color)
 {
-    if (assign(fFrameColor, color))
+    if (SetIfChanged(fFrameColor, color))
         RedrawFrame();
 }
 
 void TzcCustomMemo::SetShadowColor(TColor color)
 {
-    if (assign(fShadowColor, color))
+    if (SetIfChanged(fShadowColor, color))
         RedrawFrame();
 }
 
 void TzcCustomMemo::SetNonShadowColor(TColor color)
 {
-    if (assign(fNonShadowColor, color))
+    if (SetIfChanged(fNonShadowColor, color))
         RedrawFrame();
 }
 

@@ -10,7 +10,7 @@ QtAudioOut::QtAudioOut(const QAudioDevice& device) : device_(device) {}
 
 QtAudioOut::~QtAudioOut()
 {
-    stop();
+    Release();
 }
 
 std::unique_ptr<QtAudioOut> QtAudioOut::ForDefaultDevice()
@@ -21,7 +21,7 @@ std::unique_ptr<QtAudioOut> QtAudioOut::ForDefaultDevice()
     return std::make_unique<QtAudioOut>(device);
 }
 
-void QtAudioOut::stop()
+void QtAudioOut::Release()
 {
     if (sink_)
         sink_->stop();
@@ -44,7 +44,7 @@ bool QtAudioOut::Play(const PcmFormat& format, std::span<const uint8_t> samples)
         return false;
     if (!device_.isFormatSupported(qt))
         return false;
-    stop();
+    Release();
     data_ = QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size()));
     buffer_.setData(data_);
     if (!buffer_.open(QIODevice::ReadOnly))

@@ -24,13 +24,13 @@ public:
     bool TakesVolume() const override { return !device_.isNull(); }
     // A new sound stops the one playing.
     bool Play(const PcmFormat& format, std::span<const uint8_t> samples) override;
+    // Stops the sound and lets the sink go (before the application object goes).
+    void Release();
 
 protected:
     bool ApplyGains(double left, double right) override;
 
 private:
-    void stop();
-
     QAudioDevice device_;
     std::unique_ptr<QAudioSink> sink_;
     QByteArray data_;

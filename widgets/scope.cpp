@@ -1,24 +1,15 @@
 #include "widgets/scope.h"
 
 #include "widgets/paint_math.h"
+#include "widgets/set_if_changed.h"
 #include "widgets/value_range.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace ondrel::widgets {
 
 namespace {
-
-template <class T>
-bool assign(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 // The smallest multiple of step (> 0) that is v or above.
 int64_t multipleFrom(int64_t v, int64_t step)
@@ -52,7 +43,7 @@ void TzScope::SetMax(int value)
 
 void TzScope::SetGridXstep(int step)
 {
-    if (assign(fGridX, std::clamp(step, 0, width())))
+    if (SetIfChanged(fGridX, std::clamp(step, 0, width())))
         update();
 }
 
@@ -64,37 +55,37 @@ void TzScope::SetGridYstep(int step)
 
 void TzScope::SetShowGrid(bool on)
 {
-    if (assign(fGrid, on))
+    if (SetIfChanged(fGrid, on))
         update();
 }
 
 void TzScope::SetGridColor(TColor color)
 {
-    if (assign(fGridColor, color))
+    if (SetIfChanged(fGridColor, color))
         update();
 }
 
 void TzScope::SetBeam1Color(TColor color)
 {
-    if (assign(fBeamColor1, color))
+    if (SetIfChanged(fBeamColor1, color))
         update();
 }
 
 void TzScope::SetBeam2Color(TColor color)
 {
-    if (assign(fBeamColor2, color))
+    if (SetIfChanged(fBeamColor2, color))
         update();
 }
 
 void TzScope::SetShowBeam1(bool on)
 {
-    if (assign(fUseBeam1, on))
+    if (SetIfChanged(fUseBeam1, on))
         update();
 }
 
 void TzScope::SetShowBeam2(bool on)
 {
-    if (assign(fUseBeam2, on))
+    if (SetIfChanged(fUseBeam2, on))
         update();
 }
 
@@ -120,13 +111,13 @@ void TzScope::SetChannel2(int value)
 
 void TzScope::SetAjust1(int offset)
 {
-    if (assign(fAjust1, offset))
+    if (SetIfChanged(fAjust1, offset))
         repaint();
 }
 
 void TzScope::SetAjust2(int offset)
 {
-    if (assign(fAjust2, offset))
+    if (SetIfChanged(fAjust2, offset))
         repaint();
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/spectrum.h"
 
+#include "widgets/set_if_changed.h"
 #include "widgets/value_range.h"
 
 #include <algorithm>
@@ -28,18 +29,14 @@ TzcSpectrum::TzcSpectrum(QWidget* parent) : DrawnControl(parent)
 
 void TzcSpectrum::SetUseSep(bool on)
 {
-    if (on == fSplit)
-        return;
-    fSplit = on;
-    update();
+    if (SetIfChanged(fSplit, on))
+        update();
 }
 
 void TzcSpectrum::SetUseLed(bool on)
 {
-    if (on == fLed)
-        return;
-    fLed = on;
-    update();
+    if (SetIfChanged(fLed, on))
+        update();
 }
 
 void TzcSpectrum::SetBarColor(TColor color)
@@ -68,18 +65,14 @@ void TzcSpectrum::SetFaceColor(TColor color)
 
 void TzcSpectrum::SetTopSize(uint8_t size)
 {
-    if (size == fTop)
-        return;
-    fTop = size;
-    update();
+    if (SetIfChanged(fTop, size))
+        update();
 }
 
 void TzcSpectrum::SetNumberOfChannels(uint8_t count)
 {
-    if (count == fNum)
-        return;
-    fNum = count;
-    update();
+    if (SetIfChanged(fNum, count))
+        update();
 }
 
 void TzcSpectrum::SetMin(int value)

@@ -1,6 +1,7 @@
 // The program's volume: the WAVE images the output plays, the volume curve, and the volume component
 // over the null output (gains, the recorded tone, the follower) and over no output at all.
 #include "widgets/wave_volume.h"
+#include "widgets/qt_audio_out.h"
 
 #include <gtest/gtest.h>
 
@@ -218,4 +219,14 @@ TEST(WaveVolume, WithoutAnOutputTheVolumeIsZeroAndNothingIsWritten)
     EXPECT_EQ(none.VolumeWord(), 0xFFFFFFFFu) << "nothing written";
     EXPECT_EQ(followed, 1) << "only the first call, when it was set";
     EXPECT_FALSE(none.PlayWave(wave(WaveParts{})));
+}
+
+TEST(WaveVolume, DeviceOutputWithoutADeviceTakesNoVolume)
+{
+    QtAudioOut out{QAudioDevice()};
+    EXPECT_FALSE(out.TakesVolume());
+    EXPECT_FALSE(out.SetVolumeWord(0x12345678u));
+    EXPECT_EQ(out.VolumeWord(), 0xFFFFFFFFu);
+    EXPECT_FALSE(out.PlayWave(wave(WaveParts{})));
+    out.Release();
 }
