@@ -19,7 +19,7 @@ namespace status = d2xx::status;
 
 namespace {
 
-// A library whose every call fails: what the program sees when the simulated scenario cannot be loaded.
+// A library whose every call fails: what the program sees when the driver library cannot be loaded.
 class AbsentLibrary final : public Library {
 public:
     Status deviceCount(uint32_t&) override { return status::otherError; }
@@ -57,18 +57,20 @@ std::unique_ptr<Library> createLibraryFromEnvironment()
         return std::make_unique<AbsentLibrary>();
     }
 
+    // A simulated board that cannot be made is a fault of its scenario, not a missing driver: say so and
+    // let the program end.
     sim::Scenario scenario = sim::defaultScenario();
     std::string error;
     if (const char* file = std::getenv("ONDREL_SIM"); file && *file) {
         if (!sim::loadScenario(file, scenario, error)) {
-            std::fprintf(stderr, "ondrel: simulated board: %s\n", error.c_str());
-            return std::make_unique<AbsentLibrary>();
+            std::fprintf(stderr, "ondrel: scenario file: %s\n", error.c_str());
+            return nullptr;
         }
     }
     auto library = sim::SimLibrary::create(scenario, error);
     if (!library) {
-        std::fprintf(stderr, "ondrel: simulated board: %s\n", error.c_str());
-        return std::make_unique<AbsentLibrary>();
+        std::fprintf(stderr, "ondrel: scenario file: %s\n", error.c_str());
+        return nullptr;
     }
     return library;
 }

@@ -7,8 +7,10 @@
 namespace ondrel::app {
 
 // ONDREL_BRIDGE=sim selects the simulated board (its scenario from the file ONDREL_SIM names, else the
-// built-in default); anything else the libftdi back-end. A back-end that cannot be made gives a library
-// whose every call fails, so start-up reports the missing driver as it would on a bare system.
+// built-in default); anything else the libftdi back-end. A libftdi back-end that cannot be made gives a
+// library whose every call fails, so start-up reports the missing driver as it would on a bare system.
+// A simulated board whose scenario cannot be used gives nothing, after "ondrel: scenario file: <reason>"
+// on standard error.
 std::unique_ptr<d2xx::Library> createLibraryFromEnvironment();
 
 } // namespace ondrel::app

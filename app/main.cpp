@@ -59,6 +59,8 @@ int main(int argc, char** argv)
     std::vector<std::string> parameters(argv + 1, argv + argc);
 
     std::unique_ptr<ondrel::d2xx::Library> library = ondrel::app::createLibraryFromEnvironment();
+    if (!library)
+        return 1; // the simulated board's scenario was refused, with its reason
     ondrel::app::MainWindow* window = nullptr;
     ondrel::hw::BridgeDevices devices(
         *library, [&window](const std::string& text) { window->ShowMessage(text); },

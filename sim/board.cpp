@@ -1,5 +1,7 @@
 #include "board.h"
 
+#include "calibration_encoder.h"
+#include "default_clip.h"
 #include "ts_generator.h"
 
 #include <fstream>
@@ -16,12 +18,17 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
     return !in.bad();
 }
 
-Bridge::Bridge(Time& time, const BridgeSetup& setup)
+Bridge::Bridge(Time& time, const BridgeSetup& setup, std::vector<CarrierModel::Carrier> carriers)
     : setup_(setup), channelA_(time, setup), channelB_(time, {}, setup.tsByteRate),
       frontEnd_(BuildFrontEnd(channelA_, time, setup.frontEnd))
 {
-    if (setup.unplugAtMicros >= 0)
+    // A board unplugged loses both channels at once.
+    if (setup.unplugAtMicros >= 0) {
+        channelA_.unplugAt(time.nowMicros() + setup.unplugAtMicros);
         channelB_.unplugAt(time.nowMicros() + setup.unplugAtMicros);
+    }
+    const double loErrorPpm = setup.loErrorPpm.value_or(CalibrationPpmOf(setup.eepromUserArea).value_or(0.0));
+    AttachCarriers(frontEnd_, channelA_, channelB_, time, setup.frontEnd.nimKind, loErrorPpm, std::move(carriers));
 }
 
 void Bridge::unplug()
@@ -41,8 +48,29 @@ std::unique_ptr<Board> Board::create(Time& time, const Scenario& scenario, std::
             error = "cannot read the stream file " + setup.tsFile;
             return nullptr;
         }
-        auto bridge = std::make_unique<Bridge>(time, setup);
-        bridge->channelB().setSource(std::move(stream));
+        // Each carrier plays its clip (the built-in one unless it names a file) at its own rate.
+        std::vector<CarrierModel::Carrier> carriers;
+        for (const CarrierSetup& carrier : setup.carriers) {
+            std::vector<uint8_t> clip;
+            const std::string name = "[carrier" + std::to_string(carrier.index) + "] ts_file";
+            if (carrier.tsFile.empty()) {
+                const auto embedded = DefaultClip();
+                clip.assign(embedded.begin(), embedded.end());
+            } else if (!readFile(carrier.tsFile, clip) || clip.empty()) {
+                error = name + ": cannot read " + carrier.tsFile;
+                return nullptr;
+            }
+            std::string why;
+            auto looper = TsLooper::create(clip, carrier.usefulBitRate(), why);
+            if (!looper) {
+                error = name + ": " + why;
+                return nullptr;
+            }
+            carriers.push_back({carrier, std::move(looper)});
+        }
+        auto bridge = std::make_unique<Bridge>(time, setup, std::move(carriers));
+        if (!bridge->frontEnd().carrier)
+            bridge->channelB().setSource(std::move(stream));
         board->bridges_.push_back(std::move(bridge));
     }
     return board;

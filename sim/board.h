@@ -15,7 +15,8 @@ namespace ondrel::sim {
 
 class Bridge {
 public:
-    Bridge(Time& time, const BridgeSetup& setup);
+    // `carriers`: the scenario's carriers of this bridge with their streams.
+    Bridge(Time& time, const BridgeSetup& setup, std::vector<CarrierModel::Carrier> carriers = {});
 
     ChannelA& channelA() { return channelA_; }
     ChannelB& channelB() { return channelB_; }
@@ -34,7 +35,7 @@ private:
 
 class Board {
 public:
-    // Fails (with a message) when the scenario's stream file cannot be read.
+    // Fails (with the reason) when a stream file of the scenario cannot be read or played.
     static std::unique_ptr<Board> create(Time& time, const Scenario& scenario, std::string& error);
 
     const Scenario& scenario() const { return scenario_; }

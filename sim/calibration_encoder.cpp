@@ -1,5 +1,7 @@
 #include "calibration_encoder.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -40,6 +42,24 @@ std::optional<CalibrationRecord> EncodeCalibrationPpm(double ppm, const Calibrat
     if (!std::isfinite(hundredths) || hundredths < -999 || hundredths > 9999)
         return std::nullopt;
     return EncodeCalibrationHundredths(static_cast<int>(hundredths), key);
+}
+
+std::optional<double> CalibrationPpmOf(const std::vector<uint8_t>& userArea)
+{
+    using namespace calibration;
+    if (userArea.size() < RecordBytes)
+        return std::nullopt;
+    CalibrationRecord record{};
+    std::copy_n(userArea.begin(), RecordBytes, record.begin());
+    const auto text = RecoverRecordText(record);
+    if (text[MarkerPosition] != ValidityMarker[0] || text[MarkerPosition + 1] != ValidityMarker[1])
+        return std::nullopt;
+    int hundredths = 0;
+    const char* first = text.data() + ValuePosition;
+    const auto [end, ec] = std::from_chars(first, first + ValueLength, hundredths);
+    if (ec != std::errc() || end != first + ValueLength)
+        return std::nullopt;
+    return hundredths / 100.0;
 }
 
 } // namespace ondrel::sim

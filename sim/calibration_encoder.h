@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace ondrel::sim {
 
@@ -28,5 +29,9 @@ std::optional<CalibrationRecord> EncodeCalibrationHundredths(int hundredths,
 // A valid record for a correction in ppm, taken to the nearest hundredth; nothing when the value is not
 // finite or does not fit.
 std::optional<CalibrationRecord> EncodeCalibrationPpm(double ppm, const CalibrationKey& key = DefaultCalibrationKey);
+
+// The correction (ppm) of the record at the start of a user area, as the receiver reads it; nothing when
+// the area holds no valid record.
+std::optional<double> CalibrationPpmOf(const std::vector<uint8_t>& userArea);
 
 } // namespace ondrel::sim

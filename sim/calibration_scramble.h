@@ -53,4 +53,13 @@ constexpr uint8_t RecoverCode(uint8_t stored, int32_t offset)
 
 static_assert(RecoverCode(StoreCode('7', PositionOffset(3, 0xA5)), PositionOffset(3, 0xA5)) == '7');
 
+// The characters of a stored record (the key positions' characters mean nothing).
+constexpr std::array<char, RecordBytes> RecoverRecordText(const std::array<uint8_t, RecordBytes>& record)
+{
+    std::array<char, RecordBytes> text{};
+    for (size_t j = 0; j < RecordBytes; ++j)
+        text[j] = static_cast<char>(RecoverCode(record[j], PositionOffset(j % KeyBytes, record[j % KeyBytes])));
+    return text;
+}
+
 } // namespace ondrel::calibration

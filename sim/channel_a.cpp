@@ -52,7 +52,7 @@ bool ChannelA::write(const uint8_t* data, uint32_t n)
 {
     roundTrip(&UsbCounters::writes);
     std::lock_guard lock(mutex_);
-    if (unplugged_)
+    if (goneLocked())
         return false;
     if (trace_.size() + n > traceLimit)
         trace_.erase(trace_.begin(), trace_.begin() + static_cast<ptrdiff_t>(std::min(trace_.size(), traceLimit / 2)));
@@ -78,7 +78,7 @@ bool ChannelA::queueStatus(uint32_t& bytes)
 {
     roundTrip(&UsbCounters::statusPolls);
     std::lock_guard lock(mutex_);
-    if (unplugged_)
+    if (goneLocked())
         return false;
     const int64_t now = time_.nowMicros();
     updateLocked(now);
@@ -93,7 +93,7 @@ bool ChannelA::read(uint8_t* buffer, uint32_t n, uint32_t& got)
     std::unique_lock lock(mutex_);
     const int64_t deadline = time_.nowMicros() + int64_t{readTimeoutMs_} * 1000;
     for (;;) {
-        if (unplugged_)
+        if (goneLocked())
             return false;
         const int64_t now = time_.nowMicros();
         updateLocked(now);
@@ -119,7 +119,7 @@ bool ChannelA::read(uint8_t* buffer, uint32_t n, uint32_t& got)
 bool ChannelA::purge(uint32_t mask)
 {
     std::lock_guard lock(mutex_);
-    if (unplugged_)
+    if (goneLocked())
         return false;
     if (mask & 1)
         answers_.clear();
@@ -131,7 +131,7 @@ bool ChannelA::purge(uint32_t mask)
 bool ChannelA::reset()
 {
     std::lock_guard lock(mutex_);
-    if (unplugged_)
+    if (goneLocked())
         return false;
     answers_.clear();
     bitMode_ = 0;
@@ -143,7 +143,7 @@ bool ChannelA::reset()
 bool ChannelA::setBitMode(uint8_t, uint8_t mode)
 {
     std::lock_guard lock(mutex_);
-    if (unplugged_)
+    if (goneLocked())
         return false;
     bitMode_ = mode;
     // Any mode change restarts the engine with every line an input.
@@ -160,13 +160,13 @@ bool ChannelA::setTimeouts(uint32_t readMs, uint32_t)
 {
     std::lock_guard lock(mutex_);
     readTimeoutMs_ = readMs;
-    return !unplugged_;
+    return !goneLocked();
 }
 
 bool ChannelA::setLatencyTimer(uint8_t ms)
 {
     std::lock_guard lock(mutex_);
-    if (unplugged_)
+    if (goneLocked())
         return false;
     latencyMs_ = ms;
     return true;
@@ -175,7 +175,7 @@ bool ChannelA::setLatencyTimer(uint8_t ms)
 bool ChannelA::setUsbParameters(uint32_t, uint32_t)
 {
     std::lock_guard lock(mutex_);
-    return !unplugged_;
+    return !goneLocked();
 }
 
 void ChannelA::unplug()
@@ -184,10 +184,16 @@ void ChannelA::unplug()
     unplugged_ = true;
 }
 
+void ChannelA::unplugAt(int64_t micros)
+{
+    std::lock_guard lock(mutex_);
+    unplugAt_ = micros;
+}
+
 bool ChannelA::gone()
 {
     std::lock_guard lock(mutex_);
-    return unplugged_;
+    return goneLocked();
 }
 
 std::vector<uint8_t> ChannelA::trace()
@@ -254,6 +260,14 @@ void ChannelA::clearGpioHistory()
 {
     std::lock_guard lock(mutex_);
     pins_.clearHistory();
+}
+
+void ChannelA::setGpioListener(std::function<void(const GpioOutputs&)> listener)
+{
+    std::lock_guard lock(mutex_);
+    if (listener)
+        listener(pins_.outputs());
+    pins_.setListener(std::move(listener));
 }
 
 void ChannelA::setGpioInputs(uint8_t low, uint8_t high)

@@ -35,6 +35,8 @@ public:
     bool setUsbParameters(uint32_t in, uint32_t out);
 
     void unplug();
+    // The bridge goes away at this board time (<0: never).
+    void unplugAt(int64_t micros);
     bool gone();
 
     // For tests and benchmarks.
@@ -54,6 +56,9 @@ public:
     GpioOutputs outputs();
     std::vector<GpioEvent> gpioHistory();
     void clearGpioHistory();
+    // Called with the board's outputs at once and whenever they change, with the channel's lock held:
+    // it must not call back into the channel.
+    void setGpioListener(std::function<void(const GpioOutputs&)> listener);
     void setGpioInputs(uint8_t low, uint8_t high);
     // Line levels as the engine would read them.
     uint8_t lowPins();
@@ -92,6 +97,7 @@ private:
     void roundTrip(uint64_t UsbCounters::*counter);
     void updateLocked(int64_t now);
     size_t visibleLocked(int64_t now) const;
+    bool goneLocked() { return unplugged_ || (unplugAt_ >= 0 && time_.nowMicros() >= unplugAt_); }
 
     Time& time_;
     std::mutex mutex_;
@@ -104,6 +110,7 @@ private:
     uint8_t latencyMs_ = 16;
     uint32_t readTimeoutMs_ = 0;
     bool unplugged_ = false;
+    int64_t unplugAt_ = -1;
     bool silent_;
     int64_t silentUntil_ = 0;
     std::vector<uint8_t> staleAnswers_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace ondrel::sim {
 
@@ -11,8 +12,32 @@ ChannelB::ChannelB(Time& time, std::vector<uint8_t> source, uint64_t byteRate, s
 {
 }
 
+void ChannelB::storeLocked(const uint8_t* data, size_t n)
+{
+    if (!inTaskRunning_) {
+        // Nobody takes the bytes off the chip: its FIFO overflows and the stream is lost meanwhile.
+        bytesLost_ += n;
+        return;
+    }
+    const size_t stored = std::min(n, ring_.size() - count_);
+    for (size_t done = 0; done < stored;) {
+        const size_t tail = (head_ + count_) % ring_.size();
+        const size_t chunk = std::min(stored - done, ring_.size() - tail);
+        std::memcpy(ring_.data() + tail, data + done, chunk);
+        count_ += chunk;
+        done += chunk;
+    }
+    bytesLost_ += n - stored;
+}
+
 void ChannelB::updateLocked(int64_t now)
 {
+    if (feed_) {
+        if (now > lastUpdate_)
+            feed_->deliver(lastUpdate_, now, [this](const uint8_t* data, size_t n) { storeLocked(data, n); });
+        lastUpdate_ = std::max(lastUpdate_, now);
+        return;
+    }
     if (now <= lastUpdate_ || source_.empty()) {
         lastUpdate_ = std::max(lastUpdate_, now);
         return;
@@ -50,7 +75,7 @@ void ChannelB::updateLocked(int64_t now)
 
 size_t ChannelB::takeLocked(uint8_t* buffer, size_t n)
 {
-    if (byteRate_ == 0) {
+    if (byteRate_ == 0 && !feed_) {
         // Unlimited rate: straight from the source.
         size_t done = 0;
         while (done < n && !source_.empty()) {
@@ -81,7 +106,7 @@ bool ChannelB::queueStatus(uint32_t& bytes)
     if (goneLocked(now))
         return false;
     updateLocked(now);
-    bytes = byteRate_ == 0 ? static_cast<uint32_t>(ring_.size()) : static_cast<uint32_t>(count_);
+    bytes = byteRate_ == 0 && !feed_ ? static_cast<uint32_t>(ring_.size()) : static_cast<uint32_t>(count_);
     return true;
 }
 
@@ -99,14 +124,21 @@ bool ChannelB::read(uint8_t* buffer, uint32_t n, uint32_t& got)
         if (got >= n || now >= deadline || !inTaskRunning_)
             return true;
         // Sleep until the missing bytes can have arrived, or the time-out.
-        const uint64_t missing = n - got;
-        int64_t wait = byteRate_ ? static_cast<int64_t>((missing * 1'000'000 + byteRate_ - 1) / byteRate_) : 0;
-        wait = std::clamp<int64_t>(wait, 1, deadline - now);
+        const int64_t wait = std::clamp<int64_t>(waitLocked(now, n - got), 1, deadline - now);
         lock.unlock();
         time_.sleepMicros(wait);
         lock.lock();
         now = time_.nowMicros();
     }
+}
+
+int64_t ChannelB::waitLocked(int64_t now, uint64_t missing)
+{
+    if (feed_) {
+        const int64_t wait = feed_->waitFor(now, missing);
+        return wait < 0 ? std::numeric_limits<int64_t>::max() : wait;
+    }
+    return byteRate_ ? static_cast<int64_t>((missing * 1'000'000 + byteRate_ - 1) / byteRate_) : 0;
 }
 
 bool ChannelB::purgeRx()
@@ -169,8 +201,17 @@ void ChannelB::setSource(std::vector<uint8_t> source)
 {
     std::lock_guard lock(mutex_);
     updateLocked(time_.nowMicros());
+    feed_.reset();
     source_ = std::move(source);
     sourcePos_ = 0;
+    fraction_ = 0;
+}
+
+void ChannelB::setFeed(std::shared_ptr<StreamFeed> feed)
+{
+    std::lock_guard lock(mutex_);
+    updateLocked(time_.nowMicros());
+    feed_ = std::move(feed);
 }
 
 void ChannelB::unplugAt(int64_t micros)

@@ -1,14 +1,30 @@
 #pragma once
-// Channel B of a simulated bridge: the FIFO that carries the transport stream. Bytes arrive at the
-// carrier's byte rate into a bounded receive queue (what does not fit is lost, as on the real chip);
-// reads take them in order and wait up to the read time-out for the count asked.
+// Channel B of a simulated bridge: the FIFO that carries the transport stream. Bytes arrive into a
+// bounded receive queue (what does not fit is lost, as on the real chip); reads take them in order and
+// wait up to the read time-out for the count asked. The bytes come either from a source played in a loop
+// at a fixed byte rate (free-running), or from a feed that decides when they arrive (the simulated
+// carrier: only while the demodulator delivers a stream).
 #include "sim_time.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace ondrel::sim {
+
+// Where channel B's bytes come from when someone else decides their arrival. Called with the channel's
+// lock held: it must not call back into the channel.
+class StreamFeed {
+public:
+    virtual ~StreamFeed() = default;
+    using Sink = std::function<void(const uint8_t*, size_t)>;
+    // Hands over, in order, the bytes that arrive from board time `from` to `to`.
+    virtual void deliver(int64_t from, int64_t to, const Sink& sink) = 0;
+    // How long from `now` until `bytes` more can have arrived; -1 when nothing is due.
+    virtual int64_t waitFor(int64_t now, uint64_t bytes) = 0;
+};
 
 class ChannelB {
 public:
@@ -25,7 +41,10 @@ public:
     bool restartInTask();
 
     void setByteRate(uint64_t byteRate);
+    // A free-running source from now on (it replaces a feed).
     void setSource(std::vector<uint8_t> source);
+    // The feed's bytes from now on (it replaces the source).
+    void setFeed(std::shared_ptr<StreamFeed> feed);
     void unplugAt(int64_t micros); // absolute time; <0 never
     void unplug();
     bool gone();
@@ -40,10 +59,13 @@ private:
     void updateLocked(int64_t now);
     bool goneLocked(int64_t now) const { return unplugged_ || (unplugAt_ >= 0 && now >= unplugAt_); }
     size_t takeLocked(uint8_t* buffer, size_t n);
+    void storeLocked(const uint8_t* data, size_t n);
+    int64_t waitLocked(int64_t now, uint64_t missing);
 
     Time& time_;
     std::mutex mutex_;
     std::vector<uint8_t> source_;
+    std::shared_ptr<StreamFeed> feed_;
     size_t sourcePos_ = 0; // next source byte to enter the queue
     uint64_t byteRate_;
     std::vector<uint8_t> ring_;

@@ -7,6 +7,8 @@ namespace {
 constexpr uint16_t path1First = 0xF400;
 constexpr uint16_t path1Last = 0xF5FF;
 constexpr uint16_t pathOffset = 0x200;
+// The write log keeps the most recent writes only, so a long run does not grow without bound.
+constexpr size_t writeLogLimit = 1 << 16;
 } // namespace
 
 uint8_t Demodulator::defaultIdentity(DemodChip chip)
@@ -45,24 +47,36 @@ bool Demodulator::write(uint8_t byte)
     if (refused_.count(pointer_))
         return false;
     if (inFile(pointer_)) {
+        if (writes_.size() >= writeLogLimit)
+            writes_.erase(writes_.begin(), writes_.begin() + writeLogLimit / 2);
         writes_.emplace_back(pointer_, byte);
         if (!owned_[pointer_ - FirstRegister])
             regs_[pointer_ - FirstRegister] = byte;
+        if (behaviour_)
+            behaviour_->written(pointer_, byte);
     }
     ++pointer_;
     return true;
 }
 
+uint8_t Demodulator::readLocked(uint16_t address)
+{
+    if (behaviour_ && inFile(address))
+        if (const auto v = behaviour_->answer(address))
+            return *v;
+    return regLocked(address);
+}
+
 uint8_t Demodulator::read()
 {
     std::lock_guard lock(mutex_);
-    return regLocked(pointer_++);
+    return readLocked(pointer_++);
 }
 
 uint8_t Demodulator::reg(uint16_t address)
 {
     std::lock_guard lock(mutex_);
-    return regLocked(address);
+    return readLocked(address);
 }
 
 void Demodulator::setReg(uint16_t address, uint8_t value)
@@ -116,6 +130,12 @@ void Demodulator::clearWrites()
 {
     std::lock_guard lock(mutex_);
     writes_.clear();
+}
+
+void Demodulator::setBehaviour(std::shared_ptr<DemodulatorBehaviour> behaviour)
+{
+    std::lock_guard lock(mutex_);
+    behaviour_ = std::move(behaviour);
 }
 
 } // namespace ondrel::sim

@@ -15,12 +15,17 @@
 // On the STV0910 a per-path register of path 2 sits 0x200 below the path-1 register of the same name
 // (0xF4xx/0xF5xx -> 0xF2xx/0xF3xx); pathAddress() and the path accessors follow that rule.
 //
+// A behaviour (the simulated carrier) can be given the chip: it hears every register write the bus
+// delivers and answers the registers it models before the file does.
+//
 // Thread-safe: the bus calls it under the channel's lock, tests read it from their own thread.
 #include "i2c_device.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -28,6 +33,17 @@
 namespace ondrel::sim {
 
 enum class DemodChip : uint8_t { Stv0903, Stv0913, Stv0910 };
+
+// What the chip does with its registers beyond keeping them. Called with the demodulator's lock held:
+// it must not call back into the demodulator.
+class DemodulatorBehaviour {
+public:
+    virtual ~DemodulatorBehaviour() = default;
+    // A register write the bus delivered and the chip acknowledged (owned registers included).
+    virtual void written(uint16_t address, uint8_t value) = 0;
+    // The value of a register the behaviour models; nothing for the others (they read from the file).
+    virtual std::optional<uint8_t> answer(uint16_t address) = 0;
+};
 
 class Demodulator final : public I2cDevice {
 public:
@@ -73,15 +89,18 @@ public:
     void refuseWrites(uint16_t address);
     void clearRefusals();
 
-    // Every register write the bus delivered, in order: (register, value).
+    // The register writes the bus delivered, in order (the latest 65536 at least): (register, value).
     std::vector<std::pair<uint16_t, uint8_t>> writes();
     void clearWrites();
+
+    void setBehaviour(std::shared_ptr<DemodulatorBehaviour> behaviour);
 
 private:
     static constexpr size_t registerCount = 0x1000;
 
     bool inFile(uint32_t address) const { return address >= FirstRegister && address - FirstRegister < registerCount; }
     uint8_t regLocked(uint16_t address) const { return inFile(address) ? regs_[address - FirstRegister] : 0; }
+    uint8_t readLocked(uint16_t address);
 
     const DemodChip chip_;
     std::mutex mutex_;
@@ -91,6 +110,7 @@ private:
     uint16_t pointer_ = 0;
     int pointerBytesSeen_ = 0; // of the current write transaction
     std::vector<std::pair<uint16_t, uint8_t>> writes_;
+    std::shared_ptr<DemodulatorBehaviour> behaviour_;
 };
 
 } // namespace ondrel::sim

@@ -14,15 +14,16 @@ namespace {
 constexpr uint16_t VTH34 = 0xF536;
 
 // The tuner(s) and LNAs of a module kind, behind the repeater (`open` tells whether it is).
-void attachTunersAndLnas(ChannelA& channel, Time& time, int nimKind, const std::function<bool()>& open,
-                         std::map<uint8_t, std::shared_ptr<I2cDevice>>& attached)
+TunerModels attachTunersAndLnas(ChannelA& channel, Time& time, int nimKind, const std::function<bool()>& open,
+                                std::map<uint8_t, std::shared_ptr<I2cDevice>>& attached)
 {
-    const TunerModels models = attachTunerModels(channel, time, nimKind, open);
+    TunerModels models = attachTunerModels(channel, time, nimKind, open);
     const std::pair<uint8_t, std::shared_ptr<I2cDevice>> chips[] = {
         {0xC0, models.tuner}, {0xC6, models.secondTuner}, {0xC8, models.lna}, {0xCE, models.secondLna}};
     for (const auto& [address, chip] : chips)
         if (chip)
             attached[address] = chip;
+    return models;
 }
 
 DemodChip chipAt(uint8_t address) { return address == 0xD2 || address == 0xD6 ? DemodChip::Stv0910 : DemodChip::Stv0903; }
@@ -74,8 +75,34 @@ FrontEnd BuildFrontEnd(ChannelA& channel, Time& time, const FrontEndSetup& setup
         const auto d = demod.lock();
         return d && d->anyRepeaterOpen();
     };
-    attachTunersAndLnas(channel, time, setup.nimKind, open, fe.behindRepeater);
+    fe.tuners = attachTunersAndLnas(channel, time, setup.nimKind, open, fe.behindRepeater);
     return fe;
+}
+
+void AttachCarriers(FrontEnd& fe, ChannelA& channelA, ChannelB& channelB, Time& time, int nimKind, double loErrorPpm,
+                    std::vector<CarrierModel::Carrier> carriers)
+{
+    if (!fe.demodulator || carriers.empty())
+        return;
+    CarrierModel::Tuners tuners{fe.tuners.tuner, fe.tuners.secondTuner};
+    if (nimKind == 5 || nimKind == 6)
+        tuners.inputB = fe.tuners.tuner; // one chip, its input switch routes A or B
+    fe.carrier = std::make_shared<CarrierModel>(time, fe.demodulator->chip(), nimKind, loErrorPpm, tuners,
+                                                std::move(carriers));
+    // The listeners hold the model weakly: the tuners and the channel outlive no one they keep alive.
+    const std::weak_ptr<CarrierModel> model = fe.carrier;
+    fe.demodulator->setBehaviour(fe.carrier);
+    for (const auto& tuner : {fe.tuners.tuner, fe.tuners.secondTuner})
+        if (tuner)
+            tuner->setWriteListener([model] {
+                if (const auto m = model.lock())
+                    m->tunerWritten();
+            });
+    channelA.setGpioListener([model](const GpioOutputs& outputs) {
+        if (const auto m = model.lock())
+            m->gpioChanged(outputs);
+    });
+    channelB.setFeed(fe.carrier);
 }
 
 } // namespace ondrel::sim

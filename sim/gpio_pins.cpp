@@ -89,6 +89,8 @@ void GpioPins::noteChange()
     if (history_.size() >= historyLimit)
         history_.erase(history_.begin(), history_.begin() + historyLimit / 2);
     history_.push_back({time_.nowMicros(), now});
+    if (listener_)
+        listener_(now);
 }
 
 } // namespace ondrel::sim

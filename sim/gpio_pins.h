@@ -6,6 +6,7 @@
 #include "sim_time.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ondrel::sim {
@@ -47,6 +48,8 @@ public:
     GpioOutputs outputs() const;
     const std::vector<GpioEvent>& history() const { return history_; }
     void clearHistory() { history_.clear(); }
+    // Called with the outputs whenever they change (by the owner's serialised calls).
+    void setListener(std::function<void(const GpioOutputs&)> listener) { listener_ = std::move(listener); }
 
 private:
     void noteChange();
@@ -57,6 +60,7 @@ private:
     uint8_t lowInputs_, highInputs_;
     GpioOutputs last_;
     std::vector<GpioEvent> history_;
+    std::function<void(const GpioOutputs&)> listener_;
 };
 
 } // namespace ondrel::sim

@@ -1,6 +1,7 @@
 #include "scenario.h"
 
 #include "calibration_encoder.h"
+#include "scenario_numbers.h"
 
 #include <ini.h>
 
@@ -26,30 +27,11 @@ Scenario defaultScenario()
     // The board was calibrated: its user area begins with a record of +0.50 ppm.
     if (const auto record = EncodeCalibrationPpm(0.5))
         s.bridges[0].eepromUserArea.assign(record->begin(), record->end());
+    s.bridges[0].carriers.push_back({});
     return s;
 }
 
 namespace {
-
-bool parseInt(std::string_view text, int64_t& out)
-{
-    int base = 10;
-    bool negative = false;
-    if (!text.empty() && text.front() == '-') {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    uint64_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return false;
-    out = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
-    return true;
-}
 
 bool parseHexBytes(std::string_view text, std::vector<uint8_t>& out)
 {
@@ -70,144 +52,202 @@ bool parseHexBytes(std::string_view text, std::vector<uint8_t>& out)
     return true;
 }
 
+// The largest section number of a kind ([device63], [bridge63], [carrier63]): each bridge costs its
+// channel B queue (1 MiB), so a scenario cannot ask for an unbounded number of them.
+constexpr int64_t lastSectionNumber = 63;
+constexpr int64_t largestUserArea = 65536;
+constexpr int64_t largestByteRate = 100'000'000; // above the fastest carrier's stream
+constexpr int64_t largestUnplugMs = 1'000'000'000; // about 11 days
+constexpr int64_t largestMicros = 3'600'000'000; // an hour
+constexpr int64_t uint32Max = 0xFFFFFFFF;
+
 struct Loader {
     Scenario scenario;
     std::filesystem::path directory;
     std::map<int, DeviceEntry> devices;
     std::map<int, BridgeSetup> bridges;
+    std::map<int, CarrierSetup> carriers;
     std::string error;
 
     bool fail(const std::string& section, const std::string& name, const std::string& why)
     {
         if (error.empty())
-            error = "[" + section + "] " + name + ": " + why;
+            error = "[" + section + "] " + (name.empty() ? "" : name + ": ") + why;
         return false;
     }
 
-    static bool indexed(std::string_view section, std::string_view prefix, int& index)
+    // A section [<prefix><n>]: false when the section has another name; `valid` false when the number
+    // is not one of 0 to 63.
+    static bool indexed(std::string_view section, std::string_view prefix, int& index, bool& valid)
     {
         if (section.substr(0, prefix.size()) != prefix)
             return false;
         int64_t v = 0;
-        if (!parseInt(section.substr(prefix.size()), v) || v < 0 || v > 63)
+        valid = ParseScenarioInt(section.substr(prefix.size()), v) && v >= 0 && v <= lastSectionNumber;
+        index = valid ? static_cast<int>(v) : 0;
+        return true;
+    }
+
+    bool setLibrary(const std::string& name, const std::string& value, std::string& why)
+    {
+        int64_t n = 0;
+        if (name == "present" || name == "driver_version_fails") {
+            if (!ParseBoundedInt(value, 0, 1, n, why))
+                return false;
+            (name == "present" ? scenario.libraryPresent : scenario.driverVersionFails) = n != 0;
+        } else if (name == "version" || name == "driver_version") {
+            if (!ParseBoundedInt(value, 0, uint32Max, n, why))
+                return false;
+            (name == "version" ? scenario.libraryVersion : scenario.driverVersion) = static_cast<uint32_t>(n);
+        } else {
+            why = "unknown key";
             return false;
-        index = static_cast<int>(v);
+        }
+        return true;
+    }
+
+    bool setDevice(DeviceEntry& d, const std::string& name, const std::string& value, std::string& why)
+    {
+        int64_t n = 0;
+        if (name == "description")
+            d.description = value;
+        else if (name == "serial")
+            d.serial = value;
+        else if (name == "channel") {
+            if (value != "A" && value != "B")
+                return why = "must be A or B", false;
+            d.channel = value[0];
+        } else if (name == "bridge") {
+            if (!ParseBoundedInt(value, -1, lastSectionNumber, n, why))
+                return false;
+            d.bridge = static_cast<int>(n);
+        } else if (name == "type" || name == "id" || name == "loc_id") {
+            if (!ParseBoundedInt(value, 0, uint32Max, n, why))
+                return false;
+            (name == "type" ? d.type : name == "id" ? d.id : d.locId) = static_cast<uint32_t>(n);
+        } else if (name == "fail_serial" || name == "fail_description" || name == "held") {
+            if (!ParseBoundedInt(value, 0, 1, n, why))
+                return false;
+            (name == "fail_serial" ? d.failSerial : name == "fail_description" ? d.failDescription : d.heldElsewhere) =
+                n != 0;
+        } else {
+            why = "unknown key";
+            return false;
+        }
+        return true;
+    }
+
+    bool setBridge(BridgeSetup& b, const std::string& name, const std::string& value, std::string& why)
+    {
+        int64_t n = 0;
+        if (name == "calibration_ppm") {
+            // The user area begins with a calibration record for this correction.
+            double ppm = 0;
+            const auto record = ParseScenarioDouble(value, ppm) ? EncodeCalibrationPpm(ppm) : std::nullopt;
+            if (!record)
+                return why = "not a ppm value from -9.99 to 99.99: " + value, false;
+            if (b.eepromUserArea.size() < record->size())
+                b.eepromUserArea.resize(record->size(), 0xFF);
+            std::copy(record->begin(), record->end(), b.eepromUserArea.begin());
+            return true;
+        }
+        if (name == "eeprom_user_area" || name == "unknown_commands" || name == "stale_answers") {
+            std::vector<uint8_t>& bytes = name == "eeprom_user_area" ? b.eepromUserArea
+                                          : name == "unknown_commands" ? b.unknownCommands
+                                                                       : b.staleAnswers;
+            if (!parseHexBytes(value, bytes))
+                return why = "bad hex bytes", false;
+            if (bytes.size() > static_cast<size_t>(largestUserArea))
+                return why = "more than " + std::to_string(largestUserArea) + " bytes", false;
+            return true;
+        }
+        if (name == "ts_file") {
+            std::filesystem::path p(value);
+            b.tsFile = (p.is_absolute() ? p : directory / p).string();
+            return true;
+        }
+        if (name == "lo_error_ppm") {
+            double ppm = 0;
+            if (!ParseBoundedDouble(value, -100, 100, ppm, why))
+                return false;
+            b.loErrorPpm = ppm;
+            return true;
+        }
+        if (!ParseScenarioInt(value, n))
+            return why = "not a number: " + value, false;
+        if (SetFrontEndKey(b.frontEnd, name, n, why))
+            return why.empty();
+        struct Bounded {
+            const char* key;
+            int64_t low, high;
+        };
+        static const Bounded bounds[] = {
+            {"eeprom_user_area_size", 0, largestUserArea},
+            {"ts_rate", 0, largestByteRate},
+            {"unplug_at_ms", -1, largestUnplugMs},
+            {"gpio_low_inputs", 0, 0xFF},
+            {"gpio_high_inputs", 0, 0xFF},
+            {"usb_round_trip_us", 0, 1'000'000},
+            {"engine_silent", 0, 1},
+            {"stale_answers_at_us", 0, largestMicros},
+            {"nack_address", 0, 0xFF},
+            {"nack_after", 0, 1'000'000},
+            {"nack_times", -1, 1'000'000'000},
+        };
+        const auto bound = std::find_if(std::begin(bounds), std::end(bounds), [&](const Bounded& k) { return name == k.key; });
+        if (bound == std::end(bounds))
+            return why = "unknown key", false;
+        if (!ParseBoundedInt(value, bound->low, bound->high, n, why))
+            return false;
+        if (name == "eeprom_user_area_size")
+            b.eepromUserAreaSize = static_cast<uint32_t>(n);
+        else if (name == "ts_rate")
+            b.tsByteRate = static_cast<uint64_t>(n);
+        else if (name == "unplug_at_ms")
+            b.unplugAtMicros = n < 0 ? -1 : n * 1000;
+        else if (name == "gpio_low_inputs")
+            b.gpioLowInputs = static_cast<uint8_t>(n);
+        else if (name == "gpio_high_inputs")
+            b.gpioHighInputs = static_cast<uint8_t>(n);
+        else if (name == "usb_round_trip_us")
+            b.usbRoundTripMicros = n;
+        else if (name == "engine_silent")
+            b.engineSilent = n != 0;
+        else if (name == "stale_answers_at_us")
+            b.staleAnswersAtMicros = n;
+        else {
+            // One fault per bridge in a file; the three keys describe it.
+            b.nackFaults.resize(1);
+            NackFault& f = b.nackFaults[0];
+            if (name == "nack_address")
+                f.address = static_cast<uint8_t>(n & 0xFE);
+            else if (name == "nack_after")
+                f.after = static_cast<int>(n);
+            else
+                f.times = static_cast<int>(n);
+        }
         return true;
     }
 
     bool set(const std::string& section, const std::string& name, const std::string& value)
     {
-        int64_t n = 0;
-        const bool isInt = parseInt(value, n);
-        auto needInt = [&]() { return isInt || fail(section, name, "not a number: " + value); };
+        std::string why;
         int index = 0;
-        if (section == "library") {
-            if (!needInt())
-                return false;
-            if (name == "present")
-                scenario.libraryPresent = n != 0;
-            else if (name == "version")
-                scenario.libraryVersion = static_cast<uint32_t>(n);
-            else if (name == "driver_version")
-                scenario.driverVersion = static_cast<uint32_t>(n);
-            else if (name == "driver_version_fails")
-                scenario.driverVersionFails = n != 0;
-            else
-                return fail(section, name, "unknown key");
-            return true;
-        }
-        if (indexed(section, "device", index)) {
-            DeviceEntry& d = devices[index];
-            if (name == "description")
-                d.description = value;
-            else if (name == "serial")
-                d.serial = value;
-            else if (name == "channel") {
-                if (value != "A" && value != "B")
-                    return fail(section, name, "must be A or B");
-                d.channel = value[0];
-            } else if (!needInt())
-                return false;
-            else if (name == "bridge")
-                d.bridge = static_cast<int>(n);
-            else if (name == "type")
-                d.type = static_cast<uint32_t>(n);
-            else if (name == "id")
-                d.id = static_cast<uint32_t>(n);
-            else if (name == "loc_id")
-                d.locId = static_cast<uint32_t>(n);
-            else if (name == "fail_serial")
-                d.failSerial = n != 0;
-            else if (name == "fail_description")
-                d.failDescription = n != 0;
-            else if (name == "held")
-                d.heldElsewhere = n != 0;
-            else
-                return fail(section, name, "unknown key");
-            return true;
-        }
-        if (indexed(section, "bridge", index)) {
-            BridgeSetup& b = bridges[index];
-            if (name == "calibration_ppm") {
-                // The user area begins with a calibration record for this correction.
-                double ppm = 0;
-                const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ppm);
-                const bool whole = ec == std::errc() && end == value.data() + value.size();
-                const auto record = whole ? EncodeCalibrationPpm(ppm) : std::nullopt;
-                if (!record)
-                    return fail(section, name, "not a ppm value from -9.99 to 99.99: " + value);
-                if (b.eepromUserArea.size() < record->size())
-                    b.eepromUserArea.resize(record->size(), 0xFF);
-                std::copy(record->begin(), record->end(), b.eepromUserArea.begin());
-                return true;
-            }
-            if (name == "eeprom_user_area")
-                return parseHexBytes(value, b.eepromUserArea) || fail(section, name, "bad hex bytes");
-            if (name == "unknown_commands")
-                return parseHexBytes(value, b.unknownCommands) || fail(section, name, "bad hex bytes");
-            if (name == "stale_answers")
-                return parseHexBytes(value, b.staleAnswers) || fail(section, name, "bad hex bytes");
-            if (name == "ts_file") {
-                std::filesystem::path p(value);
-                b.tsFile = (p.is_absolute() ? p : directory / p).string();
-                return true;
-            }
-            if (!needInt())
-                return false;
-            std::string why;
-            if (SetFrontEndKey(b.frontEnd, name, n, why))
-                return why.empty() || fail(section, name, why);
-            if (name == "eeprom_user_area_size")
-                b.eepromUserAreaSize = static_cast<uint32_t>(n);
-            else if (name == "ts_rate")
-                b.tsByteRate = static_cast<uint64_t>(n);
-            else if (name == "unplug_at_ms")
-                b.unplugAtMicros = n < 0 ? -1 : n * 1000;
-            else if (name == "gpio_low_inputs" || name == "gpio_high_inputs") {
-                if (n < 0 || n > 0xFF)
-                    return fail(section, name, "must be a byte");
-                (name == "gpio_low_inputs" ? b.gpioLowInputs : b.gpioHighInputs) = static_cast<uint8_t>(n);
-            } else if (name == "usb_round_trip_us")
-                b.usbRoundTripMicros = std::max<int64_t>(n, 0);
-            else if (name == "engine_silent")
-                b.engineSilent = n != 0;
-            else if (name == "stale_answers_at_us")
-                b.staleAnswersAtMicros = std::max<int64_t>(n, 0);
-            else if (name == "nack_address" || name == "nack_after" || name == "nack_times") {
-                // One fault per bridge in a file; the three keys describe it.
-                b.nackFaults.resize(1);
-                NackFault& f = b.nackFaults[0];
-                if (name == "nack_address")
-                    f.address = static_cast<uint8_t>(n & 0xFE);
-                else if (name == "nack_after")
-                    f.after = static_cast<int>(std::max<int64_t>(n, 0));
-                else
-                    f.times = n < 0 ? -1 : static_cast<int>(n);
-            } else
-                return fail(section, name, "unknown key");
-            return true;
-        }
-        return fail(section, name, "unknown section");
+        bool valid = false;
+        bool ok = false;
+        if (section == "library")
+            ok = setLibrary(name, value, why);
+        else if (indexed(section, "device", index, valid))
+            ok = valid && setDevice(devices[index], name, value, why);
+        else if (indexed(section, "bridge", index, valid))
+            ok = valid && setBridge(bridges[index], name, value, why);
+        else if (indexed(section, "carrier", index, valid))
+            ok = valid && SetCarrierKey(carriers[index], name, value, directory.string(), why);
+        else
+            return fail(section, "", "unknown section");
+        if (!valid && section != "library")
+            return fail(section, "", "sections are numbered from 0 to " + std::to_string(lastSectionNumber));
+        return ok || fail(section, name, why);
     }
 
     static int handler(void* user, const char* section, const char* name, const char* value)
@@ -244,9 +284,19 @@ bool loadScenario(const std::string& path, Scenario& scenario, std::string& erro
         bridgeCount = std::max(bridgeCount, i + 1);
     for (const auto& d : loader.scenario.devices)
         bridgeCount = std::max(bridgeCount, d.bridge + 1);
+    for (const auto& [i, c] : loader.carriers)
+        bridgeCount = std::max(bridgeCount, c.bridge + 1);
     loader.scenario.bridges.resize(bridgeCount);
     for (auto& [i, b] : loader.bridges)
         loader.scenario.bridges[i] = b;
+    for (auto& [i, c] : loader.carriers) {
+        if (const std::string why = FinishCarrier(c); !why.empty()) {
+            error = path + ": [carrier" + std::to_string(i) + "] " + why;
+            return false;
+        }
+        c.index = i;
+        loader.scenario.bridges[c.bridge].carriers.push_back(c);
+    }
     scenario = std::move(loader.scenario);
     return true;
 }

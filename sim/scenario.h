@@ -1,9 +1,11 @@
 #pragma once
 // What a simulated set-up looks like: the driver library, the device list and the bridges behind it.
 // Loaded from an ini file (format in sim/README.md) or built in.
+#include "carrier_setup.h"
 #include "front_end_setup.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,11 @@ struct BridgeSetup {
     std::vector<NackFault> nackFaults;
     // The front-end module on channel A's I2C bus (keys in sim/README.md).
     FrontEndSetup frontEnd;
+    // The carriers on its antenna inputs; with none, channel B runs free (tsFile at tsByteRate).
+    std::vector<CarrierSetup> carriers;
+    // How far the tuner's reference is off, in ppm (its local oscillators sit that much low); nothing:
+    // the correction its calibration record holds (0 without a record).
+    std::optional<double> loErrorPpm;
 };
 
 struct Scenario {
@@ -62,7 +69,7 @@ struct Scenario {
     std::vector<BridgeSetup> bridges;
 };
 
-// The built-in set-up: one Rendax-Pro (both channels, A listed first).
+// The built-in set-up: one Rendax-Pro (both channels, A listed first) with the default carrier on input A.
 Scenario defaultScenario();
 
 // Reads a scenario file. Relative file names inside it are taken from the file's directory.

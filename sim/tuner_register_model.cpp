@@ -42,6 +42,15 @@ void TunerRegisterModel::start(bool read)
 
 bool TunerRegisterModel::write(uint8_t byte)
 {
+    std::function<void()> listener;
+    const bool ack = writeLocked(byte, listener);
+    if (listener)
+        listener();
+    return ack;
+}
+
+bool TunerRegisterModel::writeLocked(uint8_t byte, std::function<void()>& listener)
+{
     std::lock_guard lock(mutex_);
     if (!pointerSet_) {
         pointer_ = byte;
@@ -72,6 +81,7 @@ bool TunerRegisterModel::write(uint8_t byte)
         if (r.reg == reg)
             regs_[reg] |= r.mask;
     writtenLocked(reg, byte, now);
+    listener = listener_;
     return true;
 }
 
@@ -120,6 +130,12 @@ void TunerRegisterModel::setCalibrationStuck(bool stuck)
 {
     std::lock_guard lock(mutex_);
     stuck_ = stuck;
+}
+
+void TunerRegisterModel::setWriteListener(std::function<void()> listener)
+{
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
 }
 
 double TunerRegisterModel::frequencyKhz(int) { return 0.0; }

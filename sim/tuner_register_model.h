@@ -11,6 +11,7 @@
 #include "sim_time.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     // Fault: calibrations started from now on never end.
     void setCalibrationStuck(bool stuck);
 
+    // Called after every register the master wrote, outside the chip's lock (the simulated carrier
+    // looks at the tuning again).
+    void setWriteListener(std::function<void()> listener);
+
     // The frequency in kHz the chip's synthesiser is set to (tuner 0 or 1 of a dual chip); 0 for a chip
     // without one.
     virtual double frequencyKhz(int tuner = 0);
@@ -66,6 +71,7 @@ protected:
 
 private:
     void updateLocked();
+    bool writeLocked(uint8_t byte, std::function<void()>& listener);
 
     struct Running {
         uint8_t reg;
@@ -83,6 +89,7 @@ private:
     uint8_t pointer_ = 0;
     bool pointerSet_ = false; // of the current write transaction
     bool stuck_ = false;
+    std::function<void()> listener_;
 };
 
 } // namespace ondrel::sim

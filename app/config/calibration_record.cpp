@@ -43,12 +43,8 @@ PpmRecordResult ReadEEpromAndDecodPPM(const EepromUserAreaRead& read)
         return result;
     }
 
-    std::array<int32_t, KeyBytes> offsets{};
-    for (size_t p = 0; p < KeyBytes; ++p)
-        offsets[p] = PositionOffset(p, record[p]);
-    std::string text(RecordBytes, '\0');
-    for (size_t j = 0; j < RecordBytes; ++j)
-        text[j] = static_cast<char>(RecoverCode(record[j], offsets[j % KeyBytes]));
+    const auto characters = RecoverRecordText(record);
+    const std::string text(characters.begin(), characters.end());
 
     const bool marked = text[MarkerPosition] == ValidityMarker[0] && text[MarkerPosition + 1] == ValidityMarker[1];
     const auto hundredths = ParseInteger(std::string_view(text).substr(ValuePosition, ValueLength));

@@ -128,7 +128,8 @@ TEST_F(BridgeFixture, CloseIfOpenCallsTheDriverOnlyForAnOpenDevice)
 TEST_F(BridgeFixture, ReadsNeverPassTheReceiveBuffers)
 {
     sim::Scenario s = sim::defaultScenario();
-    s.bridges[0].tsByteRate = 0; // as fast as it is read
+    s.bridges[0].carriers.clear(); // channel B runs free...
+    s.bridges[0].tsByteRate = 0;   // ...as fast as it is read
     make(s);
     ASSERT_EQ(devices->OpenDeviceB(1), d2xx::status::ok);
     EXPECT_EQ(devices->ReadDeviceB(5000), static_cast<uint32_t>(hw::BridgeDevices::TsBlockSize));

@@ -1,0 +1,149 @@
+#include "carrier_setup.h"
+
+#include "dvb_modes.h"
+#include "scenario_numbers.h"
+
+#include <filesystem>
+#include <utility>
+
+namespace ondrel::sim {
+
+namespace {
+
+bool flag(const std::string& value, bool& out, std::string& error)
+{
+    int64_t v = 0;
+    if (!ParseBoundedInt(value, 0, 1, v, error))
+        return false;
+    out = v != 0;
+    return true;
+}
+
+// "8PSK 3/4" -> 8PSK and "3/4"; a rate alone is QPSK.
+bool splitModulation(const std::string& text, Modulation& modulation, std::string& rate)
+{
+    static const std::pair<const char*, Modulation> names[] = {
+        {"QPSK ", Modulation::Qpsk}, {"8PSK ", Modulation::Psk8}, {"16APSK ", Modulation::Apsk16},
+        {"32APSK ", Modulation::Apsk32}};
+    modulation = Modulation::Qpsk;
+    rate = text;
+    for (const auto& [prefix, m] : names) {
+        const std::string p(prefix);
+        if (text.compare(0, p.size(), p) == 0) {
+            modulation = m;
+            rate = text.substr(p.size());
+            return true;
+        }
+    }
+    return text.find(' ') == std::string::npos;
+}
+
+} // namespace
+
+double CarrierSetup::usefulBitRate() const
+{
+    if (!dvbs2)
+        return DvbSUsefulBitRate(symbolRate, DvbSRateAt(dvbsRate));
+    const auto m = ModcodOf(modcod);
+    return m ? DvbS2UsefulBitRate(symbolRate, *m, shortFrames, pilots) : 0.0;
+}
+
+double CarrierSetup::thresholdDb() const
+{
+    if (!dvbs2)
+        return DvbSRateAt(dvbsRate).cnDb;
+    const auto m = ModcodOf(modcod);
+    return m ? m->esN0Db : 0.0;
+}
+
+bool SetCarrierKey(CarrierSetup& c, const std::string& name, const std::string& value, const std::string& directory,
+                   std::string& error)
+{
+    int64_t n = 0;
+    if (name == "bridge") {
+        if (!ParseBoundedInt(value, 0, 63, n, error))
+            return false;
+        c.bridge = static_cast<int>(n);
+    } else if (name == "input") {
+        if (value != "A" && value != "B")
+            return error = "must be A or B: " + value, false;
+        c.input = value[0];
+    } else if (name == "frequency_khz") {
+        if (!ParseBoundedInt(value, 1, 4'000'000, n, error))
+            return false;
+        c.frequencyKhz = static_cast<uint32_t>(n);
+    } else if (name == "symbol_rate") {
+        if (!ParseBoundedInt(value, 1'000, 60'000'000, n, error))
+            return false;
+        c.symbolRate = static_cast<uint32_t>(n);
+    } else if (name == "mode") {
+        if (value != "dvbs2" && value != "dvbs")
+            return error = "must be dvbs2 or dvbs: " + value, false;
+        c.dvbs2 = value == "dvbs2";
+    } else if (name == "modcod") {
+        if (!ParseBoundedInt(value, 1, 28, n, error))
+            return false;
+        c.modcod = static_cast<int>(n);
+        c.codeRate.clear();
+    } else if (name == "code_rate") {
+        c.codeRate = value;
+    } else if (name == "frame") {
+        if (value != "long" && value != "short")
+            return error = "must be long or short: " + value, false;
+        c.shortFrames = value == "short";
+    } else if (name == "pilots") {
+        return flag(value, c.pilots, error);
+    } else if (name == "rolloff") {
+        double r = 0;
+        if (!ParseBoundedDouble(value, 0.2, 0.35, r, error))
+            return false;
+        if (r != 0.35 && r != 0.25 && r != 0.2)
+            return error = "must be 0.35, 0.25 or 0.20: " + value, false;
+        c.rolloff = r;
+    } else if (name == "cn_db") {
+        return ParseBoundedDouble(value, -10, 40, c.cnDb, error);
+    } else if (name == "level_dbm") {
+        return ParseBoundedDouble(value, -130, 10, c.levelDbm, error);
+    } else if (name == "lnb_volts") {
+        if (!ParseBoundedInt(value, 0, 18, n, error))
+            return false;
+        if (n != 0 && n != 13 && n != 18)
+            return error = "must be 0, 13 or 18: " + value, false;
+        c.lnbVolts = static_cast<int>(n);
+    } else if (name == "tone") {
+        return flag(value, c.tone, error);
+    } else if (name == "ts_file") {
+        const std::filesystem::path p(value);
+        c.tsFile = (p.is_absolute() ? p : std::filesystem::path(directory) / p).string();
+    } else {
+        error = "unknown key";
+        return false;
+    }
+    return true;
+}
+
+std::string FinishCarrier(CarrierSetup& c)
+{
+    if (!c.codeRate.empty()) {
+        if (!c.dvbs2) {
+            const auto index = DvbSRateIndex(c.codeRate);
+            if (!index)
+                return "code_rate: a DVB-S carrier takes 1/2, 2/3, 3/4, 5/6, 6/7 or 7/8: " + c.codeRate;
+            c.dvbsRate = *index;
+        } else {
+            Modulation modulation{};
+            std::string rate;
+            const auto number = splitModulation(c.codeRate, modulation, rate) ? ModcodNumber(modulation, rate)
+                                                                             : std::nullopt;
+            if (!number)
+                return "code_rate: no DVB-S2 MODCOD has this rate: " + c.codeRate;
+            c.modcod = *number;
+        }
+        c.codeRate.clear();
+    }
+    if (c.dvbs2 && c.shortFrames && ModcodOf(c.modcod)->kbchShort == 0)
+        return "modcod: rate 9/10 has no short frame";
+    return {};
+}
+
+} // namespace ondrel::sim

@@ -1,0 +1,45 @@
+#pragma once
+// A carrier on the simulated board's antenna inputs, as a scenario gives it ([carrierN] sections; keys in
+// sim/README.md). The defaults are the built-in board's carrier: DVB-S2 QPSK 3/4 at 250,000 S/s on
+// 1,255,000 kHz at input A.
+#include <cstdint>
+#include <string>
+
+namespace ondrel::sim {
+
+struct CarrierSetup {
+    int index = 0;                     // N of its [carrierN] section
+    int bridge = 0;                    // the bridge whose inputs receive it
+    char input = 'A';                  // 'A' or 'B'
+    uint32_t frequencyKhz = 1'255'000; // at the tuner input (after the LNB)
+    uint32_t symbolRate = 250'000;     // S/s
+    bool dvbs2 = true;
+    int modcod = 7;                    // DVB-S2: 1 to 28
+    int dvbsRate = 2;                  // DVB-S: index of 1/2, 2/3, 3/4, 5/6, 6/7, 7/8
+    std::string codeRate;              // as the scenario gave it, until FinishCarrier takes it
+    bool shortFrames = false;
+    bool pilots = true;
+    double rolloff = 0.35;             // 0.35, 0.25 or 0.20
+    double cnDb = 12.0;
+    double levelDbm = -50.0;
+    int lnbVolts = 0;                  // the LNB supply the input must give: 0 (none), 13 or 18
+    bool tone = false;                 // the 22 kHz tone the input must carry
+    std::string tsFile;                // its transport stream; empty: the built-in clip
+
+    // Bit rate of the transport stream it carries.
+    double usefulBitRate() const;
+    // The C/N from which the FEC decodes without error (dB).
+    double thresholdDb() const;
+};
+
+// Takes one key of a [carrierN] section; false with `error` set when the key is unknown or its value is
+// not acceptable. `directory` completes a relative ts_file.
+bool SetCarrierKey(CarrierSetup& carrier, const std::string& name, const std::string& value,
+                   const std::string& directory, std::string& error);
+
+// Settles what only the whole section can tell: the code rate against the standard (DVB-S "3/4"; DVB-S2
+// "3/4" for QPSK or with its modulation, "8PSK 3/4"), a MODCOD whose rate has no short frame. Empty when
+// the carrier is acceptable, else the reason.
+std::string FinishCarrier(CarrierSetup& carrier);
+
+} // namespace ondrel::sim
