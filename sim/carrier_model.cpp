@@ -516,9 +516,10 @@ void CarrierModel::deliver(int64_t from, int64_t to, const Sink& sink)
         if (c < 0 || b <= a)
             return;
         TsLooper& stream = *carriers_[static_cast<size_t>(c)].stream;
+        // What was sent while nobody received it is passed over; the output starts again with a packet.
         const uint64_t begin = bytePosition(static_cast<size_t>(c), a);
         if (stream.position() < begin)
-            stream.skip(begin - stream.position()); // what was sent while nobody received it
+            stream.skip((begin + 187) / 188 * 188 - stream.position());
         const uint64_t end = bytePosition(static_cast<size_t>(c), b);
         while (stream.position() < end) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(end - stream.position(), buffer_.size()));

@@ -186,12 +186,12 @@ bool TsLooper::analyse(std::string& error)
     for (size_t k = 1; k < packets_.size(); ++k)
         packets_[k].due = std::max(packets_[k].due, packets_[k - 1].due);
 
-    // The clip's length: from its earliest presentation to the end of its last frame on every PID
-    // (a frame lasts the shortest step between that PID's time stamps), and never shorter than the
-    // time its packets take.
-    const int64_t packetStep = packets_.size() > 1 ? packets_.back().due / static_cast<int64_t>(packets_.size() - 1) : 0;
-    int64_t span27 = packets_.back().due + std::max<int64_t>(packetStep, 1);
-    int64_t start = 0, end = 0;
+    // The clip's length: from its earliest presentation to the end of its latest one (which lasts the
+    // shortest step between the time stamps of its PID), and never less than its PCRs span with one
+    // more of their mean steps, so the programme clock keeps rising across the seam.
+    const int64_t pcrSpan = pcrs.back().second - pcrs.front().second;
+    const int64_t byPcrs = pcrSpan / static_cast<int64_t>(pcrs.size() - 1) * static_cast<int64_t>(pcrs.size());
+    int64_t start = 0, end = 0, lastStep = 0;
     bool anyStamp = false;
     for (auto& [pid, values] : stamps) {
         std::sort(values.begin(), values.end());
@@ -201,12 +201,14 @@ bool TsLooper::analyse(std::string& error)
                 step = values[i] - values[i - 1];
         if (!anyStamp || values.front() < start)
             start = values.front();
-        if (!anyStamp || values.back() + step > end)
+        if (!anyStamp || values.back() >= end - lastStep) {
             end = values.back() + step;
+            lastStep = step;
+        }
         anyStamp = true;
     }
     const int64_t byStamps = anyStamp ? end - start : 0;
-    loop90_ = static_cast<uint64_t>(std::max(byStamps, (span27 + 299) / 300));
+    loop90_ = static_cast<uint64_t>(std::max(byStamps, (byPcrs + 299) / 300));
 
     for (Packet& p : packets_) {
         const uint16_t pid = pidOf(clip_.data() + p.offset);
