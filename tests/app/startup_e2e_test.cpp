@@ -34,3 +34,16 @@ TEST(ReceiverStartUp, EndsWithAMessageWhenNoDeviceIsListed)
     EXPECT_EQ(ondrel.wait(), 1);
     EXPECT_THAT(ondrel.lines(), Contains("No USB device"));
 }
+
+TEST(ReceiverStartUp, EndsWithTheReasonWhenTheScenarioFileIsRefused)
+{
+    const auto scenario = std::filesystem::temp_directory_path() / "ondrel_e2e_bad_scenario.ini";
+    std::ofstream(scenario) << "[device0]\nbridge = 2147483647\n";
+    ChildProcess ondrel(ONDREL_EXECUTABLE, {}, {"ONDREL_BRIDGE=sim", "ONDREL_SIM=" + scenario.string(),
+                                                 "ONDREL_MESSAGES=stderr"});
+    ASSERT_TRUE(ondrel.started());
+    EXPECT_EQ(ondrel.wait(), 1);
+    EXPECT_THAT(ondrel.lines(), Contains(HasSubstr("ondrel: scenario file: ")));
+    EXPECT_THAT(ondrel.lines(), Contains(HasSubstr("bridge: must be a whole number from -1 to 63")));
+    EXPECT_THAT(ondrel.lines(), ::testing::Not(Contains(HasSubstr("Driver FTDI or DLL not found"))));
+}

@@ -30,7 +30,12 @@ struct CarrierBoard : StartedFrontEnd {
     }
 
     CarrierBoard(int nimKind, std::vector<sim::CarrierSetup> carriers)
-        : StartedFrontEnd(With(nimKind, std::move(carriers))), kind(nimKind)
+        : CarrierBoard(nimKind, With(nimKind, std::move(carriers)))
+    {
+    }
+
+    // A module of `kind` on the board of `scenario`.
+    CarrierBoard(int nimKind, const sim::Scenario& scenario) : StartedFrontEnd(scenario), kind(nimKind)
     {
         sim::DemodChip chip{};
         sim::DemodulatorOfKind(kind, chip, demod->DemodI2cAddress);

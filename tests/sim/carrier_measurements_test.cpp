@@ -5,6 +5,7 @@
 #include "carrier_board.h"
 
 #include "hardware/demod_signal.h"
+#include "sim/calibration_encoder.h"
 #include "sim/measurement_anchors.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,33 @@ TEST(SimCarrierRegisters, TheDefaultCarrierReadsBackThroughTheReceiversRoutines)
     ASSERT_TRUE(hw::ReadIqPower(d, powerI, powerQ) && d.ReadPath(0xF407, reference));
     EXPECT_NEAR(powerI, reference, 2);
     EXPECT_NEAR(powerQ, reference, 2);
+}
+
+TEST(SimCarrierRegisters, TheTunersReferenceErrorShowsInTheCarrierOffset)
+{
+    // The local oscillator sits lo_error_ppm low; without the key, by the board's calibration record.
+    struct Case {
+        std::optional<double> loErrorPpm;
+        std::optional<double> calibration; // nothing: no record in the user area
+        double offsetKhz;                  // carrier less oscillator with the tuner set to the carrier
+    };
+    const Case cases[] = {{10.0, 0.5, 12.55}, {std::nullopt, -1.25, -1.57}, {std::nullopt, std::nullopt, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offsetKhz);
+        sim::Scenario s = CarrierBoard::With(5, {Carrier()});
+        s.bridges[0].loErrorPpm = c.loErrorPpm;
+        s.bridges[0].eepromUserArea.clear();
+        if (c.calibration) {
+            const auto record = sim::EncodeCalibrationPpm(*c.calibration);
+            s.bridges[0].eepromUserArea.assign(record->begin(), record->end());
+        }
+        CarrierBoard b(5, s);
+        ASSERT_TRUE(b.tune(1'255'000) && b.symbolRate(2'000'000) && b.search());
+        b.waitForLock(2'000'000);
+        int32_t offsetKhz = 0;
+        ASSERT_TRUE(hw::ReadCarrierOffset(*b.demod, 5, offsetKhz));
+        EXPECT_NEAR(-offsetKhz, c.offsetKhz, 1.0);
+    }
 }
 
 TEST(SimCarrierRegisters, ADvbSCarrierShowsItsCodeRate)

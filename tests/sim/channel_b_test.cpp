@@ -1,8 +1,11 @@
+#include "sim/board.h"
 #include "sim/channel_b.h"
 #include "sim/ts_generator.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 
 using namespace ondrel::sim;
@@ -125,6 +128,49 @@ TEST(SimChannelB, AnUnpluggedChannelFailsEveryCall)
     EXPECT_FALSE(b.stopInTask());
     EXPECT_FALSE(b.restartInTask());
     EXPECT_FALSE(b.setTimeouts(100, 100));
+}
+
+TEST(SimBoard, TheTimedUnplugTakesTheWholeBridge)
+{
+    ManualTime t;
+    Scenario s = defaultScenario();
+    s.bridges[0].unplugAtMicros = 100'000;
+    std::string error;
+    auto board = Board::create(t, s, error);
+    ASSERT_TRUE(board) << error;
+    Bridge& bridge = board->bridge(0);
+    uint32_t n = 0;
+    EXPECT_TRUE(bridge.channelA().queueStatus(n));
+    EXPECT_TRUE(bridge.channelB().queueStatus(n));
+    t.now = 100'000;
+    EXPECT_TRUE(bridge.channelA().gone());
+    EXPECT_TRUE(bridge.channelB().gone());
+    EXPECT_FALSE(bridge.channelA().queueStatus(n));
+    const uint8_t command[] = {0x81};
+    EXPECT_FALSE(bridge.channelA().write(command, 1));
+    EXPECT_FALSE(bridge.channelB().queueStatus(n));
+}
+
+TEST(SimBoard, ACarrierStreamItCannotPlayIsRefusedWithTheReason)
+{
+    const auto noPcr = std::filesystem::temp_directory_path() / "ondrel_carrier_no_pcr.ts";
+    const std::vector<uint8_t> generated = generateTestStream();
+    std::ofstream(noPcr, std::ios::binary).write(reinterpret_cast<const char*>(generated.data()),
+                                                 static_cast<std::streamsize>(generated.size()));
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/clip.ts", "[carrier2] ts_file: cannot read /nonexistent/clip.ts"},
+        {noPcr.string(), "[carrier2] ts_file: the clip has fewer than two PCRs"},
+    };
+    for (const auto& [file, reason] : cases) {
+        ManualTime t;
+        Scenario s = defaultScenario();
+        s.bridges[0].carriers[0].index = 2;
+        s.bridges[0].carriers[0].tsFile = file;
+        std::string error;
+        EXPECT_FALSE(Board::create(t, s, error));
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+    std::filesystem::remove(noPcr);
 }
 
 TEST(SimTestStream, IsWholePacketsWithSyncBytesAndValidTables)

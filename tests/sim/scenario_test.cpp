@@ -78,3 +78,99 @@ TEST(SimScenario, RefusesWhatItDoesNotUnderstand)
     std::string error;
     EXPECT_FALSE(loadScenario("/nonexistent/ondrel.ini", s, error));
 }
+
+TEST(SimScenario, ReadsCarriersAndTheirBridges)
+{
+    const auto path = writeTemp("ondrel_scenario_carriers.ini", R"([bridge0]
+lo_error_ppm = -2.5
+[carrier0]
+input = B
+frequency_khz = 1100000
+symbol_rate = 1500000
+mode = dvbs2
+code_rate = 8PSK 2/3
+frame = short
+pilots = 0
+rolloff = 0.20
+cn_db = 9.5
+level_dbm = -72.5
+lnb_volts = 18
+tone = 1
+ts_file = clip.ts
+[carrier3]
+bridge = 1
+mode = dvbs
+code_rate = 5/6
+)");
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario(path, s, error)) << error;
+    ASSERT_EQ(s.bridges.size(), 2u) << "a carrier's bridge exists";
+    EXPECT_EQ(s.bridges[0].loErrorPpm, -2.5);
+    EXPECT_FALSE(s.bridges[1].loErrorPpm);
+    ASSERT_EQ(s.bridges[0].carriers.size(), 1u);
+    const CarrierSetup& a = s.bridges[0].carriers[0];
+    EXPECT_EQ(a.input, 'B');
+    EXPECT_EQ(a.frequencyKhz, 1'100'000u);
+    EXPECT_EQ(a.symbolRate, 1'500'000u);
+    EXPECT_EQ(a.modcod, 13);
+    EXPECT_TRUE(a.shortFrames);
+    EXPECT_FALSE(a.pilots);
+    EXPECT_EQ(a.rolloff, 0.2);
+    EXPECT_EQ(a.cnDb, 9.5);
+    EXPECT_EQ(a.levelDbm, -72.5);
+    EXPECT_EQ(a.lnbVolts, 18);
+    EXPECT_TRUE(a.tone);
+    EXPECT_EQ(a.tsFile, (std::filesystem::temp_directory_path() / "clip.ts").string());
+    ASSERT_EQ(s.bridges[1].carriers.size(), 1u);
+    const CarrierSetup& b = s.bridges[1].carriers[0];
+    EXPECT_EQ(b.index, 3);
+    EXPECT_FALSE(b.dvbs2);
+    EXPECT_EQ(b.dvbsRate, 3);
+    EXPECT_EQ(b.frequencyKhz, 1'255'000u) << "the default carrier's values where the section says nothing";
+    // The built-in board carries the default carrier; a file without carriers has none.
+    EXPECT_EQ(defaultScenario().bridges[0].carriers.size(), 1u);
+}
+
+TEST(SimScenario, EveryNumberIsBoundedWithAClearError)
+{
+    const std::pair<const char*, const char*> bad[] = {
+        // Each bridge costs a 1 MiB stream queue: the numbers of bridges and sections are bounded.
+        {"[device0]\nbridge = 2147483647\n", "bridge: must be a whole number from -1 to 63"},
+        {"[device0]\nbridge = 64\n", "bridge: must be"},
+        {"[bridge64]\nts_rate = 1\n", "[bridge64] sections are numbered from 0 to 63"},
+        {"[carrier0]\nbridge = 2000000000\n", "bridge: must be"},
+        {"[bridge0]\nunplug_at_ms = 9223372036854775807\n", "unplug_at_ms: must be"},
+        {"[bridge0]\nunplug_at_ms = -2\n", "unplug_at_ms: must be"},
+        {"[bridge0]\nts_rate = -1\n", "ts_rate: must be"},
+        {"[bridge0]\neeprom_user_area_size = 2e9\n", "eeprom_user_area_size: not a number"},
+        {"[bridge0]\neeprom_user_area_size = 100000\n", "eeprom_user_area_size: must be"},
+        {"[bridge0]\nusb_round_trip_us = -5\n", "usb_round_trip_us: must be"},
+        {"[bridge0]\nnack_address = 0x1D0\n", "nack_address: must be"},
+        {"[bridge0]\nlo_error_ppm = 1e9\n", "lo_error_ppm: must be"},
+        {"[device0]\ntype = 4294967296\n", "type: must be"},
+        {"[device0]\nheld = 2\n", "held: must be"},
+        {"[library]\nversion = -9223372036854775809\n", "version: must be"},
+        {"[carrier0]\nsymbol_rate = 0\n", "symbol_rate: must be"},
+        {"[carrier0]\nfrequency_khz = 99999999999\n", "frequency_khz: must be"},
+        {"[carrier0]\nmodcod = 29\n", "modcod: must be"},
+        {"[carrier0]\ncn_db = nan\n", "cn_db: must be"},
+        {"[carrier0]\nlevel_dbm = 1e400\n", "level_dbm: must be"},
+        {"[carrier0]\nrolloff = 0.3\n", "rolloff: must be 0.35, 0.25 or 0.20"},
+        {"[carrier0]\nlnb_volts = 14\n", "lnb_volts: must be 0, 13 or 18"},
+        {"[carrier0]\ninput = C\n", "input: must be A or B"},
+        {"[carrier0]\nmode = dvbt\n", "mode: must be"},
+        {"[carrier0]\nframe = medium\n", "frame: must be"},
+        {"[carrier0]\ncolour = 1\n", "colour: unknown key"},
+        {"[carrier0]\nmode = dvbs\ncode_rate = 9/10\n", "code_rate: a DVB-S carrier takes"},
+        {"[carrier0]\ncode_rate = 16APSK 1/2\n", "code_rate: no DVB-S2 MODCOD"},
+        {"[carrier0]\nmodcod = 11\nframe = short\n", "9/10 has no short frame"},
+    };
+    for (const auto& [text, reason] : bad) {
+        SCOPED_TRACE(text);
+        Scenario s;
+        std::string error;
+        EXPECT_FALSE(loadScenario(writeTemp("ondrel_scenario_bounds.ini", text), s, error));
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+}
