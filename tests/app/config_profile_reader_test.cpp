@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -91,4 +92,15 @@ TEST(ProfileReader, FilesMissingUnreadableAndRead)
     EXPECT_EQ(good.source(), ProfileFile::Source::File);
     EXPECT_EQ(good.ReadString("s", "A", "d"), "1");
     std::filesystem::remove_all(dir);
+}
+
+TEST(ProfileReader, TheSimulatedBoardsConfigurationFindsItsCarrierAndSendsToThisMachine)
+{
+    const char* data = std::getenv("ONDREL_TEST_DATA");
+    ASSERT_TRUE(data);
+    const auto file = ProfileFile::Load(std::filesystem::path(data) / ".." / ".." / "sim" / "ondrelConfig.ini");
+    ASSERT_EQ(file.source(), ProfileFile::Source::File) << file.error();
+    EXPECT_EQ(file.ReadString("modulation", "DVBmode", ""), "AUTO");
+    EXPECT_EQ(file.ReadString("buttons", "udp_switch", ""), "1");
+    EXPECT_EQ(file.ReadString("UDP", "TS_AddrUDP", ""), "127.0.0.1");
 }
