@@ -67,6 +67,7 @@ public:
     Receiver()
     {
         sim::Scenario scenario = sim::defaultScenario();
+        scenario.bridges[0].carriers.clear(); // channel B runs free on the file
         scenario.bridges[0].tsFile = std::string(std::getenv("ONDREL_TEST_DATA")) + "/two_programmes.ts";
         scenario.bridges[0].tsByteRate = 60'000; // a little above the stream's own rate
         std::string error;
