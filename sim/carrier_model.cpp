@@ -462,7 +462,7 @@ std::optional<uint8_t> CarrierModel::answerPath(uint16_t p1)
     }
     case POWERI:
     case POWERQ:
-        return static_cast<uint8_t>(std::clamp(std::lround(pathReg(AGC1REF) + jitter(1.5)), 0L, 255L));
+        return static_cast<uint8_t>(std::clamp(std::lround(pathReg(AGC1REF) + jitter(1.0)), 0L, 255L));
     case ISYMB:
     case QSYMB: {
         const uint32_t v = latched(ISYMB, [&]() -> uint32_t {
