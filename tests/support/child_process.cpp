@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,15 +14,24 @@ extern char** environ;
 
 namespace ondrel::testing {
 
+namespace {
+std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+} // namespace
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment)
+                           const std::vector<std::string>& environment, const ChildOptions& options)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return;
+    // The inherited environment less the names set here or unset (a program reads the first entry of a name).
+    std::vector<std::string> dropped = options.unset;
+    for (const std::string& e : environment)
+        dropped.push_back(nameOf(e));
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
+        if (std::find(dropped.begin(), dropped.end(), nameOf(*e)) == dropped.end())
+            env.emplace_back(*e);
     env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp, argv;
     for (auto& e : env)
@@ -36,6 +46,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    if (options.captureStdout)
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (!options.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)

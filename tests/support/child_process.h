@@ -7,11 +7,19 @@
 
 namespace ondrel::testing {
 
+// How the child starts besides its program, arguments and environment.
+struct ChildOptions {
+    bool captureStdout = false;            // standard output joins standard error in lines()
+    std::string workingDirectory;          // empty: this process's
+    std::vector<std::string> unset;        // names removed from the environment the child inherits
+};
+
 class ChildProcess {
 public:
-    // Starts `program` with `arguments`; `environment` entries ("NAME=value") are added to this process's.
+    // Starts `program` with `arguments`; `environment` entries ("NAME=value") are added to this process's,
+    // each replacing an inherited value of the same name.
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment);
+                 const std::vector<std::string>& environment, const ChildOptions& options = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
