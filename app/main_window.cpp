@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "nim_identification.h"
+#include "preset_rules.h"
 
 #include "widgets/bitmap.h"
 #include "widgets/memo.h"
@@ -92,8 +93,14 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     frontEnd_ = std::make_unique<frontend::FrontEndInit>(*demod_, state_, std::move(view), [this](uint8_t kind, uint8_t address) {
         return hw::ProbeTuner(hw::TunerBus{i2cMaster_->i2c, demod_->DemodI2cAddress}, kind, address);
     });
+    displays_ = std::make_unique<frontend::FrontPanelDisplays>(
+        hw::DisplayBusOn(i2cMaster_->i2c), state_, [this](const std::string& line) { Memo1Add(line); });
     frontend::TunerView tunerView;
     tunerView.memo = [this](const std::string& line) { Memo1Add(line); };
+    tunerView.digoleText = [this](int column, int row, const std::string& text) { displays_->DigoleText(column, row, text); };
+    tunerView.oledText = [this](int column, int page, const std::string& text, int font) {
+        displays_->OledText(column, page, text, font);
+    };
     tunerView.setNimName = [this](const std::string& name) { NimNameTxt->setText(QString::fromStdString(name)); };
     tuner_ = std::make_unique<frontend::TunerHandling>(*demod_, state_, *tunerControls_, std::move(tunerView));
 
@@ -393,6 +400,17 @@ bool MainWindow::FormCreate()
     ReadBackTunerSettings();
     selection_->ResetGraphPids();
     selection_->TabloBtnStationCreate();
+
+    // 13. The front-panel displays the configuration asked for. The frequency and symbol rate are the texts
+    // frequency preset 1 and the configuration's symbol rate put into the tuning entries.
+    frontend::FrontPanelStart panel;
+    panel.nimName = NimNameTxt->text().toStdString();
+    panel.inputB = tunerControls_->FplugChoiceRg->ItemIndex() == 1;
+    if (const std::optional<int32_t> khz = ParsePresetInteger(state_.ConfigSettings.get("Freq1Value").value_or("")))
+        panel.frequency = ZeroPadded(*khz, 8);
+    if (configRead_.Step12SymbolRate)
+        panel.symbolRate = configRead_.Step12SymbolRate->mskSymbolRateText;
+    displays_->StartUp(panel);
 
     // 14. The UDP output and its switch.
     stream::StreamOutputs& outputs = streamControls_->Outputs();

@@ -7,6 +7,7 @@
 #include "stream_controls.h"
 #include "video_panel_widget.h"
 
+#include "frontend/front_panel_displays.h"
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
 #include "stream/analysis/ts_analysis.h"
@@ -82,6 +83,8 @@ public:
     StreamControls& streamControls() { return *streamControls_; }
     ProgrammeSelection& programmeSelection() { return *selection_; }
     ProgrammeListArea& programmeList() { return *programmeList_; }
+    // The front-panel displays: the handlers show their values through it.
+    frontend::FrontPanelDisplays& displays() { return *displays_; }
 
     // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
     void ShowSplashHint(const std::string& text);
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<hw::Demod> demod_;
     std::unique_ptr<frontend::FrontEndInit> frontEnd_;
     std::unique_ptr<frontend::TunerControls> tunerControls_;
+    std::unique_ptr<frontend::FrontPanelDisplays> displays_;
     std::unique_ptr<frontend::TunerHandling> tuner_;
     std::unique_ptr<stream::TsAnalysis> analysis_;
     std::unique_ptr<StreamControls> streamControls_; // before the panels it puts controls on go

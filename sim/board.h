@@ -3,6 +3,7 @@
 // channels and its EEPROM user area.
 #include "channel_a.h"
 #include "channel_b.h"
+#include "displays.h"
 #include "front_end.h"
 #include "scenario.h"
 #include "sim_time.h"
@@ -21,6 +22,7 @@ public:
     ChannelA& channelA() { return channelA_; }
     ChannelB& channelB() { return channelB_; }
     FrontEnd& frontEnd() { return frontEnd_; }
+    Displays& displays() { return displays_; }
     const BridgeSetup& setup() const { return setup_; }
 
     // The whole bridge goes away (both channels fail from now on).
@@ -31,6 +33,7 @@ private:
     ChannelA channelA_;
     ChannelB channelB_;
     FrontEnd frontEnd_;
+    Displays displays_;
 };
 
 class Board {

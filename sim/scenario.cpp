@@ -177,6 +177,8 @@ struct Loader {
             return why = "not a number: " + value, false;
         if (SetFrontEndKey(b.frontEnd, name, n, why))
             return why.empty();
+        if (SetDisplayKey(b.displays, name, n, why))
+            return why.empty();
         struct Bounded {
             const char* key;
             int64_t low, high;

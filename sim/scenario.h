@@ -2,6 +2,7 @@
 // What a simulated set-up looks like: the driver library, the device list and the bridges behind it.
 // Loaded from an ini file (format in sim/README.md) or built in.
 #include "carrier_setup.h"
+#include "display_setup.h"
 #include "front_end_setup.h"
 
 #include <cstdint>
@@ -58,6 +59,8 @@ struct BridgeSetup {
     // How far the tuner's reference is off, in ppm (its local oscillators sit that much low); nothing:
     // the correction its calibration record holds (0 without a record).
     std::optional<double> loErrorPpm;
+    // The front-panel displays on the same bus (keys in sim/README.md).
+    DisplaySetup displays;
 };
 
 struct Scenario {

@@ -1,0 +1,49 @@
+#pragma once
+// The SSD1306-type 128 x 64 OLED, addressed by pages of 8 pixel rows and 132 columns of display memory
+// (the visible 128 begin at column 2). A transfer is the address, a control byte (0x00 a command, 0x40 a
+// data byte) and the byte; every command or data byte is one transfer of its own. Nothing is read back:
+// success is the acknowledge of every byte. Main thread only.
+#include "hardware/displays/display_bus.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace ondrel::hw {
+
+class Oled {
+public:
+    static constexpr uint8_t ReceiverAddress = 0x78; // the receiver's OLED; the test bench also knows 0x7A
+    static constexpr int Pages = 8;
+    static constexpr int Columns = 132;
+
+    explicit Oled(DisplayBus bus) : bus_(std::move(bus)) {}
+
+    // The OLED's I2C write address.
+    uint8_t OledI2cAddress = ReceiverAddress;
+
+    // A command byte or a data byte, each followed by a 10 us wait.
+    bool OledCommand(uint8_t command);
+    bool OledData(uint8_t data);
+
+    // Unlock, configure, clear, switch on. A display that does not take the first command ends it at once
+    // (false, nothing cleared); after another refused command the rest of the list is skipped, the display
+    // is still cleared and stays off.
+    bool OledInit();
+    // Every byte of the 8 pages x 132 columns; nothing more is sent after the first failure.
+    bool OledFill(uint8_t value);
+    bool OledClear() { return OledFill(0); }
+    // Page and column; the low column nibble gets bit 0 set, which moves the text writer's even columns one
+    // to the right. False, with nothing sent, for a page above 7 or a column outside the memory.
+    bool OledSetPosition(int column, int page);
+    // Text (UTF-8, shown in ISO 8859-1) from (column, page) in font 1 (6x8) or 2 (8x16); a line that
+    // reaches the right edge goes on at column 0 of the next line (the next page in font 1, two pages down in
+    // font 2). Characters outside the font draw as blanks. After the first refused data byte no more data is
+    // sent (positions still are); text that would go below page 7 is cut. True when every data byte of the
+    // whole text was acknowledged; any other font writes nothing and is true.
+    bool OledWriteText(int column, int page, std::string_view utf8, int font);
+
+private:
+    DisplayBus bus_;
+};
+
+} // namespace ondrel::hw

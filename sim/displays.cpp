@@ -1,0 +1,19 @@
+#include "displays.h"
+
+namespace ondrel::sim {
+
+Displays AttachDisplays(ChannelA& channel, const DisplaySetup& setup)
+{
+    Displays d;
+    if (setup.oledAddress >= 0) {
+        d.oled = std::make_shared<OledSsd1306>();
+        channel.attach(static_cast<uint8_t>(setup.oledAddress), d.oled);
+    }
+    if (setup.digole) {
+        d.digole = std::make_shared<DigoleDisplay>();
+        channel.attach(Displays::DigoleAddress, d.digole);
+    }
+    return d;
+}
+
+} // namespace ondrel::sim
