@@ -51,20 +51,8 @@ struct Rig : bench::SimI2cRig {
 void run(benchmark::State& state, bool boardTime, const std::function<bool(Rig&)>& work)
 {
     Rig rig(boardTime ? state.range(0) : 0);
-    for (auto _ : state) {
-        const int64_t start = rig.clock.nowMicros();
-        if (!work(rig)) {
-            state.SkipWithError("a write was refused");
-            break;
-        }
-        if (boardTime)
-            state.SetIterationTime(static_cast<double>(rig.clock.nowMicros() - start) / 1e6);
-    }
-    const auto c = rig.channelA().usbCounters();
-    using benchmark::Counter;
-    state.counters["round_trips"] = Counter(static_cast<double>(c.total()), Counter::kAvgIterations);
-    state.counters["writes"] = Counter(static_cast<double>(c.writes), Counter::kAvgIterations);
-    state.counters["reads"] = Counter(static_cast<double>(c.reads), Counter::kAvgIterations);
+    bench::RunOnBoard(state, rig, boardTime, [&] { return work(rig); });
+    bench::CountUsbTransfers(state, rig);
 }
 
 bool registerRead(Rig& r)

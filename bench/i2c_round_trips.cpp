@@ -20,21 +20,8 @@ template <typename Transaction>
 void run(benchmark::State& state, bool boardTime, Transaction&& transaction)
 {
     Rig rig(boardTime ? state.range(0) : 0);
-    for (auto _ : state) {
-        const int64_t start = rig.clock.nowMicros();
-        if (!transaction(*rig.master)) {
-            state.SkipWithError("transaction failed");
-            break;
-        }
-        if (boardTime)
-            state.SetIterationTime(static_cast<double>(rig.clock.nowMicros() - start) / 1e6);
-    }
-    const auto c = rig.channelA().usbCounters();
-    using benchmark::Counter;
-    state.counters["round_trips"] = Counter(static_cast<double>(c.total()), Counter::kAvgIterations);
-    state.counters["writes"] = Counter(static_cast<double>(c.writes), Counter::kAvgIterations);
-    state.counters["status_polls"] = Counter(static_cast<double>(c.statusPolls), Counter::kAvgIterations);
-    state.counters["reads"] = Counter(static_cast<double>(c.reads), Counter::kAvgIterations);
+    bench::RunOnBoard(state, rig, boardTime, [&] { return transaction(*rig.master); });
+    bench::CountUsbTransfers(state, rig);
 }
 
 bool readRegister(hw::I2cMaster& m)

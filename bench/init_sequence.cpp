@@ -26,25 +26,13 @@ void run(benchmark::State& state, bool boardTime)
     const hw::DemodRegisterWriter write = [&rig](uint8_t address, uint16_t reg, uint8_t value) {
         return rig.master->i2c.WriteDemodRegister(address, reg, value);
     };
-    for (auto _ : state) {
-        const int64_t start = rig.clock.nowMicros();
-        if (!hw::InitStv0910Registers(write, kDemodAddress)) {
-            state.SkipWithError("a register write failed");
-            break;
-        }
-        if (boardTime)
-            state.SetIterationTime(static_cast<double>(rig.clock.nowMicros() - start) / 1e6);
-    }
-    const auto c = rig.channelA().usbCounters();
+    bench::RunOnBoard(state, rig, boardTime, [&] { return hw::InitStv0910Registers(write, kDemodAddress); });
+    bench::CountUsbTransfers(state, rig);
     using benchmark::Counter;
     const double registers = static_cast<double>(hw::Stv0910InitSequence().size());
     state.counters["registers"] = registers;
-    state.counters["round_trips"] = Counter(static_cast<double>(c.total()), Counter::kAvgIterations);
     state.counters["round_trips_per_register"] =
-        Counter(static_cast<double>(c.total()) / registers, Counter::kAvgIterations);
-    state.counters["writes"] = Counter(static_cast<double>(c.writes), Counter::kAvgIterations);
-    state.counters["status_polls"] = Counter(static_cast<double>(c.statusPolls), Counter::kAvgIterations);
-    state.counters["reads"] = Counter(static_cast<double>(c.reads), Counter::kAvgIterations);
+        Counter(static_cast<double>(rig.channelA().usbCounters().total()) / registers, Counter::kAvgIterations);
 }
 
 void BM_Stv0910InitSequence_Board(benchmark::State& state) { run(state, true); }

@@ -9,6 +9,8 @@
 #include "sim/register_file_device.h"
 #include "sim/scenario.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -48,5 +50,33 @@ struct SimI2cRig {
     std::unique_ptr<hw::I2cMaster> master;
     std::shared_ptr<sim::RegisterFileDevice> demod;
 };
+
+// Runs `work` (false: a transfer failed) once per iteration; with `boardTime` each iteration lasts the board
+// time it took (for benchmarks that use manual time).
+template <typename Work>
+void RunOnBoard(benchmark::State& state, SimI2cRig& rig, bool boardTime, Work&& work)
+{
+    for (auto _ : state) {
+        const int64_t start = rig.clock.nowMicros();
+        if (!work()) {
+            state.SkipWithError("a transfer failed");
+            break;
+        }
+        if (boardTime)
+            state.SetIterationTime(static_cast<double>(rig.clock.nowMicros() - start) / 1e6);
+    }
+}
+
+// The USB transfers of channel A per iteration, as counters: all of them, and the writes, queue-status
+// polls and reads.
+inline void CountUsbTransfers(benchmark::State& state, SimI2cRig& rig)
+{
+    const auto c = rig.channelA().usbCounters();
+    using benchmark::Counter;
+    state.counters["round_trips"] = Counter(static_cast<double>(c.total()), Counter::kAvgIterations);
+    state.counters["writes"] = Counter(static_cast<double>(c.writes), Counter::kAvgIterations);
+    state.counters["status_polls"] = Counter(static_cast<double>(c.statusPolls), Counter::kAvgIterations);
+    state.counters["reads"] = Counter(static_cast<double>(c.reads), Counter::kAvgIterations);
+}
 
 } // namespace ondrel::bench

@@ -1,7 +1,9 @@
 #include "front_panel_displays.h"
 
 #include <array>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace ondrel::frontend {
 
@@ -25,23 +27,20 @@ struct PlacedText {
     std::string text;
 };
 
-// Layout "26" frames a four-point constellation: a square with its two axes, a circle and four dots.
+// Layout "26" frames a four-point constellation: a box with its two axes, a circle and four dots.
 // Coordinates above 255 go as 255 and the rest.
-const std::array<std::basic_string_view<uint8_t>, 8>& ConstellationFrame()
+const std::array<std::vector<uint8_t>, 8>& ConstellationFrame()
 {
-    using B = std::basic_string_view<uint8_t>;
-    static constexpr uint8_t rect[] = {'D', 'R', 215, 137, 255, 59, 237};
-    static constexpr uint8_t vertical[] = {'L', 'N', 255, 10, 137, 255, 10, 237};
-    static constexpr uint8_t horizontal[] = {'L', 'N', 215, 187, 255, 59, 187};
-    static constexpr uint8_t circle[] = {'C', 'C', 255, 10, 187, 37, 0, 0};
-    static constexpr uint8_t dot1[] = {'C', 'C', 239, 161, 3, 1, 0};
-    static constexpr uint8_t dot2[] = {'C', 'C', 255, 36, 161, 3, 1, 0};
-    static constexpr uint8_t dot3[] = {'C', 'C', 239, 214, 3, 1, 0};
-    static constexpr uint8_t dot4[] = {'C', 'C', 255, 36, 214, 3, 1, 0};
-    static const std::array<B, 8> frame = {B(rect, sizeof rect), B(vertical, sizeof vertical),
-                                           B(horizontal, sizeof horizontal), B(circle, sizeof circle),
-                                           B(dot1, sizeof dot1), B(dot2, sizeof dot2),
-                                           B(dot3, sizeof dot3), B(dot4, sizeof dot4)};
+    static const std::array<std::vector<uint8_t>, 8> frame = {{
+        {'D', 'R', 215, 137, 255, 59, 237},    // rectangle 215,137 to 314,237
+        {'L', 'N', 255, 10, 137, 255, 10, 237}, // line 265,137 to 265,237
+        {'L', 'N', 215, 187, 255, 59, 187},    // line 215,187 to 314,187
+        {'C', 'C', 255, 10, 187, 37, 0, 0},    // circle at 265,187, radius 37, not filled
+        {'C', 'C', 239, 161, 3, 1, 0},         // dots of radius 3 at 239,161, 291,161, 239,214, 291,214
+        {'C', 'C', 255, 36, 161, 3, 1, 0},
+        {'C', 'C', 239, 214, 3, 1, 0},
+        {'C', 'C', 255, 36, 214, 3, 1, 0},
+    }};
     return frame;
 }
 
@@ -118,7 +117,7 @@ void FrontPanelDisplays::StartDigole(const FrontPanelStart& start)
         written = written && digole_.DigoleSetTextPosition(t.column, t.row) && digole_.DigoleWriteText(t.text);
     if (layout == DigoleLayout::Type26)
         for (const auto& command : ConstellationFrame())
-            written = written && digole_.DigoleSendText(std::span(command.data(), command.size()));
+            written = written && digole_.DigoleSendText(std::span<const uint8_t>(command));
     DigoleWritten(written);
 }
 

@@ -1,6 +1,7 @@
 // The simulated front-panel displays: what the OLED makes of control bytes, commands and data, what the
 // Digole display makes of its command stream, and how a scenario attaches them to the I2C bus.
 #include "frontend/started_front_end.h"
+#include "scenario_file.h"
 
 #include "hardware/displays/display_fonts.h"
 #include "sim/digole_display.h"
@@ -111,18 +112,6 @@ TEST(SimDigole, CommandStream)
     EXPECT_TRUE(d.shapes().empty());
 }
 
-struct ScenarioFile {
-    explicit ScenarioFile(const std::string& text)
-    {
-        path = std::filesystem::temp_directory_path() /
-               ("ondrel_displays_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini");
-        std::ofstream(path) << text;
-    }
-    ~ScenarioFile() { std::filesystem::remove(path); }
-    std::filesystem::path path;
-};
-
 TEST(SimDisplays, ScenarioKeys)
 {
     {
@@ -136,14 +125,7 @@ TEST(SimDisplays, ScenarioKeys)
         EXPECT_EQ(s.bridges[1].displays.oledAddress, -1); // none unless asked
         EXPECT_FALSE(s.bridges[1].displays.digole);
     }
-    for (const char* line : {"oled_address = 0x3C", "oled_address = 0x79", "digole = yes"}) {
-        SCOPED_TRACE(line);
-        ScenarioFile f(std::string("[bridge0]\n") + line + "\n");
-        sim::Scenario s;
-        std::string error;
-        EXPECT_FALSE(sim::loadScenario(f.path.string(), s, error));
-        EXPECT_NE(error.find(std::string(line).substr(0, std::string(line).find(' '))), std::string::npos) << error;
-    }
+    ExpectRefusedWithTheirKey({"oled_address = 0x3C", "oled_address = 0x79", "digole = yes"});
 }
 
 // On the bus: the attached displays answer at their addresses; without them every byte is refused.

@@ -1,4 +1,5 @@
 // The simulated front-end module: its scenario keys and what each kind puts on the I2C bus.
+#include "scenario_file.h"
 #include "sim/board.h"
 #include "sim/front_end.h"
 #include "sim/scenario.h"
@@ -12,18 +13,6 @@
 
 namespace ondrel::testing {
 namespace {
-
-struct ScenarioFile {
-    explicit ScenarioFile(const std::string& text)
-    {
-        path = std::filesystem::temp_directory_path() /
-               ("ondrel_front_end_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini");
-        std::ofstream(path) << text;
-    }
-    ~ScenarioFile() { std::filesystem::remove(path); }
-    std::filesystem::path path;
-};
 
 TEST(SimFrontEndScenario, KeysAreRead)
 {
@@ -53,16 +42,8 @@ TEST(SimFrontEndScenario, KeysAreRead)
 
 TEST(SimFrontEndScenario, BadValuesAreRefusedWithTheirKey)
 {
-    for (const char* line : {"nim_kind = 8", "nim_kind = -1", "demod_identity = 0x100", "second_demod_address = 0xD8",
-                             "write_test_readback = -2"}) {
-        SCOPED_TRACE(line);
-        ScenarioFile f(std::string("[bridge0]\n") + line + "\n");
-        sim::Scenario s;
-        std::string error;
-        EXPECT_FALSE(sim::loadScenario(f.path.string(), s, error));
-        const std::string key = std::string(line).substr(0, std::string(line).find(' '));
-        EXPECT_NE(error.find(key), std::string::npos) << error;
-    }
+    ExpectRefusedWithTheirKey({"nim_kind = 8", "nim_kind = -1", "demod_identity = 0x100", "second_demod_address = 0xD8",
+                               "write_test_readback = -2"});
 }
 
 TEST(SimFrontEnd, EachKindPutsItsChipsOnTheBus)

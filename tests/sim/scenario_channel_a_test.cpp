@@ -1,4 +1,5 @@
 // The channel-A keys of a scenario file.
+#include "scenario_file.h"
 #include "sim/scenario.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +11,6 @@
 
 namespace ondrel::testing {
 namespace {
-
-struct ScenarioFile {
-    explicit ScenarioFile(const std::string& text)
-    {
-        path = std::filesystem::temp_directory_path() /
-               ("ondrel_channel_a_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini");
-        std::ofstream(path) << text;
-    }
-    ~ScenarioFile() { std::filesystem::remove(path); }
-    std::filesystem::path path;
-};
 
 TEST(SimScenarioChannelA, KeysAreRead)
 {
@@ -56,14 +45,7 @@ TEST(SimScenarioChannelA, KeysAreRead)
 
 TEST(SimScenarioChannelA, BadValuesAreRefusedWithTheirKey)
 {
-    for (const char* line : {"gpio_low_inputs = 0x100", "unknown_commands = 8", "stale_answers = zz", "engine_silent = yes"}) {
-        SCOPED_TRACE(line);
-        ScenarioFile f(std::string("[bridge0]\n") + line + "\n");
-        sim::Scenario s;
-        std::string error;
-        EXPECT_FALSE(sim::loadScenario(f.path.string(), s, error));
-        EXPECT_NE(error.find(std::string(line).substr(0, std::string(line).find(' '))), std::string::npos) << error;
-    }
+    ExpectRefusedWithTheirKey({"gpio_low_inputs = 0x100", "unknown_commands = 8", "stale_answers = zz", "engine_silent = yes"});
 }
 
 TEST(SimScenarioChannelA, DefaultBoardIsAPro2)
