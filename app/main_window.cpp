@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +104,24 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     };
     tunerView.setNimName = [this](const std::string& name) { NimNameTxt->setText(QString::fromStdString(name)); };
     tuner_ = std::make_unique<frontend::TunerHandling>(*demod_, state_, *tunerControls_, std::move(tunerView));
+    tuner_->SetInputControls(RgLNB, Rg22kHz);
+
+    // The tuning inputs and the carrier search. The hooks into the programme, measurement and expert
+    // areas stay empty until those areas exist.
+    tuningView_.memo = [this](const std::string& line) { Memo1Add(line); };
+    tuningView_.windowShown = [this] { return windowShown_; };
+    tuningView_.lockLedOn = [this](frontend::LockLed led) {
+        const QLabel* image = led == frontend::LockLed::CarrierLock  ? LedCar_lock
+                              : led == frontend::LockLed::TimingLock ? LedTimingLock
+                                                                     : LedLockDefinitif;
+        return image->property("Tag").toInt() == 1;
+    };
+    dmdcfgmd_ = std::make_unique<frontend::DmdcfgmdPanel>(*demod_, *tuningControls_, tuningView_);
+    carrierSearch_ = std::make_unique<frontend::CarrierSearch>(*demod_, state_, *tuningControls_, *searchControls_,
+                                                               *tunerControls_->FplugChoiceRg, *dmdcfgmd_, tuningView_);
+    tuningInputs_ = std::make_unique<frontend::TuningInputs>(*demod_, i2cMaster_->gpio, state_, *tuningControls_,
+                                                             *searchControls_, *tunerControls_, *tuner_,
+                                                             *carrierSearch_, *dmdcfgmd_, tuningView_);
 
     // The analysis' notes go to the programme list's memo.
     analysis_ = std::make_unique<stream::TsAnalysis>([this](const std::string& line) {
@@ -244,15 +263,21 @@ void MainWindow::buildPanels()
     zcWaveVolume2->SetLeftVolume(65535);
     zcWaveVolume2->SetRightVolume(65535);
     widgets::ProgramAudioOut().SetFollower([](double left, double right) { stream::SetPlaybackVolume(left, right); });
+    // The tuning entries, the DVB mode and search block and the tuner block, top to bottom, then the LNB
+    // supply and tone radios.
+    tuningControls_ = std::make_unique<frontend::TuningControls>(PanelCommandesTuner, PanelReglages, PanelDebug);
+    tuningControls_->Box->move(2, 2);
+    searchControls_ = std::make_unique<frontend::SearchControls>(PanelCommandesTuner, PanelReglages, PanelInstruments,
+                                                                 PanelDebug, DVB_S2_Panel);
+    searchControls_->Box->move(2, 98);
+    searchControls_->DecoderBox->move(632, 4);
     tunerControls_ = std::make_unique<frontend::TunerControls>(PanelCommandesTuner, STV0910Panel);
-    tunerControls_->Box->move(2, 160);
+    tunerControls_->Box->move(2, 204);
     TBarBandWidth = tunerControls_->TBarBandWidth;
-    RgLNB = new QGroupBox(QStringLiteral("LNB"), PanelCommandesTuner);
-    RgLNB->setObjectName("RgLNB");
-    RgLNB->setGeometry(8, 330, 200, 60);
-    Rg22kHz = new QGroupBox(QStringLiteral("22 kHz"), PanelCommandesTuner);
-    Rg22kHz->setObjectName("Rg22kHz");
-    Rg22kHz->setGeometry(8, 395, 200, 60);
+    RgLNB = tuningControls_->RgLNB;
+    RgLNB->move(8, 344);
+    Rg22kHz = tuningControls_->Rg22kHz;
+    Rg22kHz->move(8, 392);
     RgTSerrorBit = new QGroupBox(QStringLiteral("TS error Bit"), PanelReglages);
     RgTSerrorBit->setObjectName("RgTSerrorBit");
     RgTSerrorBit->setGeometry(8, 8, 120, 70);
@@ -365,17 +390,22 @@ bool MainWindow::FormCreate()
     Memo1Add(Rule('x', 70));
     frontEnd_->detectsynthetiseur();
 
-    // 9. The tuner(s) of the kind, then the front end's start values.
+    // 9. The tuner(s) of the kind, the lock LEDs off, the LNB supply off, the demodulator's clock for the
+    // low-symbol-rate box as it stands (no symbol rate is entered yet, so nothing is tuned), the tuner
+    // controller preset of the single-path modules, the cold-start search algorithm, and the tuner's gain
+    // and bandwidth setters.
     InitTunersOfKind();
     frontEnd_->InitLed();
-    // The LNB supply is switched off and the low-symbol-rate setting applied here.
+    RgLNB->SetItemIndex(0);
+    tuningInputs_->setVoltageLNBClick();
+    tuningInputs_->LowSRonoff();
     if (state_.NimKind < 5)
         frontEnd_->EcritSTV0903TunerFreq1255MhzBW10Mhz();
-    // Then the search algorithm ("Cold start SRinit CFR=0"), and the tuner's gain and bandwidth setters.
+    searchControls_->AlgoDeRecherche->SetItemIndex(frontend::AlgoColdStart);
+    carrierSearch_->ChangeAlgoRecherche();
     tuner_->ApplyTunerSetters();
 
-    // 10. Common front-end settings: the AGC, symbol-rate and carrier read-backs come first, then the
-    // demodulator's stream output, then the error counters, I/Q and constellation settings.
+    // 10. The demodulator's transport-stream output is set up and reset.
     frontEnd_->InitSTV0903TS();
 
     // 11. Buffer text (the unit's 10 blocks until the configuration is read) and the start symbol rate.
@@ -392,10 +422,14 @@ bool MainWindow::FormCreate()
     };
     programmeList_->AnalysisTries = 0; // the configuration read's first step
     configRead_ = FullInitialisation(state_, devices_, programDirectory_, configFileName_, view);
-    // Its recording switch.
+    // Its search switches and recording switch, its modes.
+    ApplyConfiguredSearchSwitches();
     streamControls_->Outputs().SetRecordSwitch(configRead_.Step7Switches.RecordOn);
     streamControls_->Outputs().imgRecordClick();
+    ApplyConfiguredModes();
     ApplyConfiguredBasebandGain();
+    ApplyConfiguredSymbolRate();
+    ApplyConfiguredDecoder();
     // Its last step reads the tuner's gain and bandwidth back and hands the demultiplexer no PIDs.
     ReadBackTunerSettings();
     selection_->ResetGraphPids();
@@ -483,6 +517,49 @@ void MainWindow::ApplyConfiguredBasebandGain()
         tunerControls_->CboxBBgain->SetChecked(false);
         tunerControls_->CboxBBgain->setEnabled(false);
     }
+}
+
+void MainWindow::ApplyConfiguredSearchSwitches()
+{
+    // Each box or radio that changes runs its handler: the symbol rate entry again, a search start.
+    const ConfigStep7Switches& step = configRead_.Step7Switches;
+    for (QCheckBox* box : {tuningControls_->autoPllCorrQPSK, tuningControls_->AutoPllCorrQPSK2,
+                           tuningControls_->Autopllcorr8PSK, tuningControls_->AutopllcorrAPSK})
+        box->setChecked(step.PllCorrectionOn);
+    tuningControls_->WideSRScan->setChecked(step.WideSRScan);
+    tuningControls_->RgSRfix->SetItemIndex(step.RgSRfixIndex);
+}
+
+void MainWindow::ApplyConfiguredModes()
+{
+    const ConfigStep8Modes& step = configRead_.Step8Modes;
+    for (const int index : step.Select2ModRgIndices)
+        searchControls_->Select2ModRg->SetItemIndex(index);
+    for (const int index : step.DVBmodeRgIndices)
+        searchControls_->DVBmodeRg->SetItemIndex(index);
+    if (step.EnableRgLNB)
+        RgLNB->SetEnabled(true);
+}
+
+void MainWindow::ApplyConfiguredSymbolRate()
+{
+    if (!configRead_.Step12SymbolRate)
+        return;
+    const ConfigStep12SymbolRate& step = *configRead_.Step12SymbolRate;
+    tuningControls_->mskSymbolRate->SetText(QString::fromStdString(step.mskSymbolRateText));
+    tuningControls_->LowSRcheck->setChecked(step.LowSRcheck);
+    tuningInputs_->LowSRonoff();
+}
+
+void MainWindow::ApplyConfiguredDecoder()
+{
+    carrierSearch_->DVBmodeRgClick();
+    // A new configuration starts from a cold start.
+    state_.ColdStartLockSeen = false;
+    state_.WarmStartFlag = false;
+    tuningInputs_->ShowMasterClock();
+    if (state_.BoardEdition.Pro)
+        tuner_->FplugChoiceRgClick();
 }
 
 void MainWindow::ReadBackTunerSettings()

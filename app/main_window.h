@@ -8,8 +8,14 @@
 #include "video_panel_widget.h"
 
 #include "frontend/front_panel_displays.h"
+#include "frontend/carrier_search.h"
+#include "frontend/dmdcfgmd_panel.h"
+#include "frontend/search_controls.h"
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
+#include "frontend/tuning_controls.h"
+#include "frontend/tuning_inputs.h"
+#include "frontend/tuning_view.h"
 #include "stream/analysis/ts_analysis.h"
 #include "receiver/receiver_state.h"
 #include "startup_io.h"
@@ -85,6 +91,10 @@ public:
     ProgrammeListArea& programmeList() { return *programmeList_; }
     // The front-panel displays: the handlers show their values through it.
     frontend::FrontPanelDisplays& displays() { return *displays_; }
+    // The tuning inputs and the carrier search, and what they need of the rest of the window.
+    frontend::TuningInputs& tuningInputs() { return *tuningInputs_; }
+    frontend::CarrierSearch& carrierSearch() { return *carrierSearch_; }
+    frontend::TuningView& tuningView() { return tuningView_; }
 
     // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
     void ShowSplashHint(const std::string& text);
@@ -115,6 +125,12 @@ private:
     // The configuration's baseband gain (automatic or a bar position) and, at its end, the tuner's gain
     // and bandwidth read back by kind.
     void ApplyConfiguredBasebandGain();
+    // The configuration's search switches (step 7), select and DVB modes with the LNB supply's enabling
+    // (step 8), symbol rate (step 12), and the decoder set-up, master clock and input (step 13).
+    void ApplyConfiguredSearchSwitches();
+    void ApplyConfiguredModes();
+    void ApplyConfiguredSymbolRate();
+    void ApplyConfiguredDecoder();
     void ReadBackTunerSettings();
     int TsErrorBitItem() const;
 
@@ -125,6 +141,12 @@ private:
     std::unique_ptr<frontend::TunerControls> tunerControls_;
     std::unique_ptr<frontend::FrontPanelDisplays> displays_;
     std::unique_ptr<frontend::TunerHandling> tuner_;
+    std::unique_ptr<frontend::TuningControls> tuningControls_;
+    std::unique_ptr<frontend::SearchControls> searchControls_;
+    frontend::TuningView tuningView_; // before the areas that keep a reference to it
+    std::unique_ptr<frontend::DmdcfgmdPanel> dmdcfgmd_;
+    std::unique_ptr<frontend::CarrierSearch> carrierSearch_;
+    std::unique_ptr<frontend::TuningInputs> tuningInputs_;
     std::unique_ptr<stream::TsAnalysis> analysis_;
     std::unique_ptr<StreamControls> streamControls_; // before the panels it puts controls on go
     std::unique_ptr<ProgrammeSelection> selection_;   // before pnlVideo, which its graph draws into
@@ -178,8 +200,8 @@ private:
     QLabel* NbBufferTxt = nullptr;   // bytes per hand-over to the playback graph
     QLabel* calibration_ppmTxt = nullptr; // the frequency correction in force and its source
     QSlider* TBarBandWidth = nullptr;
-    QGroupBox* RgLNB = nullptr;
-    QGroupBox* Rg22kHz = nullptr;
+    widgets::RadioGroup* RgLNB = nullptr;   // "LNB volt" of the tuning inputs
+    widgets::RadioGroup* Rg22kHz = nullptr; // "22kHz"
     QGroupBox* RgTSerrorBit = nullptr; // "TS error Bit": items "ON", "OFF"
     // The lock LEDs; the "Tag" property holds the state (0 off, 1 on).
     QLabel* LedTimingLock = nullptr;

@@ -120,8 +120,9 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
     EXPECT_TRUE(r.messages.empty());
 
     // Every register write, in order, up to the stream output set-up: between the tuner probe and the
-    // stream output only the repeater opens and closes, for the tuner's initialisation and setters (the
-    // configuration read comes after the stream output).
+    // stream output the repeater opens and closes for the tuner's initialisation and setters, and the
+    // demodulator gets its normal clock (the low-symbol-rate box is off) and the cold-start search, set
+    // once by the selector and once directly (the configuration read comes after the stream output).
     const Writes writeTest = {{0xF536, 0xFF}};
     const Writes afterInit = {{0xF416, 0x1F}};
     const Writes tunerProbe = {{0xF12A, 0xB8}, {0xF12A, 0x38}};
@@ -134,10 +135,20 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
     const auto output = std::search(writes.begin() + static_cast<ptrdiff_t>(head.size()), writes.end(),
                                     streamOutput.begin(), streamOutput.end());
     ASSERT_NE(output, writes.end());
-    const Writes between(writes.begin() + static_cast<ptrdiff_t>(head.size()), output);
-    EXPECT_FALSE(between.empty());
-    for (const auto& [reg, value] : between)
-        EXPECT_EQ(reg, 0xF12A) << std::hex << reg;
+    Writes between;
+    bool repeater = false;
+    for (auto it = writes.begin() + static_cast<ptrdiff_t>(head.size()); it != output; ++it) {
+        if (it->first == 0xF12A)
+            repeater = true;
+        else
+            between.push_back(*it);
+    }
+    EXPECT_TRUE(repeater);
+    const Writes normalClock = {{0xF1B6, 0xC2}, {0xF416, 0x1F}, {0xF416, 0x1C}, {0xF216, 0x1F}, {0xF216, 0x1C},
+                                {0xF1B3, 0x39}, {0xF1B4, 18},   {0xF1B5, 4},    {0xF1B6, 0x42}, {0xF1B6, 0x02},
+                                {0xF216, 0x1F}, {0xF216, 0x15}};
+    const Writes coldStart = {{0xF216, 0x1F}, {0xF216, 0x15}};
+    EXPECT_EQ(between, normalClock + coldStart + coldStart);
 
     receiver::ReceiverState& state = r.window->state();
     EXPECT_EQ(state.NimKind, 5);
@@ -199,8 +210,9 @@ TEST(StartUpFrontEnd, KindOneOnAFirstGenerationBoardPresetsTheTunerController)
     EXPECT_EQ(lines.back(), "STV6110 init OK");
     EXPECT_TRUE(r.window->state().BoardEdition.V1);
     EXPECT_EQ(r.control<QLabel>("RendaxNameTxt")->text().toStdString(), "Rendax V1");
-    // The tuner controller is set to 1255 MHz before the tuner's setters (repeater transfers through
-    // 0xD0), then the stream output is set up.
+    // The tuner controller is set to 1255 MHz, the cold-start search chosen (by the selector, then
+    // directly) before the tuner's setters (repeater transfers through 0xD0), then the stream output is
+    // set up.
     const Writes controller = {{0xF4E9, 0x4E}, {0xF4EA, 0x70}, {0xF4EB, 10}};
     const Writes streamOutput = {{0xF573, 0x00}, {0xF572, 0x80}, {0xF570, 0xB0},
                                  {0xF572, 0x80}, {0xF572, 0x81}, {0xF572, 0x80}};
@@ -209,8 +221,11 @@ TEST(StartUpFrontEnd, KindOneOnAFirstGenerationBoardPresetsTheTunerController)
     ASSERT_NE(at, writes.end());
     const auto output = std::search(at, writes.end(), streamOutput.begin(), streamOutput.end());
     ASSERT_NE(output, writes.end());
+    Writes between;
     for (auto it = at + static_cast<ptrdiff_t>(controller.size()); it < output; ++it)
-        EXPECT_EQ(it->first, 0xF12A);
+        if (it->first != 0xF12A)
+            between.push_back(*it);
+    EXPECT_EQ(between, (Writes{{0xF416, 0x1F}, {0xF416, 0x15}, {0xF416, 0x1F}, {0xF416, 0x15}}));
 }
 
 TEST(StartUpFrontEnd, ExpressBoardDisablesTheLnbAndToneControls)
