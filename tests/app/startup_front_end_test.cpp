@@ -6,6 +6,8 @@
 #include "app/nim_identification.h"
 #include "hardware/demod.h"
 #include "hardware/regmaps/init_sequences.h"
+#include "widgets/mask_edit.h"
+#include "widgets/radio_group.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,6 +229,41 @@ TEST(StartUpFrontEnd, KindOneOnAFirstGenerationBoardPresetsTheTunerController)
         if (it->first != 0xF12A)
             between.push_back(*it);
     EXPECT_EQ(between, (Writes{{0xF416, 0x1F}, {0xF416, 0x15}, {0xF416, 0x1F}, {0xF416, 0x15}}));
+}
+
+TEST(StartUpFrontEnd, TheConfigurationTunesThroughTheEntries)
+{
+    // No configuration file: DVB mode "DVBS" in 'blind' mode, preset 1's 250 kS/s without the low-rate
+    // clock, the frequency entry's 1255 MHz.
+    Receiver r(sim::defaultScenario());
+    ASSERT_TRUE(r.window->FormCreate());
+    const Lines memo = r.window->memoLines();
+    const auto has = [&](const std::string& line) { return std::find(memo.begin(), memo.end(), line) != memo.end(); };
+    EXPECT_TRUE(has("réglage DVBmode mode blind DVBS2"));
+    EXPECT_TRUE(has("réglage DVBmode mode blind DVBS"));
+    EXPECT_TRUE(has("Fin de SelectmodeRgclic"));
+    EXPECT_FALSE(std::any_of(memo.begin(), memo.end(), [](const std::string& l) { return l.find("Could not") == 0; }));
+
+    receiver::ReceiverState& state = r.window->state();
+    EXPECT_EQ(state.SymbolRateKs, 250u);
+    EXPECT_EQ(state.RequestedIntermediateFreq, 1'255'000u);
+    // 800 Hz per kS/s below the carrier, then the board's calibration.
+    const auto tuned = static_cast<uint32_t>(1'254'800 + std::nearbyint(1'254'800 * state.CalibrationPpm / 1e6));
+    EXPECT_NE(state.CalibrationPpm, 0.0);
+    EXPECT_EQ(state.TunedIntermediateFreq, tuned);
+    EXPECT_NEAR(state.FreqMise, tuned, 1);
+    EXPECT_GT(state.SearchCount, 0);
+    EXPECT_FALSE(state.ColdStartLockSeen);
+    EXPECT_EQ(r.control<widgets::MaskEdit>("mskSymbolRate")->Text().toStdString(), "00250");
+    EXPECT_EQ(r.control<widgets::MaskEdit>("mskSymbolRate")->Color(), frontend::EntryApplied);
+    EXPECT_EQ(r.control<widgets::RadioGroup>("DVBmodeRg")->ItemIndex(), 0);
+    EXPECT_EQ(r.control<widgets::RadioGroup>("Select2ModRg")->ItemIndex(), 0);
+    EXPECT_EQ(r.control<QLabel>("MasterClockTxt")->text().toStdString(), "135000000");
+    // The Pro2's input choice named the supply and tone of input A.
+    EXPECT_EQ(r.control<widgets::RadioGroup>("RgLNB")->Caption().toStdString(), "A_Volt");
+    EXPECT_EQ(r.control<widgets::RadioGroup>("Rg22kHz")->Caption().toStdString(), "A_22kHz");
+    // DVB-S with the scan: DMDCFGMD 0x59 with range bits 11.
+    EXPECT_EQ(r.frontEnd().demodulator->reg(0xF214), 0x5B);
 }
 
 TEST(StartUpFrontEnd, ExpressBoardDisablesTheLnbAndToneControls)
