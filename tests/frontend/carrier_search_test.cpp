@@ -16,8 +16,6 @@
 namespace ondrel::testing {
 namespace {
 
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 namespace reg = hw::demodreg;
 using Trace = std::vector<Access>;
 

@@ -32,6 +32,9 @@
 
 namespace ondrel::testing {
 
+// One Qt application for the whole test program, however many of its files include this.
+inline ::testing::Environment* const tuningQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
 using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
 using Lines = std::vector<std::string>;
 

@@ -23,8 +23,6 @@
 namespace ondrel::testing {
 namespace {
 
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 namespace reg = hw::demodreg;
 
 std::string text(const QLabel* label) { return label->text().toStdString(); }
