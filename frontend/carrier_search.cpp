@@ -1,6 +1,7 @@
 #include "frontend/carrier_search.h"
 
 #include "frontend/frequency_plan.h"
+#include "frontend/nim_kinds.h"
 
 #include "hardware/clock.h"
 #include "hardware/demod_registers.h"
@@ -106,11 +107,7 @@ void CarrierSearch::Memo(const std::string& line) const
         view_.memo(line);
 }
 
-bool CarrierSearch::Stv0910() const
-{
-    const uint8_t kind = state_.NimKind;
-    return kind >= 5 && kind <= 7;
-}
+bool CarrierSearch::Stv0910() const { return IsStv0910Kind(state_.NimKind); }
 
 uint32_t CarrierSearch::MasterClock() const { return Stv0910() ? demod_.Stv0910MasterClock : demod_.DemodMasterClock; }
 
@@ -193,10 +190,16 @@ bool CarrierSearch::ToggleStreamReset(const char* readFailure)
     return demod_.WritePath(reg::TSCFGH, static_cast<uint8_t>(tscfgh ^ 0x01));
 }
 
-bool CarrierSearch::RestartByAlgorithm()
+void CarrierSearch::Restart()
 {
     const std::optional<uint8_t> code = RestartCode(c_.AlgoDeRecherche->ItemIndex());
-    return !code || hw::WriteDemodSearchMode(demod_, *code);
+    if (code && !hw::WriteDemodSearchMode(demod_, *code))
+        return;
+    // The output reset set before the set-up is released, pulsed once more and released.
+    for (int i = 0; i < 3; ++i)
+        if (!ToggleStreamReset("raté"))
+            return;
+    c_.RgDCoffsetComp->SetItemIndex(1);
 }
 
 void CarrierSearch::StartSearchClick()
@@ -273,14 +276,7 @@ void CarrierSearch::StartSearchClick()
 
     Run(view_.AfficheDerotatorConfig);
     Run(view_.AfficheDerotCarrierOffsetInit);
-
-    if (!RestartByAlgorithm())
-        return;
-    // The output reset set above is released, pulsed once more and released.
-    for (int i = 0; i < 3; ++i)
-        if (!ToggleStreamReset("raté"))
-            return;
-    c_.RgDCoffsetComp->SetItemIndex(1);
+    Restart();
 }
 
 void CarrierSearch::OnesearchClick()
@@ -302,12 +298,7 @@ void CarrierSearch::OnesearchClick()
         Memo("raté2");
 
     OffsetFrequencyChange(Stv0910() ? -state_.TargetCarrierOffset : state_.TargetCarrierOffset);
-    if (!RestartByAlgorithm())
-        return;
-    for (int i = 0; i < 3; ++i)
-        if (!ToggleStreamReset("raté"))
-            return;
-    c_.RgDCoffsetComp->SetItemIndex(1);
+    Restart();
 }
 
 void CarrierSearch::MiniSearchClick()

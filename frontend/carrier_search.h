@@ -82,8 +82,10 @@ private:
     // TSCFGH bit 0 (the stream output's reset) inverted. A failed read logs `readFailure`; false at a
     // failed read or write.
     bool ToggleStreamReset(const char* readFailure);
-    // The restart of the chosen search algorithm; false when its write failed.
-    bool RestartByAlgorithm();
+    // The end of a search start or restart: the chosen search algorithm started again (nothing for the
+    // items without a restart), the stream output's reset released, pulsed and released, the DC offset
+    // compensation on. A failed write ends it.
+    void Restart();
     // The DVB-S code-rate texts and the C/N it needs.
     void FecTexts();
     // The DVB-S and DVB-S2 set-ups; false when DMDCFGMD could not be written.

@@ -1,5 +1,7 @@
 #include "frontend/frequency_plan.h"
 
+#include "frontend/nim_kinds.h"
+
 #include "hardware/tuners/tuner_arithmetic.h"
 
 #include <algorithm>
@@ -50,12 +52,12 @@ int64_t CalibrationCorrectionKhz(int64_t khz, double calibrationPpm)
 
 uint32_t LowestSymbolRate(uint8_t nimKind, uint32_t minSymbolRate)
 {
-    return nimKind >= 5 && nimKind <= 7 ? 32'000 : minSymbolRate;
+    return IsStv0910Kind(nimKind) ? 32'000 : minSymbolRate;
 }
 
 LowSrBoxState LowSrRule(uint8_t nimKind, uint32_t symbolRate, bool checked)
 {
-    if (nimKind >= 5 && nimKind <= 7) {
+    if (IsStv0910Kind(nimKind)) {
         if (symbolRate <= 64'000)
             return {true, false, false};
         return {symbolRate > 2'000'000 ? false : checked, true, false};

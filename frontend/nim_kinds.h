@@ -22,6 +22,9 @@ struct NimKindRow {
 // is kind 5 with its LNAs found later: neither has a row. nullptr for a kind without one.
 const NimKindRow* NimKindRowFor(uint8_t kind);
 
+// The STV0910 modules (kinds 5 to 7), whose handlers work on the chip's path 2 and its own master clock.
+constexpr bool IsStv0910Kind(uint8_t kind) { return kind >= 5 && kind <= 7; }
+
 // The identity bytes (MID) of the demodulators the detection takes. The STV0913 and the STV0910 share
 // theirs; the address tells them apart.
 inline constexpr uint8_t Stv0903Identity = 0x20;

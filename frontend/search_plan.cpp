@@ -1,17 +1,12 @@
 #include "frontend/search_plan.h"
 
 #include "frontend/frequency_plan.h"
+#include "frontend/nim_kinds.h"
 
 #include <algorithm>
 #include <array>
 
 namespace ondrel::frontend {
-
-namespace {
-
-bool Stv0910Kind(uint8_t nimKind) { return nimKind >= 5 && nimKind <= 7; }
-
-} // namespace
 
 int32_t CarrierInitValue(int32_t offsetKhz, uint32_t masterClock)
 {
@@ -59,7 +54,7 @@ uint8_t SearchDmdcfgmd(uint8_t read, bool doppler, int rangeItem, int srFixItem)
 
 CarrierLoopPreset CarrierLoopPresetFor(uint32_t symbolRate, uint8_t nimKind, bool dvbS2)
 {
-    const bool dual = Stv0910Kind(nimKind);
+    const bool dual = IsStv0910Kind(nimKind);
     if (symbolRate < 160'000)
         return {dual ? static_cast<uint8_t>(dvbS2 ? 0x5A : 0x4A) : uint8_t{0x67}, 0x40};
     if (symbolRate < 260'000)
@@ -95,7 +90,7 @@ LoopPreset LoopPresetFor(uint32_t symbolRate, uint8_t nimKind, bool lowSr)
     LoopPreset preset;
     if (nimKind == 2) {
         preset.a = band.aKind2;
-    } else if (Stv0910Kind(nimKind)) {
+    } else if (IsStv0910Kind(nimKind)) {
         preset.a = band.aDual;
         preset.b = band.bDual;
     } else {

@@ -1,6 +1,7 @@
 #include "frontend/tuning_inputs.h"
 
 #include "frontend/frequency_plan.h"
+#include "frontend/nim_kinds.h"
 
 #include "hardware/clock.h"
 #include "hardware/demod_clock_plan.h"
@@ -93,11 +94,7 @@ void TuningInputs::Memo(const std::string& line) const
         view_.memo(line);
 }
 
-bool TuningInputs::Stv0910() const
-{
-    const uint8_t kind = state_.NimKind;
-    return kind >= 5 && kind <= 7;
-}
+bool TuningInputs::Stv0910() const { return IsStv0910Kind(state_.NimKind); }
 
 // Entry events -----------------------------------------------------------------------------------------
 

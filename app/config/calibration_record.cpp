@@ -77,21 +77,4 @@ CalibrationOutcome CalibrationStep(const PpmRecordResult& record, std::string_vi
     return outcome;
 }
 
-double RoundHalfEven(double value)
-{
-    const double lower = std::floor(value);
-    const double fraction = value - lower;
-    if (fraction > 0.5)
-        return lower + 1;
-    if (fraction < 0.5)
-        return lower;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
-int64_t FrequencyCorrectionKHz(uint32_t frequencyKHz, double calibrationPpm)
-{
-    const double c = RoundHalfEven(static_cast<double>(frequencyKHz) * calibrationPpm / 1'000'000.0);
-    return std::isfinite(c) ? static_cast<int64_t>(c) : 0;
-}
-
 } // namespace ondrel::app

@@ -49,10 +49,4 @@ struct CalibrationOutcome {
 // decimal number within +-MaxCalibrationPpm gives 0 with an error line.
 CalibrationOutcome CalibrationStep(const PpmRecordResult& record, std::string_view calibrationSetting);
 
-// Round to the nearest integer, a half to the even neighbour.
-double RoundHalfEven(double value);
-
-// The correction in kHz of a tuner frequency in kHz: Round(F * ppm / 1,000,000).
-int64_t FrequencyCorrectionKHz(uint32_t frequencyKHz, double calibrationPpm);
-
 } // namespace ondrel::app

@@ -120,22 +120,6 @@ TEST(CalibrationRecord, ShortReadsCountMissingPositionsAsZero)
     }
 }
 
-TEST(CalibrationRecord, CorrectionRoundsHalfToEven)
-{
-    struct Case {
-        uint32_t fKHz;
-        double ppm;
-        int64_t correction;
-    };
-    const std::vector<Case> cases = {
-        {1'255'000, 1.5, 2},  {1'280'000, -1.25, -2}, {1'000'000, 2.5, 2},           {1'000'000, 0.5, 0},
-        {1'000'000, 1.5, 2},  {1'000'000, -2.5, -2},  {1'000'000, -0.5, 0},          {4'294'967'295u, 0, 0},
-        {2'000'000, 0.75, 2}, {2'000'000, 1.25, 2},   {4'294'967'295u, 100, 429'497}, {0, -3, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(app::FrequencyCorrectionKHz(c.fKHz, c.ppm), c.correction) << c.fKHz << " kHz, " << c.ppm << " ppm";
-}
-
 TEST(CalibrationRecord, ScenarioRecordReadThroughTheBridge)
 {
     const auto dir = std::filesystem::temp_directory_path() / "ondrel_calibration_test";

@@ -184,9 +184,19 @@ TEST(FrequencyPlan, CalibrationAndRange)
 
     r = Request(100'000, 22000);
     EXPECT_FALSE(PlanFrequency(r).inRange);
-    EXPECT_EQ(CalibrationCorrectionKhz(1'000'000, 2.5), 2); // halves to even
-    EXPECT_EQ(CalibrationCorrectionKhz(1'000'000, 3.5), 4);
-    EXPECT_EQ(CalibrationCorrectionKhz(1'000'000, -2.5), -2);
+
+    // The correction rounds halves to even.
+    const struct {
+        int64_t khz;
+        double ppm;
+        int64_t correction;
+    } corrections[] = {
+        {1'255'000, 1.5, 2},  {1'280'000, -1.25, -2}, {1'000'000, 2.5, 2},            {1'000'000, 0.5, 0},
+        {1'000'000, 1.5, 2},  {1'000'000, -2.5, -2},  {1'000'000, -0.5, 0},           {1'000'000, 3.5, 4},
+        {2'000'000, 0.75, 2}, {2'000'000, 1.25, 2},   {4'294'967'295, 100, 429'497}, {0, -3, 0},
+    };
+    for (const auto& c : corrections)
+        EXPECT_EQ(CalibrationCorrectionKhz(c.khz, c.ppm), c.correction) << c.khz << " kHz, " << c.ppm << " ppm";
 }
 
 TEST(FrequencyPlan, FrontEndGainEstimate)
