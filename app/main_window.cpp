@@ -412,8 +412,9 @@ bool MainWindow::FormCreate()
     NbBufferTxt->setText(QString::number(hw::BridgeDevices::TsBlockSize * state_.Totalbuffers) + " bytes");
     state_.SymbolRate = 4'000'000;
 
-    // 12. The configuration file. Its steps that drive controls and handlers of areas not built yet
-    // (presets, DVB mode, switches, gains, reports) are applied by those areas from the returned read.
+    // 12. The configuration file; the window then applies the steps that drive controls in their order
+    // (search switches, recording, modes, baseband gain, symbol rate, decoder set-up). Those of areas not
+    // built yet (presets, reports, displays) stay in the returned read.
     FullInitialisationView view;
     view.memo = [this](const std::string& line) { Memo1Add(line); };
     view.setNbBufferTxt = [this](const std::string& text) { NbBufferTxt->setText(QString::fromStdString(text)); };
