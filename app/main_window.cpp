@@ -2,7 +2,7 @@
 
 #include "command_line.h"
 #include "nim_identification.h"
-#include "preset_rules.h"
+#include "presets.h"
 
 #include "widgets/bitmap.h"
 #include "widgets/memo.h"
@@ -106,10 +106,27 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     tuner_ = std::make_unique<frontend::TunerHandling>(*demod_, state_, *tunerControls_, std::move(tunerView));
     tuner_->SetInputControls(RgLNB, Rg22kHz);
 
-    // The tuning inputs and the carrier search. The hooks into the programme, measurement and expert
-    // areas stay empty until those areas exist.
+    // The tuning inputs and the carrier search. The hooks into the measurement and expert areas stay empty
+    // until those areas exist; the programme areas are made further down.
     tuningView_.memo = [this](const std::string& line) { Memo1Add(line); };
     tuningView_.windowShown = [this] { return windowShown_; };
+    tuningView_.showFrequency = [this](const std::string& text) { displays_->Frequency(text); };
+    tuningView_.showSymbolRate = [this](const std::string& text) { displays_->SymbolRate(text); };
+    tuningView_.ChangeVideoCodec = [this] { selection_->ChangeVideoCodec(); };
+    tuningView_.setProviderTxt = [this](const std::string& text) {
+        selection_->ProviderTxt->setText(QString::fromStdString(text));
+    };
+    tuningView_.setProgramRcvTxt = [this](const std::string& text) {
+        selection_->ProgramRcvTxt->setText(QString::fromStdString(text));
+    };
+    tuningView_.autoPidButtonOn = [this] { return programmeList_->AutoPIDbtn->Tag() == 1; };
+    tuningView_.switchAutoPidButtonOn = [this] { programmeList_->AutoPIDbtn->SetTag(1); };
+    tuningView_.ButtonGetPidSwitched = [this] { programmeList_->ButtonGetPidSwitched(); };
+    tuningView_.focusAutoPidButton = [this] {
+        if (PanelDecodage->isVisible())
+            programmeList_->AutoPIDbtn->setFocus();
+    };
+    tuningView_.streamReaderLedOn = [this] { return programmeList_->LedGetTSthreadON->Tag() == 1; };
     tuningView_.lockLedOn = [this](frontend::LockLed led) {
         const QLabel* image = led == frontend::LockLed::CarrierLock  ? LedCar_lock
                               : led == frontend::LockLed::TimingLock ? LedTimingLock
@@ -122,6 +139,31 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     tuningInputs_ = std::make_unique<frontend::TuningInputs>(*demod_, i2cMaster_->gpio, state_, *tuningControls_,
                                                              *searchControls_, *tunerControls_, *tuner_,
                                                              *carrierSearch_, *dmdcfgmd_, tuningView_);
+
+    // The frequency and symbol-rate presets drive the tuning entries and their handlers.
+    PresetTuningView presetView;
+    presetView.keepItChecked = [this] { return searchControls_->KeepItcheckbox->isChecked(); };
+    presetView.setOffsetSign = [this](const std::string& sign) {
+        tuningControls_->OffsetSignBtn->setText(QString::fromStdString(sign));
+    };
+    presetView.setLnbOffsetText = [this](const std::string& text) {
+        tuningControls_->MskLNBOffset->SetText(QString::fromStdString(text));
+    };
+    presetView.setFrequencyText = [this](const std::string& text) {
+        tuningControls_->mskFrequency->SetText(QString::fromStdString(text));
+    };
+    presetView.frequencyChange = [this] { tuningInputs_->mskFrequencyChange(); };
+    presetView.setDoppler = [this](bool on) { searchControls_->DopplerCheckbox->setChecked(on); };
+    presetView.setFplugItem = [this](int item) { tunerControls_->FplugChoiceRg->SetItemIndex(item); };
+    presetView.lnbEnabled = [this] { return RgLNB->isEnabled(); };
+    presetView.setLnbItem = [this](int item) { RgLNB->SetItemIndex(item); };
+    presetView.setTone22kItem = [this](int item) { Rg22kHz->SetItemIndex(item); };
+    presetView.readBackBandwidth = [this] { tuner_->ReadBackBandwidthByKind(); };
+    presetView.setSymbolRateText = [this](const std::string& text) {
+        tuningControls_->mskSymbolRate->SetText(QString::fromStdString(text));
+    };
+    presetView.symbolRateChange = [this] { tuningInputs_->mskSymbolRateChange(); };
+    presets_ = std::make_unique<Presets>(state_, PanelCommandesTuner, OscarPanel, std::move(presetView));
 
     // The analysis' notes go to the programme list's memo.
     analysis_ = std::make_unique<stream::TsAnalysis>([this](const std::string& line) {
@@ -422,7 +464,12 @@ bool MainWindow::FormCreate()
         calibration_ppmTxt->setText(QString::fromStdString(text));
     };
     programmeList_->AnalysisTries = 0; // the configuration read's first step
+    OscarPanel->move(PanelCommandesTuner->x() + PanelCommandesTuner->width() + 1,
+                     PanelInstruments->y() - OscarPanel->height() - 2);
     configRead_ = FullInitialisation(state_, devices_, programDirectory_, configFileName_, view);
+    // Its captions of the preset buttons.
+    for (const auto& [name, text] : configRead_.Step4Captions.captions)
+        presets_->SetCaption(name, text);
     // Its search switches and recording switch, its modes.
     ApplyConfiguredSearchSwitches();
     streamControls_->Outputs().SetRecordSwitch(configRead_.Step7Switches.RecordOn);
@@ -431,20 +478,19 @@ bool MainWindow::FormCreate()
     ApplyConfiguredBasebandGain();
     ApplyConfiguredSymbolRate();
     ApplyConfiguredDecoder();
-    // Its last step reads the tuner's gain and bandwidth back and hands the demultiplexer no PIDs.
-    ReadBackTunerSettings();
+    // Its last step tunes frequency preset 1, reads the tuner's gain and bandwidth back and hands the
+    // demultiplexer no PIDs.
+    presets_->btnConfigureFreqClick(1);
+    tuner_->ReadBackGainAndBandwidthByKind();
     selection_->ResetGraphPids();
     selection_->TabloBtnStationCreate();
 
-    // 13. The front-panel displays the configuration asked for. The frequency and symbol rate are the texts
-    // frequency preset 1 and the configuration's symbol rate put into the tuning entries.
+    // 13. The front-panel displays the configuration asked for, with what the tuning entries show.
     frontend::FrontPanelStart panel;
     panel.nimName = NimNameTxt->text().toStdString();
     panel.inputB = tunerControls_->FplugChoiceRg->ItemIndex() == 1;
-    if (const std::optional<int32_t> khz = ParsePresetInteger(state_.ConfigSettings.get("Freq1Value").value_or("")))
-        panel.frequency = ZeroPadded(*khz, 8);
-    if (configRead_.Step12SymbolRate)
-        panel.symbolRate = configRead_.Step12SymbolRate->mskSymbolRateText;
+    panel.frequency = tuningControls_->mskFrequency->Text().toStdString();
+    panel.symbolRate = tuningControls_->mskSymbolRate->Text().toStdString();
     displays_->StartUp(panel);
 
     // 14. The UDP output and its switch.
@@ -563,20 +609,6 @@ void MainWindow::ApplyConfiguredDecoder()
         tuner_->FplugChoiceRgClick();
 }
 
-void MainWindow::ReadBackTunerSettings()
-{
-    switch (state_.NimKind) {
-    case 1:
-    case 4: tuner_->getSTV6110BaseBandGain(); tuner_->getSTV6110BandWidth(); break;
-    case 3: tuner_->getSTB6100BaseBandGain(); tuner_->getSTB6100BandWidth(); break;
-    case 2:
-    case 7: tuner_->getSTV6111BaseBandGain(); tuner_->getSTV6111BandWidth(); break;
-    case 5:
-    case 6: tuner_->getSTV6120BaseBandGain(); tuner_->getSTV6120BandWidth(); break;
-    default: break;
-    }
-}
-
 void MainWindow::InitTunersOfKind()
 {
     tuner_->SetGainBarByKind();
@@ -642,6 +674,8 @@ void MainWindow::FormShow()
 {
     windowShown_ = true;
     programmeList_->AutoPIDbtn->setFocus();
+    presets_->btnConfigureSRClick(3);
+    presets_->btnConfigureSRClick(1);
     // The stream reader starts paused; the stream lock resumes it.
     streamControls_->Outputs().StartGetTSThread();
 }

@@ -4,6 +4,7 @@
 #include "full_initialisation.h"
 #include "programme_list_area.h"
 #include "programme_selection.h"
+#include "presets.h"
 #include "stream_controls.h"
 #include "video_panel_widget.h"
 
@@ -131,7 +132,6 @@ private:
     void ApplyConfiguredModes();
     void ApplyConfiguredSymbolRate();
     void ApplyConfiguredDecoder();
-    void ReadBackTunerSettings();
     int TsErrorBitItem() const;
 
     hw::BridgeDevices& devices_;
@@ -147,6 +147,7 @@ private:
     std::unique_ptr<frontend::DmdcfgmdPanel> dmdcfgmd_;
     std::unique_ptr<frontend::CarrierSearch> carrierSearch_;
     std::unique_ptr<frontend::TuningInputs> tuningInputs_;
+    std::unique_ptr<Presets> presets_;
     std::unique_ptr<stream::TsAnalysis> analysis_;
     std::unique_ptr<StreamControls> streamControls_; // before the panels it puts controls on go
     std::unique_ptr<ProgrammeSelection> selection_;   // before pnlVideo, which its graph draws into

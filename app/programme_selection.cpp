@@ -163,6 +163,7 @@ void ProgrammeSelection::StartupSelection()
 
 bool ProgrammeSelection::StartupGraph()
 {
+    startupBuildDone_ = true;
     std::string error;
     if (graph_.create(pnlVideo, error, stream::MakeGraphName(state_.VideoCodecName, state_.AudioCodecName))) {
         LedGraphe->SetTag(1);
@@ -272,6 +273,10 @@ void ProgrammeSelection::ChangeVideoCodec()
         state_.VideoChangeGuard = false;
         return;
     }
+    // Before start-up builds the first graph (a retune during the configuration read) there is nothing to
+    // rebuild.
+    if (!startupBuildDone_)
+        return;
     ReleaseGraph();
     state_.VideoCodecName = std::string(stream::VideoCodecOfItem(ChoixCodecVideo->ItemIndex()));
     state_.AudioChangeGuard = true;
@@ -292,6 +297,8 @@ void ProgrammeSelection::ChangeAudioCodec()
         state_.AudioChangeGuard = false;
         return;
     }
+    if (!startupBuildDone_)
+        return;
     ReleaseGraph();
     state_.VideoChangeGuard = true;
     if (const std::optional<int> item = stream::VideoItemOfCodec(state_.VideoCodecName))

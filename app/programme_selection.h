@@ -115,6 +115,7 @@ private:
     stream::TsAnalysis& analysis_;
     ProgrammeSelectionView view_;
     GraphOperations graph_;
+    bool startupBuildDone_ = false; // start-up has tried its first graph: codec changes rebuild from then on
 };
 
 } // namespace ondrel::app

@@ -121,6 +121,35 @@ void TunerHandling::SetGainBarByKind()
     c_.TbarBaseBandGain->SetPosition(gainBar.position);
 }
 
+void TunerHandling::ReadBackGainAndBandwidthByKind()
+{
+    switch (state_.NimKind) {
+    case 1:
+    case 4: getSTV6110BaseBandGain(); break;
+    case 3: getSTB6100BaseBandGain(); break;
+    case 2:
+    case 7: getSTV6111BaseBandGain(); break;
+    case 5:
+    case 6: getSTV6120BaseBandGain(); break;
+    default: return;
+    }
+    ReadBackBandwidthByKind();
+}
+
+void TunerHandling::ReadBackBandwidthByKind()
+{
+    switch (state_.NimKind) {
+    case 1:
+    case 4: getSTV6110BandWidth(); break;
+    case 3: getSTB6100BandWidth(); break;
+    case 2:
+    case 7: getSTV6111BandWidth(); break;
+    case 5:
+    case 6: getSTV6120BandWidth(); break;
+    default: break;
+    }
+}
+
 void TunerHandling::InitTunerByKind()
 {
     const uint8_t kind = state_.NimKind;

@@ -58,6 +58,10 @@ public:
     void SetGainBarByKind();
     void InitTunerByKind();
     void ApplyTunerSetters();
+    // The tuner's baseband gain and bandwidth read back into their controls by NimKind (the end of the
+    // configuration read), and the bandwidth alone (after a frequency preset).
+    void ReadBackGainAndBandwidthByKind();
+    void ReadBackBandwidthByKind();
 
     // Handlers of the controls.
     void setBaseBandGain(); // TbarBaseBandGain, CboxBBgain

@@ -214,10 +214,8 @@ void TuningInputs::mskSymbolRateChange()
     mskFrequencyChange();
     c_.FreqScanWidthRg->SetItemIndex(ScanWidthItem(symbolRateKs));
     Run(view_.AfficheDerotatorConfig);
-    if (state_.DigoleDisplayOn && view_.digoleText)
-        view_.digoleText(state_.DisplayValueColumns[2], 4, text);
-    if (state_.OledDisplayOn && view_.oledText)
-        view_.oledText(0, 4, "SR:      " + text + " kS/s", 1);
+    if (view_.showSymbolRate)
+        view_.showSymbolRate(text);
     state_.FastReadMode = true;
 }
 
@@ -408,10 +406,8 @@ void TuningInputs::mskFrequencyChange()
     if (const std::optional<int> gain = EstimatedFrontEndGainDb(kind, state_.TunedIntermediateFreq))
         tuner_.LNAgainTxt->setText(QString::number(*gain) + " dB");
 
-    if (state_.DigoleDisplayOn && view_.digoleText)
-        view_.digoleText(state_.DisplayValueColumns[1], 3, frequencyText);
-    if (state_.OledDisplayOn && view_.oledText)
-        view_.oledText(0, 3, "Freq: " + frequencyText + " KHz", 1);
+    if (view_.showFrequency)
+        view_.showFrequency(frequencyText);
 }
 
 // Tuner frequency read-backs --------------------------------------------------------------------------

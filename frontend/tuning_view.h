@@ -14,10 +14,9 @@ enum class LockLed { CarrierLock, TimingLock, DefinitiveLock };
 struct TuningView {
     std::function<void(const std::string&)> memo; // one line to the log memo
 
-    // External displays: a text on the Digole display at (column, row), on the OLED at (column, page) in
-    // a font.
-    std::function<void(int column, int row, const std::string& text)> digoleText;
-    std::function<void(int column, int page, const std::string& text, int font)> oledText;
+    // External displays: the frequency and symbol-rate entries' texts as applied.
+    std::function<void(const std::string&)> showFrequency;
+    std::function<void(const std::string&)> showSymbolRate;
 
     // The window has been shown (false when unanswered).
     std::function<bool()> windowShown;

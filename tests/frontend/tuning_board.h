@@ -55,10 +55,8 @@ struct TuningBoard : StartedFrontEnd {
         state.FirstChannelDescription = firstDescription;
 
         view.memo = [this](const std::string& line) { memo.push_back(line); };
-        view.digoleText = [this](int column, int row, const std::string& text) { digole.emplace_back(column, row, text); };
-        view.oledText = [this](int column, int page, const std::string& text, int font) {
-            oled.emplace_back(column, page, text, font);
-        };
+        view.showFrequency = [this](const std::string& text) { shown.push_back("Freq " + text); };
+        view.showSymbolRate = [this](const std::string& text) { shown.push_back("SR " + text); };
         view.windowShown = [this] { return windowShown; };
         view.focusAutoPidButton = [this] { autoPidFocus.setFocus(); };
         view.autoPidButtonOn = [this] { return autoPidOn; };
@@ -113,8 +111,7 @@ struct TuningBoard : StartedFrontEnd {
         frontEnd().demodulator->clearWrites();
         memo.clear();
         hooks.clear();
-        digole.clear();
-        oled.clear();
+        shown.clear();
     }
 
     sim::Demodulator& chip() { return *frontEnd().demodulator; }
@@ -159,8 +156,7 @@ struct TuningBoard : StartedFrontEnd {
     Lines memo;
     Lines hooks;
     std::map<std::string, std::function<void()>> actions; // run by a hook when it is called
-    std::vector<std::tuple<int, int, std::string>> digole;
-    std::vector<std::tuple<int, int, std::string, int>> oled;
+    std::vector<std::string> shown; // what went to the external displays
     bool windowShown = false;
     bool autoPidOn = false;
     bool streamReaderOn = false;

@@ -69,9 +69,6 @@ TEST(SymbolRateEntry, ARefusedEntryTurnsRedAndChangesNothing)
 TEST(SymbolRateEntry, SetsTheDemodulatorTunerAndAnalysisAndRetunes)
 {
     TuningBoard b(5);
-    b.state.DigoleDisplayOn = true;
-    b.state.OledDisplayOn = true;
-    b.state.DisplayValueColumns = {4, 6, 5, 9, 5};
     b.enterSymbolRate("00250");
 
     EXPECT_EQ(b.state.SymbolRate, 250'000u);
@@ -104,9 +101,7 @@ TEST(SymbolRateEntry, SetsTheDemodulatorTunerAndAnalysisAndRetunes)
     EXPECT_EQ(b.tuning.mskFrequency->Color(), frontend::EntryApplied);
     EXPECT_NE(std::find(b.hooks.begin(), b.hooks.end(), "AfficheSymbolrateDeviationAndCarrierWidth"), b.hooks.end());
     EXPECT_EQ(b.hooks.back(), "AfficheDerotatorConfig");
-    EXPECT_EQ(b.digole, (std::vector<std::tuple<int, int, std::string>>{{6, 3, "01255000"}, {5, 4, "00250"}}));
-    EXPECT_EQ(b.oled, (std::vector<std::tuple<int, int, std::string, int>>{{0, 3, "Freq: 01255000 KHz", 1},
-                                                                          {0, 4, "SR:      00250 kS/s", 1}}));
+    EXPECT_EQ(b.shown, (std::vector<std::string>{"Freq 01255000", "SR 00250"}));
 
     // The wide scan takes +-50 % and enters the rate again.
     b.tuning.WideSRScan->setChecked(true);

@@ -1,0 +1,68 @@
+// Start-up on the default simulated board with the board's own configuration beside the program (DVB mode
+// automatic, output to this machine): the configuration's frequency preset and the window's symbol-rate
+// presets bring the front end onto the board's carrier, in virtual time.
+#include "support/qt_environment.h"
+
+#include "app/main_window.h"
+#include "hardware/bridge_devices.h"
+#include "hardware/clock.h"
+#include "receiver/receiver_state.h"
+#include "sim/carrier_model.h"
+#include "sim/sim_library.h"
+#include "widgets/mask_edit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ondrel::testing {
+namespace {
+
+const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+TEST(SimBoardStartUp, PresetsLandOnTheBoardsCarrier)
+{
+    // The board's configuration is placed beside this program by the build.
+    ASSERT_TRUE(QFile::exists(QCoreApplication::applicationDirPath() + "/ondrelConfig.ini"));
+
+    VirtualClock clock;
+    ScopedClock scoped(clock);
+    std::string error;
+    std::unique_ptr<sim::SimLibrary> library = sim::SimLibrary::create(sim::defaultScenario(), error);
+    ASSERT_TRUE(library) << error;
+    std::vector<std::string> messages;
+    hw::BridgeDevices devices(*library, [&](const std::string& m) { messages.push_back(m); }, [](const std::string&) {});
+    auto window = std::make_unique<app::MainWindow>(devices, std::vector<std::string>{},
+                                                    [&](const std::string& m) { messages.push_back(m); });
+    ASSERT_TRUE(window->FormCreate());
+    EXPECT_EQ(window->state().ActiveFreqPreset, 1);
+    window->show(); // symbol-rate presets 3 then 1
+    EXPECT_TRUE(window->WindowShown());
+
+    auto* frequency = window->findChild<widgets::MaskEdit*>("mskFrequency");
+    auto* symbolRate = window->findChild<widgets::MaskEdit*>("mskSymbolRate");
+    ASSERT_TRUE(frequency && symbolRate);
+    EXPECT_EQ(frequency->Text(), "01255000");
+    EXPECT_EQ(symbolRate->Text(), "00250");
+    EXPECT_EQ(window->state().SymbolRateKs, 250u);
+
+    // The search started by the last entry finds the carrier within half a second.
+    sim::CarrierModel& model = *library->board().bridge(0).frontEnd().carrier;
+    for (int step = 0; step < 50 && !model.state().streamLocked; ++step)
+        clock.advance(10'000);
+    const sim::CarrierModel::State locked = model.state();
+    EXPECT_TRUE(locked.demodLocked) << model.whyNotLocked(0);
+    EXPECT_TRUE(locked.streamLocked) << model.whyNotLocked(0);
+    EXPECT_EQ(locked.carrier, 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    window->close();
+}
+
+} // namespace
+} // namespace ondrel::testing
