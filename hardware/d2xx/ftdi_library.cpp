@@ -1,6 +1,8 @@
 #include "ftdi_library.h"
 
 #include "ftdi_device_list.h"
+#include "ftdi_eeprom_user_area.h"
+#include "ftdi_packets.h"
 #include "ftdi_receive_queue.h"
 #include "ftdi_status.h"
 #include "ftdi_version.h"
@@ -10,7 +12,9 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -23,19 +27,20 @@
 //   driver (release "6.1.0-18-amd64" gives 6.1.0). Any kernel that runs libusb is far above the
 //   lowest driver version the program accepts.
 // - The receive queue is our own (ReceiveQueue): the queue count is what has been pulled from the
-//   device so far, and stopping the "in task" stops pulling.
+//   device so far, and stopping the "in task" stops pulling. Reads from the chip are single USB bulk
+//   reads made here (libftdi's read call keeps reading until it has every byte asked for, so a
+//   queue-status call through it could wait for seconds); libftdi sets the channel up, writes, and
+//   reads the EEPROM.
+// - The EEPROM user area is found from the EEPROM's own string layout (ftdi_eeprom_user_area.h).
 // - Failures become statuses as ftdi_status.h describes.
 namespace ondrel::d2xx {
 
 namespace {
 
-// libusb time-out of one bulk read. The chip answers every read within its latency timer (at most
-// 255 ms), with data or with its two status bytes alone, so a poll never waits longer than that. The
-// time-out stays above it so that a transfer is never cut off while the chip still holds data back:
-// libftdi drops the bytes of a transfer that timed out.
-constexpr int usbReadTimeoutMs = 300;
-// Read transfer size until the program sets its own; large enough for the transport stream.
-constexpr unsigned defaultReadChunk = 16384;
+// libusb time-out of libftdi's control requests (set-up, purge, EEPROM reads).
+constexpr int usbControlTimeoutMs = 300;
+// Most bytes one read asks the chip for until the program sets its own transfer size.
+constexpr uint32_t defaultReadChunk = 16384;
 // Transfer sizes the program may set.
 constexpr uint32_t minTransfer = 64;
 constexpr uint32_t maxTransfer = 65536;
@@ -55,29 +60,56 @@ Status usbResult(int rc) { return rc < 0 ? transferStatus(rc) : status::ok; }
 // is used from the stream reader and from the main thread.
 struct Channel {
     Channel(ChannelLocation where, FtdiPtr context)
-        : location(where), ftdi(std::move(context)),
-          queue([this](uint8_t* buffer, uint32_t capacity, uint32_t& got) { return poll(buffer, capacity, got); })
+        : location(where), ftdi(std::move(context)), packetSize(std::max(ftdi->max_packet_size, 64u)),
+          queue([this](uint32_t want, uint32_t timeoutMs, std::span<const uint8_t>& data) { return pull(want, timeoutMs, data); },
+                static_cast<uint32_t>(payloadOfPackets(1, packetSize)))
     {
+        setReadChunk(defaultReadChunk);
     }
 
-    Status poll(uint8_t* buffer, uint32_t capacity, uint32_t& got)
+    // The most bytes one read asks for, in whole packets; the buffer is made here, not per read.
+    void setReadChunk(uint32_t bytes)
     {
-        got = 0;
-        if (capacity == 0)
+        readPackets = std::max<uint32_t>(1, (bytes + packetSize - 1) / packetSize);
+        transfer.resize(size_t{readPackets} * packetSize);
+    }
+
+    // One bulk read of the packets that carry `want` data bytes (at most the read chunk).
+    Status pull(uint32_t want, uint32_t timeoutMs, std::span<const uint8_t>& data)
+    {
+        const size_t perPacket = payloadOfPackets(1, packetSize);
+        const uint32_t packets = std::clamp<uint32_t>(static_cast<uint32_t>((want + perPacket - 1) / perPacket), 1, readPackets);
+        int transferred = 0;
+        const int rc = libusb_bulk_transfer(ftdi->usb_dev, static_cast<unsigned char>(ftdi->out_ep), transfer.data(),
+                                            static_cast<int>(packets * packetSize), &transferred, std::max(timeoutMs, 1u));
+        const size_t bytes = stripStatusBytes(transfer.data(), static_cast<size_t>(std::max(transferred, 0)), packetSize);
+        data = {transfer.data(), bytes};
+        if (rc == 0 || rc == LIBUSB_ERROR_TIMEOUT) // a time-out is a read that found (some or) nothing
             return status::ok;
-        const int rc = ftdi_read_data(ftdi.get(), buffer, static_cast<int>(std::min<uint32_t>(capacity, INT_MAX)));
-        if (rc == LIBUSB_ERROR_TIMEOUT)
-            return status::ok; // nothing came
-        if (rc < 0)
-            return transferStatus(rc);
-        got = static_cast<uint32_t>(rc);
-        return status::ok;
+        return transferStatus(rc);
+    }
+
+    // The EEPROM user area (the EEPROM is read once per open channel).
+    Status userArea(EepromUserArea& area)
+    {
+        if (!eepromRead) {
+            if (ftdi_read_eeprom(ftdi.get()) < 0 || ftdi_get_eeprom_buf(ftdi.get(), eeprom.data(), static_cast<int>(eeprom.size())) < 0)
+                return status::eepromReadFailed;
+            eepromRead = true;
+        }
+        area = locateUserArea(eeprom);
+        return area.status;
     }
 
     const ChannelLocation location;
     std::mutex mutex;
     FtdiPtr ftdi; // empty once closed
+    const unsigned packetSize;
+    uint32_t readPackets = 1;
+    std::vector<uint8_t> transfer;
     ReceiveQueue queue;
+    std::array<uint8_t, eepromReadBytes> eeprom{};
+    bool eepromRead = false;
 };
 
 // A device's text, or nothing when it has none (a chip without EEPROM has no serial number).
@@ -192,8 +224,7 @@ public:
             ftdi_set_interface(ftdi.get(), entry.location.interface == 1 ? INTERFACE_B : INTERFACE_A);
         if (Status st = openAt(*ftdi, entry.location))
             return st;
-        ftdi->usb_read_timeout = usbReadTimeoutMs;
-        ftdi_read_data_set_chunksize(ftdi.get(), defaultReadChunk);
+        ftdi->usb_read_timeout = usbControlTimeoutMs;
 
         auto channel = std::make_shared<Channel>(entry.location, std::move(ftdi));
         std::lock_guard lock(tableMutex_);
@@ -310,21 +341,16 @@ public:
         return onChannel(handle, [=](Channel& c) { return usbResult(ftdi_set_bitmode(c.ftdi.get(), mask, mode)); });
     }
 
-    // The receive transfer size becomes libftdi's read chunk size, rounded up to whole USB packets,
-    // which libftdi needs to strip the chip's status bytes. The transmit size is checked but, as with
-    // the vendor's driver, has no effect: writes go out in libftdi's own chunks.
+    // The receive transfer size is the most one read asks the chip for, rounded up to whole USB packets.
+    // The transmit size is checked but, as with the vendor's driver, has no effect: writes go out in
+    // libftdi's own chunks.
     Status setUsbParameters(Handle handle, uint32_t inSize, uint32_t outSize) override
     {
         return onChannel(handle, [=](Channel& c) {
             const auto valid = [](uint32_t size) { return size >= minTransfer && size <= maxTransfer; };
             if (!valid(inSize) || !valid(outSize))
                 return status::invalidParameter;
-            const unsigned packet = std::max(c.ftdi->max_packet_size, 64u);
-            const unsigned readChunk = (inSize + packet - 1) / packet * packet;
-            unsigned current = 0;
-            ftdi_read_data_get_chunksize(c.ftdi.get(), &current);
-            if (readChunk != current) // setting it drops what libftdi holds back
-                ftdi_read_data_set_chunksize(c.ftdi.get(), readChunk);
+            c.setReadChunk(inSize);
             return status::ok;
         });
     }
@@ -350,18 +376,30 @@ public:
         return status::ok;
     }
 
-    // Where the bridge EEPROM's user area lies depends on how the vendor's tools lay out the EEPROM
-    // beyond the strings, which libftdi's decoding does not establish; no board was at hand to settle
-    // it. Rather than hand out bytes that may be the wrong ones, the area counts as absent.
-    Status eepromUserAreaSize(Handle handle, uint32_t&) override
+    // The user area's size in bytes.
+    Status eepromUserAreaSize(Handle handle, uint32_t& size) override
     {
-        return onChannel(handle, [](Channel&) { return status::eepromNotPresent; });
+        return onChannel(handle, [&](Channel& c) {
+            EepromUserArea area;
+            if (Status st = c.userArea(area))
+                return st;
+            size = static_cast<uint32_t>(area.size);
+            return status::ok;
+        });
     }
 
-    Status eepromUserAreaRead(Handle handle, uint8_t*, uint32_t, uint32_t& got) override
+    // The first n bytes of the user area, or the whole area when it is smaller.
+    Status eepromUserAreaRead(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got) override
     {
         got = 0;
-        return onChannel(handle, [](Channel&) { return status::eepromNotPresent; });
+        return onChannel(handle, [&](Channel& c) {
+            EepromUserArea area;
+            if (Status st = c.userArea(area))
+                return st;
+            got = static_cast<uint32_t>(std::min<size_t>(n, area.size));
+            std::memcpy(buffer, c.eeprom.data() + area.offset, got);
+            return status::ok;
+        });
     }
 
 private:

@@ -1,32 +1,43 @@
 #pragma once
 // Bytes a channel has received from its device but the program has not read yet. libftdi keeps no
-// receive queue that could be counted, so this one pulls from the device only when asked:
-// bytesWaiting() polls the device once and counts what has gathered, read() hands out queued bytes
-// first and then polls until it has the bytes asked for or its read time-out has passed. While
-// stopped, nothing is pulled from the device.
+// receive queue that could be counted, and no driver pulls from the chip in the background, so this
+// queue pulls only when asked, one USB bulk read at a time:
+// - bytesWaiting() makes at most one read of one packet with a short time-out, and counts what is
+//   queued; it never waits for more data to come.
+// - read() hands out queued bytes first, then reads from the device only what is still missing (in whole
+//   packets; the rest of the last packet stays queued), until it has the bytes asked for or its read
+//   time-out is spent. It never waits longer than the time-out.
+// So the queue never holds more than what one read brought beyond what was asked, and the program reads
+// the stream close behind the chip. While stopped, nothing is pulled from the device.
 //
 // Not thread-safe: the owning channel's lock guards it.
 #include "library.h"
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace ondrel::d2xx {
 
 class ReceiveQueue {
 public:
-    // Reads what the device has ready now, at most `capacity` bytes, into `buffer`; waits no longer
-    // than the device takes to answer. Sets `got` and returns the status.
-    using Poll = std::function<Status(uint8_t* buffer, uint32_t capacity, uint32_t& got)>;
+    // One USB bulk read from the device: asks for at least `want` data bytes in whole packets (the
+    // device side decides how many packets that is), waits at most `timeoutMs` (at least 1), and gives
+    // the data bytes it brought, status bytes removed, in `data` (valid until the next pull). A read that
+    // timed out gives what arrived before. Returns the status of the read.
+    using Pull = std::function<Status(uint32_t want, uint32_t timeoutMs, std::span<const uint8_t>& data)>;
 
     static constexpr uint32_t defaultCapacity = 128 * 1024;
+    // Time-out of the one read of a queue-status call (and of a read with a time-out of 0).
+    static constexpr uint32_t pollTimeoutMs = 1;
 
-    explicit ReceiveQueue(Poll poll, uint32_t capacity = defaultCapacity);
+    // `packetData`: the most data bytes a pull asking for one byte can bring (one packet).
+    ReceiveQueue(Pull pull, uint32_t packetData, uint32_t capacity = defaultCapacity);
 
-    // Polls once (unless stopped or full) and gives the number of bytes queued.
+    // Pulls once (unless stopped or without room for a packet) and gives the number of bytes queued.
     Status bytesWaiting(uint32_t& bytes);
-    // Up to n bytes; waits at most the read time-out for them (0 = what one poll brings).
+    // Up to n bytes; waits at most the read time-out for them (0: one pull, as a queue-status call makes).
     Status read(uint8_t* out, uint32_t n, uint32_t& got);
 
     void setReadTimeout(uint32_t ms) { readTimeoutMs_ = ms; }
@@ -38,8 +49,12 @@ public:
 
 private:
     uint32_t take(uint8_t* out, uint32_t n);
+    void append(const uint8_t* data, uint32_t n);
+    // One pull for the bytes still missing in `out`; the rest of what came is queued.
+    Status pullInto(uint8_t* out, uint32_t n, uint32_t& got, uint32_t timeoutMs);
 
-    Poll poll_;
+    Pull pull_;
+    uint32_t packetData_;
     std::vector<uint8_t> ring_;
     uint32_t head_ = 0; // index of the oldest byte
     uint32_t size_ = 0;

@@ -1,0 +1,388 @@
+#include "ft2232h/emulated_ft2232h.h"
+
+#include "hardware/clock.h"
+#include "sim/ts_generator.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace ondrel::emu {
+
+namespace {
+
+// Vendor requests of the chip.
+constexpr uint8_t requestReset = 0x00;
+constexpr uint8_t requestModemControl = 0x01;
+constexpr uint8_t requestFlowControl = 0x02;
+constexpr uint8_t requestBaudRate = 0x03;
+constexpr uint8_t requestLineProperties = 0x04;
+constexpr uint8_t requestModemStatus = 0x05;
+constexpr uint8_t requestEventChar = 0x06;
+constexpr uint8_t requestErrorChar = 0x07;
+constexpr uint8_t requestSetLatency = 0x09;
+constexpr uint8_t requestGetLatency = 0x0A;
+constexpr uint8_t requestBitMode = 0x0B;
+constexpr uint8_t requestReadPins = 0x0C;
+constexpr uint8_t requestReadEeprom = 0x90;
+// Values of the reset request.
+constexpr uint16_t resetChannel = 0;
+constexpr uint16_t purgeFromHost = 1; // data the host sent that the chip has not used yet
+constexpr uint16_t purgeToHost = 2;   // data waiting to go to the host
+
+constexpr int packetBytes = 512;
+constexpr uint32_t packetData = packetBytes - 2;
+constexpr uint8_t modemStatus = 0x32;
+constexpr uint8_t lineStatus = 0x60;
+// The host asks for IN packets once per microframe.
+constexpr int64_t microframeMicros = 125;
+
+// The board follows whatever clock the program has installed.
+class InstalledClockTime final : public sim::Time {
+public:
+    int64_t nowMicros() override { return currentClock().nowMicros(); }
+    void sleepMicros(int64_t us) override { currentClock().sleepMicros(us); }
+};
+
+int portOfEndpoint(uint8_t endpoint)
+{
+    switch (endpoint) {
+    case 0x81:
+    case 0x02: return 0;
+    case 0x83:
+    case 0x04: return 1;
+    default: return -1;
+    }
+}
+
+std::vector<uint8_t> streamOf(const sim::BridgeSetup& setup)
+{
+    std::vector<uint8_t> stream;
+    if (!setup.tsFile.empty() && sim::readFile(setup.tsFile, stream) && !stream.empty())
+        return stream;
+    return sim::generateTestStream();
+}
+
+std::string withoutLast(const std::string& text, size_t n)
+{
+    return text.size() >= n ? text.substr(0, text.size() - n) : std::string();
+}
+
+} // namespace
+
+Ft2232hSetup SetupOfScenario(const sim::Scenario& scenario, size_t bridge)
+{
+    Ft2232hSetup setup;
+    setup.address = static_cast<uint8_t>(2 + bridge);
+    setup.bridge = scenario.bridges.at(bridge);
+    for (const sim::DeviceEntry& d : scenario.devices) {
+        if (d.bridge != static_cast<int>(bridge))
+            continue;
+        const int interface = d.channel == 'B' ? 1 : 0;
+        setup.heldElsewhere[interface] = d.heldElsewhere;
+        if (interface == 0) {
+            setup.product = withoutLast(d.description, 2); // "<product> A"
+            setup.serial = withoutLast(d.serial, 1);       // "<serial>A"
+        }
+    }
+    return setup;
+}
+
+EmulatedFt2232h::EmulatedFt2232h(Ft2232hSetup setup)
+    : setup_(std::move(setup)), time_(std::make_unique<InstalledClockTime>()),
+      bridge_(std::make_unique<sim::Bridge>(*time_, setup_.bridge)),
+      fifo_(std::make_unique<sim::ChannelB>(*time_, streamOf(setup_.bridge), setup_.bridge.tsByteRate,
+                                            setup_.receiveBufferBytes)),
+      eeprom_(setup_.eeprom)
+{
+    // The USB costs are this emulation's; the simulated channel adds none of its own.
+    bridge_->channelA().setRoundTripMicros(0);
+    if (eeprom_.empty())
+        eeprom_ = BuildEepromImage(setup_.manufacturer, setup_.product, setup_.serial, setup_.bridge.eepromUserArea);
+    const int64_t now = time_->nowMicros();
+    for (Port& p : ports_)
+        p.lastPacketAt = now;
+    if (setup_.bridge.unplugAtMicros >= 0)
+        unplugAt_ = now + setup_.bridge.unplugAtMicros;
+}
+
+bool EmulatedFt2232h::gone()
+{
+    return unplugged_.load() || (unplugAt_ >= 0 && time_->nowMicros() >= unplugAt_);
+}
+
+void EmulatedFt2232h::unplug()
+{
+    unplugged_.store(true);
+    bridge_->unplug();
+}
+
+int EmulatedFt2232h::open()
+{
+    if (gone())
+        return LIBUSB_ERROR_NO_DEVICE;
+    return setup_.openRefused ? LIBUSB_ERROR_ACCESS : 0;
+}
+
+int EmulatedFt2232h::claim(int interface, const void* owner)
+{
+    if (interface < 0 || interface > 1)
+        return LIBUSB_ERROR_NOT_FOUND;
+    if (gone())
+        return LIBUSB_ERROR_NO_DEVICE;
+    std::lock_guard lock(claimMutex_);
+    Port& p = ports_[interface];
+    if (setup_.heldElsewhere[interface] || (p.claimedBy && p.claimedBy != owner))
+        return LIBUSB_ERROR_BUSY;
+    p.claimedBy = owner;
+    return 0;
+}
+
+int EmulatedFt2232h::release(int interface, const void* owner)
+{
+    if (interface < 0 || interface > 1)
+        return LIBUSB_ERROR_NOT_FOUND;
+    std::lock_guard lock(claimMutex_);
+    Port& p = ports_[interface];
+    if (p.claimedBy != owner)
+        return LIBUSB_ERROR_NOT_FOUND;
+    p.claimedBy = nullptr;
+    return gone() ? LIBUSB_ERROR_NO_DEVICE : 0;
+}
+
+void EmulatedFt2232h::releaseAll(const void* owner)
+{
+    std::lock_guard lock(claimMutex_);
+    for (Port& p : ports_)
+        if (p.claimedBy == owner)
+            p.claimedBy = nullptr;
+}
+
+std::string EmulatedFt2232h::text(uint8_t index) const
+{
+    switch (index) {
+    case 1: return setup_.manufacturer;
+    case 2: return setup_.product;
+    case 3: return setup_.serial;
+    default: return {};
+    }
+}
+
+bool EmulatedFt2232h::waitUntil(int64_t until, int64_t deadline)
+{
+    Clock& clock = currentClock();
+    const int64_t now = clock.nowMicros();
+    if (now >= deadline)
+        return false;
+    clock.sleepMicros(std::max<int64_t>(std::min(until, deadline) - now, 1));
+    return true;
+}
+
+int EmulatedFt2232h::control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                             uint16_t length)
+{
+    const int interface = (index & 0xFF) == 2 ? 1 : 0;
+    Port& port = ports_[request == requestReadEeprom ? 0 : interface];
+    ++port.control;
+    currentClock().sleepMicros(setup_.timing.transferMicros);
+    if (gone())
+        return LIBUSB_ERROR_NO_DEVICE;
+    if ((requestType & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR)
+        return LIBUSB_ERROR_PIPE;
+    const bool in = requestType & LIBUSB_ENDPOINT_IN;
+    sim::ChannelA& a = bridge_->channelA();
+    switch (request) {
+    case requestReset:
+        if (value == resetChannel) {
+            if (interface == 0)
+                a.reset();
+            else
+                fifo_->purgeRx();
+        } else if (value == purgeFromHost) {
+            if (interface == 0)
+                a.purge(2);
+        } else if (value == purgeToHost) {
+            if (interface == 0)
+                a.purge(1);
+            else
+                fifo_->purgeRx();
+        } else {
+            return LIBUSB_ERROR_PIPE;
+        }
+        return 0;
+    case requestModemControl:
+    case requestFlowControl:
+    case requestBaudRate:
+    case requestLineProperties:
+    case requestEventChar:
+    case requestErrorChar:
+        return 0;
+    case requestSetLatency:
+        port.latencyMs = static_cast<uint8_t>(value);
+        if (interface == 0)
+            a.setLatencyTimer(static_cast<uint8_t>(value));
+        return 0;
+    case requestGetLatency:
+        if (!in || length < 1)
+            return LIBUSB_ERROR_PIPE;
+        data[0] = port.latencyMs;
+        return 1;
+    case requestBitMode:
+        if (interface == 0)
+            a.setBitMode(static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8));
+        return 0;
+    case requestReadPins:
+        if (!in || length < 1)
+            return LIBUSB_ERROR_PIPE;
+        data[0] = interface == 0 ? a.lowPins() : 0xFF;
+        return 1;
+    case requestModemStatus:
+        if (!in || length < 2)
+            return LIBUSB_ERROR_PIPE;
+        data[0] = modemStatus;
+        data[1] = lineStatus;
+        return 2;
+    case requestReadEeprom: {
+        if (!in || length < 2)
+            return LIBUSB_ERROR_PIPE;
+        const size_t word = index % (eeprom_.size() / 2); // a smaller EEPROM ignores the top address bits
+        data[0] = eeprom_[2 * word];
+        data[1] = eeprom_[2 * word + 1];
+        return 2;
+    }
+    default:
+        return LIBUSB_ERROR_PIPE;
+    }
+}
+
+int EmulatedFt2232h::bulk(uint8_t endpoint, uint8_t* data, int length, int* transferred, unsigned timeoutMs,
+                          const void* owner)
+{
+    *transferred = 0;
+    const int interface = portOfEndpoint(endpoint);
+    if (interface < 0)
+        return LIBUSB_ERROR_NOT_FOUND;
+    Port& port = ports_[interface];
+    {
+        std::lock_guard lock(claimMutex_);
+        if (port.claimedBy != owner)
+            return LIBUSB_ERROR_NOT_FOUND; // libusb refuses transfers on an interface the handle has not claimed
+    }
+    std::lock_guard lock(port.mutex);
+    Clock& clock = currentClock();
+    const int64_t start = clock.nowMicros();
+    const int64_t deadline = timeoutMs == 0 ? std::numeric_limits<int64_t>::max() : start + int64_t{timeoutMs} * 1000;
+    if (endpoint & LIBUSB_ENDPOINT_IN) {
+        ++port.bulkIn;
+        return bulkIn(interface, data, length, transferred, deadline);
+    }
+    ++port.bulkOut;
+    return bulkOut(interface, data, length, transferred, deadline);
+}
+
+int EmulatedFt2232h::bulkOut(int interface, const uint8_t* data, int length, int* transferred, int64_t deadline)
+{
+    const int64_t packets = (length + packetBytes - 1) / packetBytes;
+    const int64_t start = currentClock().nowMicros();
+    waitUntil(start + setup_.timing.transferMicros + packets * setup_.timing.packetMicros, deadline);
+    if (gone())
+        return LIBUSB_ERROR_NO_DEVICE;
+    if (currentClock().nowMicros() >= deadline)
+        return LIBUSB_ERROR_TIMEOUT;
+    if (interface == 0 && length > 0 && !bridge_->channelA().write(data, static_cast<uint32_t>(length)))
+        return LIBUSB_ERROR_NO_DEVICE;
+    *transferred = length; // channel B's FIFO takes what the host sends; nothing on this board reads it
+    return 0;
+}
+
+bool EmulatedFt2232h::packetReady(int interface, int64_t now, uint32_t room, uint32_t& bytes)
+{
+    const bool latencyOver = now >= ports_[interface].lastPacketAt + int64_t{ports_[interface].latencyMs} * 1000;
+    uint32_t waiting = 0;
+    if (interface == 0) {
+        // The engine's answers the chip has released (after a send-immediate or its latency timer).
+        if (!bridge_->channelA().queueStatus(waiting))
+            return false;
+        bytes = std::min(waiting, room);
+        return waiting > 0 || latencyOver;
+    }
+    if (!fifo_->queueStatus(waiting))
+        return false;
+    bytes = std::min(waiting, room);
+    return waiting >= room || latencyOver;
+}
+
+int64_t EmulatedFt2232h::nextLook(int interface, int64_t now, uint32_t room, uint32_t bytes)
+{
+    int64_t next = ports_[interface].lastPacketAt + int64_t{ports_[interface].latencyMs} * 1000;
+    if (interface == 0)
+        return std::min(next, now + microframeMicros);
+    const uint64_t rate = setup_.bridge.tsByteRate;
+    if (rate > 0 && bytes < room)
+        next = std::min<int64_t>(next, now + static_cast<int64_t>(((room - bytes) * 1'000'000 + rate - 1) / rate));
+    return next;
+}
+
+int EmulatedFt2232h::bulkIn(int interface, uint8_t* data, int length, int* transferred, int64_t deadline)
+{
+    Clock& clock = currentClock();
+    Port& port = ports_[interface];
+    waitUntil(clock.nowMicros() + setup_.timing.transferMicros, deadline);
+    int done = 0;
+    for (;;) {
+        const int slot = std::min(packetBytes, length - done);
+        if (slot <= 2)
+            return 0; // the host's buffer is full
+        const uint32_t room = static_cast<uint32_t>(slot - 2);
+        uint32_t bytes = 0;
+        for (;;) {
+            if (gone())
+                return LIBUSB_ERROR_NO_DEVICE;
+            if (packetReady(interface, clock.nowMicros(), room, bytes))
+                break;
+            if (!waitUntil(nextLook(interface, clock.nowMicros(), room, bytes), deadline))
+                return LIBUSB_ERROR_TIMEOUT;
+        }
+        uint8_t* packet = data + done;
+        packet[0] = modemStatus;
+        packet[1] = lineStatus;
+        uint32_t got = 0;
+        const bool read = interface == 0 ? bridge_->channelA().read(packet + 2, bytes, got)
+                                         : fifo_->read(packet + 2, bytes, got);
+        if (!read)
+            return LIBUSB_ERROR_NO_DEVICE;
+        clock.sleepMicros(setup_.timing.packetMicros);
+        port.lastPacketAt = clock.nowMicros();
+        done += 2 + static_cast<int>(got);
+        *transferred = done;
+        if (got < room)
+            return 0; // a short packet ends the transfer
+    }
+}
+
+uint64_t EmulatedFt2232h::streamArrived()
+{
+    uint32_t buffered = 0;
+    fifo_->queueStatus(buffered);
+    return fifo_->bytesRead() + buffered + fifo_->bytesLost();
+}
+
+EmulatedFt2232h::Counters EmulatedFt2232h::counters(int interface)
+{
+    const Port& p = ports_.at(static_cast<size_t>(interface));
+    return {p.control.load(), p.bulkOut.load(), p.bulkIn.load()};
+}
+
+void EmulatedFt2232h::resetCounters()
+{
+    for (Port& p : ports_) {
+        p.control = 0;
+        p.bulkOut = 0;
+        p.bulkIn = 0;
+    }
+}
+
+uint8_t EmulatedFt2232h::latencyTimer(int interface) { return ports_.at(static_cast<size_t>(interface)).latencyMs; }
+
+} // namespace ondrel::emu

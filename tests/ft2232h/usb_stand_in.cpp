@@ -1,0 +1,401 @@
+// libusb as the real libftdi1 uses it, over the emulated bus: linked in place of libusb-1.0 into the
+// test programs of the libftdi back-end. Device lists, descriptors, opening and claiming interfaces,
+// control and bulk transfers go to the emulated chips; the asynchronous calls, which the back-end does
+// not use, report that they are not supported.
+#include "ft2232h/emulated_bus.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+struct libusb_context {
+    int unused = 0;
+};
+
+struct libusb_device {
+    std::shared_ptr<ondrel::emu::EmulatedFt2232h> chip; // empty once the bus was cleared
+    uint8_t bus = 0;
+    uint8_t address = 0;
+};
+
+struct libusb_device_handle {
+    libusb_device* device = nullptr;
+};
+
+namespace ondrel::emu {
+
+namespace {
+
+constexpr uint16_t vendorId = 0x0403;
+constexpr uint16_t productId = 0x6010;
+constexpr uint16_t releaseFt2232h = 0x0700;
+constexpr uint16_t packetBytes = 512;
+
+} // namespace
+
+EmulatedBus& EmulatedBus::instance()
+{
+    static EmulatedBus bus;
+    return bus;
+}
+
+std::shared_ptr<EmulatedFt2232h> EmulatedBus::plug(Ft2232hSetup setup)
+{
+    auto chip = std::make_shared<EmulatedFt2232h>(std::move(setup));
+    auto device = std::make_unique<libusb_device>();
+    device->chip = chip;
+    device->bus = chip->setup().bus;
+    device->address = chip->setup().address;
+    std::lock_guard lock(mutex_);
+    devices_.push_back(std::move(device));
+    return chip;
+}
+
+std::vector<std::shared_ptr<EmulatedFt2232h>> EmulatedBus::plugScenario(const sim::Scenario& scenario)
+{
+    std::vector<std::shared_ptr<EmulatedFt2232h>> chips;
+    for (size_t b = 0; b < scenario.bridges.size(); ++b)
+        chips.push_back(plug(SetupOfScenario(scenario, b)));
+    return chips;
+}
+
+void EmulatedBus::clear()
+{
+    std::lock_guard lock(mutex_);
+    for (auto& device : devices_) {
+        if (device->chip)
+            device->chip->unplug();
+        device->chip.reset();
+    }
+}
+
+std::vector<libusb_device*> EmulatedBus::listed()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<libusb_device*> list;
+    for (auto& device : devices_)
+        if (device->chip && !device->chip->gone())
+            list.push_back(device.get());
+    return list;
+}
+
+uint64_t EmulatedBus::calls() const
+{
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+void EmulatedBus::countCall()
+{
+    std::lock_guard lock(mutex_);
+    ++calls_;
+}
+
+std::shared_ptr<EmulatedFt2232h> EmulatedBus::chipOf(libusb_device* device)
+{
+    std::lock_guard lock(instance().mutex_);
+    return device ? device->chip : nullptr;
+}
+
+} // namespace ondrel::emu
+
+using ondrel::emu::EmulatedBus;
+
+namespace {
+
+std::shared_ptr<ondrel::emu::EmulatedFt2232h> ChipOf(libusb_device* device) { return EmulatedBus::chipOf(device); }
+
+std::shared_ptr<ondrel::emu::EmulatedFt2232h> chipOf(libusb_device_handle* handle)
+{
+    return handle ? ChipOf(handle->device) : nullptr;
+}
+
+void count() { EmulatedBus::instance().countCall(); }
+
+} // namespace
+
+extern "C" {
+
+int LIBUSB_CALL libusb_init(libusb_context** ctx)
+{
+    count();
+    if (ctx)
+        *ctx = new (std::nothrow) libusb_context;
+    return ctx && !*ctx ? LIBUSB_ERROR_NO_MEM : 0;
+}
+
+void LIBUSB_CALL libusb_exit(libusb_context* ctx)
+{
+    count();
+    delete ctx;
+}
+
+ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context*, libusb_device*** list)
+{
+    count();
+    const std::vector<libusb_device*> devices = EmulatedBus::instance().listed();
+    auto** array = static_cast<libusb_device**>(std::calloc(devices.size() + 1, sizeof(libusb_device*)));
+    if (!array)
+        return LIBUSB_ERROR_NO_MEM;
+    std::copy(devices.begin(), devices.end(), array);
+    *list = array;
+    return static_cast<ssize_t>(devices.size());
+}
+
+void LIBUSB_CALL libusb_free_device_list(libusb_device** list, int)
+{
+    count();
+    std::free(list);
+}
+
+libusb_device* LIBUSB_CALL libusb_ref_device(libusb_device* dev)
+{
+    count();
+    return dev; // devices live as long as the bus
+}
+
+void LIBUSB_CALL libusb_unref_device(libusb_device*) { count(); }
+
+uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device* dev)
+{
+    count();
+    return dev->bus;
+}
+
+uint8_t LIBUSB_CALL libusb_get_device_address(libusb_device* dev)
+{
+    count();
+    return dev->address;
+}
+
+int LIBUSB_CALL libusb_get_device_speed(libusb_device*)
+{
+    count();
+    return LIBUSB_SPEED_HIGH;
+}
+
+int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* dev, struct libusb_device_descriptor* desc)
+{
+    count();
+    *desc = {};
+    desc->bLength = LIBUSB_DT_DEVICE_SIZE;
+    desc->bDescriptorType = LIBUSB_DT_DEVICE;
+    desc->bcdUSB = 0x0200;
+    desc->bMaxPacketSize0 = 64;
+    desc->idVendor = ondrel::emu::vendorId;
+    desc->idProduct = ondrel::emu::productId;
+    desc->bcdDevice = ondrel::emu::releaseFt2232h;
+    const auto chip = ChipOf(dev);
+    desc->iManufacturer = 1;
+    desc->iProduct = 2;
+    desc->iSerialNumber = chip && !chip->setup().serial.empty() ? 3 : 0;
+    desc->bNumConfigurations = 1;
+    return 0;
+}
+
+int LIBUSB_CALL libusb_get_config_descriptor(libusb_device*, uint8_t index, struct libusb_config_descriptor** config)
+{
+    count();
+    if (index != 0)
+        return LIBUSB_ERROR_NOT_FOUND;
+    // One allocation holds the configuration, its two interfaces and their endpoints.
+    struct Block {
+        libusb_config_descriptor config;
+        libusb_interface interfaces[2];
+        libusb_interface_descriptor settings[2];
+        libusb_endpoint_descriptor endpoints[2][2];
+    };
+    auto* b = static_cast<Block*>(std::calloc(1, sizeof(Block)));
+    if (!b)
+        return LIBUSB_ERROR_NO_MEM;
+    b->config.bLength = LIBUSB_DT_CONFIG_SIZE;
+    b->config.bDescriptorType = LIBUSB_DT_CONFIG;
+    b->config.bNumInterfaces = 2;
+    b->config.bConfigurationValue = 1;
+    b->config.bmAttributes = 0x80;
+    b->config.MaxPower = 50;
+    b->config.interface = b->interfaces;
+    for (uint8_t i = 0; i < 2; ++i) {
+        libusb_interface_descriptor& s = b->settings[i];
+        s.bLength = LIBUSB_DT_INTERFACE_SIZE;
+        s.bDescriptorType = LIBUSB_DT_INTERFACE;
+        s.bInterfaceNumber = i;
+        s.bNumEndpoints = 2;
+        s.bInterfaceClass = LIBUSB_CLASS_VENDOR_SPEC;
+        s.bInterfaceSubClass = 0xFF;
+        s.bInterfaceProtocol = 0xFF;
+        s.iInterface = 2;
+        s.endpoint = b->endpoints[i];
+        const uint8_t addresses[2] = {static_cast<uint8_t>(0x81 + 2 * i), static_cast<uint8_t>(0x02 + 2 * i)};
+        for (int e = 0; e < 2; ++e) {
+            libusb_endpoint_descriptor& ep = b->endpoints[i][e];
+            ep.bLength = LIBUSB_DT_ENDPOINT_SIZE;
+            ep.bDescriptorType = LIBUSB_DT_ENDPOINT;
+            ep.bEndpointAddress = addresses[e];
+            ep.bmAttributes = LIBUSB_TRANSFER_TYPE_BULK;
+            ep.wMaxPacketSize = ondrel::emu::packetBytes;
+        }
+        b->interfaces[i].altsetting = &b->settings[i];
+        b->interfaces[i].num_altsetting = 1;
+    }
+    *config = &b->config;
+    return 0;
+}
+
+void LIBUSB_CALL libusb_free_config_descriptor(struct libusb_config_descriptor* config)
+{
+    count();
+    std::free(config); // the configuration is the start of its block
+}
+
+int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** handle)
+{
+    count();
+    const auto chip = ChipOf(dev);
+    if (!chip)
+        return LIBUSB_ERROR_NO_DEVICE;
+    if (const int rc = chip->open(); rc < 0)
+        return rc;
+    *handle = new libusb_device_handle{dev};
+    return 0;
+}
+
+void LIBUSB_CALL libusb_close(libusb_device_handle* handle)
+{
+    count();
+    if (!handle)
+        return;
+    if (const auto chip = chipOf(handle))
+        chip->releaseAll(handle);
+    delete handle;
+}
+
+libusb_device* LIBUSB_CALL libusb_get_device(libusb_device_handle* handle)
+{
+    count();
+    return handle->device;
+}
+
+int LIBUSB_CALL libusb_get_string_descriptor_ascii(libusb_device_handle* handle, uint8_t index, unsigned char* data,
+                                                   int length)
+{
+    count();
+    const auto chip = chipOf(handle);
+    if (!chip || chip->gone())
+        return LIBUSB_ERROR_NO_DEVICE;
+    if (index == 0 || index > 3 || length <= 0)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    const std::string text = chip->text(index);
+    const int n = std::min<int>(static_cast<int>(text.size()), length - 1);
+    std::memcpy(data, text.data(), static_cast<size_t>(n));
+    data[n] = 0;
+    return n;
+}
+
+int LIBUSB_CALL libusb_detach_kernel_driver(libusb_device_handle* handle, int)
+{
+    count();
+    const auto chip = chipOf(handle);
+    return !chip || chip->gone() ? LIBUSB_ERROR_NO_DEVICE : LIBUSB_ERROR_NOT_FOUND; // no kernel driver bound
+}
+
+int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device_handle*, int)
+{
+    count();
+    return 0;
+}
+
+int LIBUSB_CALL libusb_get_configuration(libusb_device_handle* handle, int* config)
+{
+    count();
+    const auto chip = chipOf(handle);
+    if (!chip || chip->gone())
+        return LIBUSB_ERROR_NO_DEVICE;
+    *config = 1;
+    return 0;
+}
+
+int LIBUSB_CALL libusb_set_configuration(libusb_device_handle* handle, int config)
+{
+    count();
+    const auto chip = chipOf(handle);
+    if (!chip || chip->gone())
+        return LIBUSB_ERROR_NO_DEVICE;
+    return config == 1 ? 0 : LIBUSB_ERROR_NOT_FOUND;
+}
+
+int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* handle, int interface)
+{
+    count();
+    const auto chip = chipOf(handle);
+    return chip ? chip->claim(interface, handle) : LIBUSB_ERROR_NO_DEVICE;
+}
+
+int LIBUSB_CALL libusb_release_interface(libusb_device_handle* handle, int interface)
+{
+    count();
+    const auto chip = chipOf(handle);
+    return chip ? chip->release(interface, handle) : LIBUSB_ERROR_NO_DEVICE;
+}
+
+int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t requestType, uint8_t request,
+                                        uint16_t value, uint16_t index, unsigned char* data, uint16_t length,
+                                        unsigned int)
+{
+    count();
+    const auto chip = chipOf(handle);
+    return chip ? chip->control(requestType, request, value, index, data, length) : LIBUSB_ERROR_NO_DEVICE;
+}
+
+int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data,
+                                     int length, int* transferred, unsigned int timeout)
+{
+    count();
+    int ignored = 0;
+    int* moved = transferred ? transferred : &ignored;
+    *moved = 0;
+    const auto chip = chipOf(handle);
+    return chip ? chip->bulk(endpoint, data, length, moved, timeout, handle) : LIBUSB_ERROR_NO_DEVICE;
+}
+
+struct libusb_transfer* LIBUSB_CALL libusb_alloc_transfer(int isoPackets)
+{
+    count();
+    const size_t size = sizeof(libusb_transfer) + sizeof(libusb_iso_packet_descriptor) * static_cast<size_t>(std::max(isoPackets, 0));
+    return static_cast<libusb_transfer*>(std::calloc(1, size));
+}
+
+void LIBUSB_CALL libusb_free_transfer(struct libusb_transfer* transfer)
+{
+    count();
+    std::free(transfer);
+}
+
+int LIBUSB_CALL libusb_submit_transfer(struct libusb_transfer*)
+{
+    count();
+    return LIBUSB_ERROR_NOT_SUPPORTED;
+}
+
+int LIBUSB_CALL libusb_cancel_transfer(struct libusb_transfer*)
+{
+    count();
+    return LIBUSB_ERROR_NOT_FOUND;
+}
+
+int LIBUSB_CALL libusb_handle_events_timeout(libusb_context*, struct timeval*)
+{
+    count();
+    return 0;
+}
+
+int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context*, struct timeval*, int*)
+{
+    count();
+    return 0;
+}
+
+} // extern "C"
