@@ -31,6 +31,9 @@ if(ONDREL_LIBFTDI1_STATIC)
     SOURCES ft2232h/ftdi_stream_test.cpp stream/reader/reader_rig.cpp
     LIBS ondrel_app)
   ondrel_on_emulated_ft2232h(ftdi_emulated_stream_test)
+
+  ondrel_test(ftdi_emulated_startup_test SOURCES ft2232h/ftdi_startup_test.cpp LIBS ondrel_app)
+  ondrel_on_emulated_ft2232h(ftdi_emulated_startup_test)
 else()
   message(STATUS "libftdi1.a not found: the emulated FT2232H suites are left out")
 endif()

@@ -1,0 +1,94 @@
+// Start-up with ONDREL_BRIDGE=ftdi on an emulated FT2232H, beside the same board simulated: the window's
+// log is the same line for line but for what the back-ends report differently (the handles they give
+// and the driver version, which libftdi takes from the running kernel).
+#include "ft2232h/emulated_bus.h"
+#include "support/qt_environment.h"
+
+#include "app/bridge_library.h"
+#include "app/main_window.h"
+#include "hardware/bridge_devices.h"
+#include "hardware/clock.h"
+#include "sim/sim_library.h"
+
+#include <QLabel>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+using namespace ondrel;
+using ::testing::Contains;
+
+namespace {
+
+const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new ondrel::testing::QtEnvironment);
+
+struct StartUp {
+    std::vector<std::string> memo, messages;
+    std::string calibration; // the calibration shown: its value and where it came from
+    bool started = false;
+};
+
+StartUp StartOn(d2xx::Library& library)
+{
+    StartUp run;
+    hw::BridgeDevices devices(library, [&](const std::string& m) { run.messages.push_back(m); }, nullptr);
+    app::MainWindow window(devices, {}, [&](const std::string& m) { run.messages.push_back(m); });
+    run.started = window.FormCreate();
+    if (const auto* text = window.findChild<QLabel*>("calibration_ppmTxt"))
+        run.calibration = text->text().toStdString();
+    for (const std::string& line : window.memoLines())
+        run.memo.push_back(std::regex_replace(
+            std::regex_replace(line, std::regex("Handle: [0-9]+"), "Handle: <handle>"),
+            std::regex("USB driver version: .*"), "USB driver version: <version>"));
+    return run;
+}
+
+StartUp OnEmulatedBoard(const sim::Scenario& scenario)
+{
+    emu::EmulatedBus::instance().plugScenario(scenario);
+    setenv("ONDREL_BRIDGE", "ftdi", 1);
+    std::unique_ptr<d2xx::Library> library = app::createLibraryFromEnvironment();
+    StartUp run = StartOn(*library);
+    library.reset();
+    emu::EmulatedBus::instance().clear();
+    return run;
+}
+
+} // namespace
+
+TEST(FtdiStartUp, ReachesTheSameLogAsOnTheSimulatedBoard)
+{
+    VirtualClock clock;
+    ScopedClock installed(clock);
+    std::string error;
+    auto simulated = sim::SimLibrary::create(sim::defaultScenario(), error);
+    ASSERT_TRUE(simulated) << error;
+    const StartUp sim = StartOn(*simulated);
+    const StartUp ftdi = OnEmulatedBoard(sim::defaultScenario());
+
+    ASSERT_TRUE(sim.started);
+    EXPECT_TRUE(ftdi.started);
+    EXPECT_EQ(ftdi.memo, sim.memo);
+    EXPECT_EQ(ftdi.messages, sim.messages);
+    for (const char* line : {"Serial number for A: RP2X0001A", "Serial number for  B: RP2X0001B",
+                             "I2C controler INIT success", "OK MPSSE is empty", "STV0910 init OK", "STV6120 init OK"})
+        EXPECT_THAT(ftdi.memo, Contains(line));
+    // The calibration record of the EEPROM's user area (+0.50 ppm) is in force on both.
+    EXPECT_EQ(ftdi.calibration, sim.calibration);
+    EXPECT_EQ(ftdi.calibration.rfind("0.50", 0), 0u) << ftdi.calibration;
+}
+
+TEST(FtdiStartUp, ChannelAHeldByAnotherProgramEndsStartUp)
+{
+    VirtualClock clock;
+    ScopedClock installed(clock);
+    sim::Scenario scenario = sim::defaultScenario();
+    scenario.devices[0].heldElsewhere = true;
+    const StartUp ftdi = OnEmulatedBoard(scenario);
+    EXPECT_FALSE(ftdi.started);
+    EXPECT_THAT(ftdi.memo, Contains("For I2C, we can use this device"));
+    EXPECT_THAT(ftdi.messages, Contains("Device already used, No Handle for the device, we quit"));
+}
