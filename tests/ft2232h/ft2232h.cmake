@@ -5,7 +5,7 @@
 # that the hardware library names, and the system's libusb is never loaded.
 find_library(ONDREL_LIBFTDI1_STATIC NAMES libftdi1.a)
 if(ONDREL_LIBFTDI1_STATIC)
-  add_library(ondrel_libftdi1_static STATIC IMPORTED)
+  add_library(ondrel_libftdi1_static STATIC IMPORTED GLOBAL)
   set_target_properties(ondrel_libftdi1_static PROPERTIES IMPORTED_LOCATION ${ONDREL_LIBFTDI1_STATIC})
 
   add_library(ondrel_emulated_ft2232h OBJECT

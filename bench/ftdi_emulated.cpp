@@ -1,0 +1,202 @@
+// The libftdi back-end on the emulated FT2232H beside the simulated back-end, in one run, each USB
+// transfer costing the same board time on both (125 us, one USB 2.0 microframe; a 512-byte packet on
+// the emulated wire 10 us more):
+// - USB transfers and board time per demodulator register read, per register write and per queue-status
+//   call (channel A idle; channel B with a 250 kB/s stream, polled every 8 ms as the stream reader does);
+// - how far the stream lags live when blocks are read one after the other (the stream reader's steady
+//   state in fast mode) at 1 MB/s and at 40 MB/s: bytes that reached the chip (or the simulated driver's
+//   queue) but not yet the program, after each read, and what the chip lost.
+// Time is virtual ("manual time" below is board time); the work done is in the counters.
+#include "ft2232h/emulated_bus.h"
+
+#include "hardware/bridge_devices.h"
+#include "hardware/clock.h"
+#include "hardware/d2xx/ftdi_library.h"
+#include "hardware/i2c_master.h"
+#include "sim/sim_library.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace ondrel;
+using benchmark::Counter;
+
+constexpr int64_t kTransferMicros = 125;
+constexpr int kBlock = hw::BridgeDevices::TsBlockSize;
+enum Backend { Simulated = 0, Ftdi = 1 };
+
+struct Board {
+    VirtualClock clock;
+    ScopedClock scoped{clock};
+    std::unique_ptr<d2xx::Library> library;
+    sim::SimLibrary* sim = nullptr;
+    std::shared_ptr<emu::EmulatedFt2232h> chip;
+    std::unique_ptr<hw::BridgeDevices> devices;
+    std::unique_ptr<hw::I2cMaster> master;
+
+    Board(Backend backend, uint64_t streamRate)
+    {
+        sim::Scenario scenario = sim::defaultScenario();
+        scenario.bridges[0].tsByteRate = streamRate;
+        if (backend == Simulated) {
+            std::string error;
+            auto simulated = sim::SimLibrary::create(scenario, error);
+            if (!simulated)
+                fail(error);
+            sim = simulated.get();
+            library = std::move(simulated);
+        } else {
+            chip = emu::EmulatedBus::instance().plugScenario(scenario).at(0);
+            library = d2xx::createFtdiLibrary();
+        }
+        devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
+        devices->ShowDeviceErrors = false;
+        master = std::make_unique<hw::I2cMaster>(*devices, nullptr);
+        master->engine.I2cClockDivisor = 149;
+        if (devices->OpenDeviceA(0) != d2xx::status::ok || devices->OpenDeviceB(1) != d2xx::status::ok)
+            fail("the channels do not open");
+        devices->DeviceOpenA = true;
+        devices->DeviceOpenB = true;
+        if (!master->engine.InitMpsseI2c())
+            fail("the I2C master does not start");
+        if (sim)
+            sim->board().bridge(0).channelA().setRoundTripMicros(kTransferMicros);
+        resetCounters();
+    }
+    ~Board()
+    {
+        master.reset();
+        devices.reset();
+        library.reset();
+        emu::EmulatedBus::instance().clear();
+    }
+    static void fail(const std::string& why)
+    {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        std::abort();
+    }
+    void resetCounters()
+    {
+        if (sim)
+            sim->board().bridge(0).channelA().resetUsbCounters();
+        else
+            chip->resetCounters();
+    }
+    // USB transfers on channel A so far; on the simulated board every driver call counts as one.
+    uint64_t transfersA()
+    {
+        return sim ? sim->board().bridge(0).channelA().usbCounters().total() : chip->counters(0).transfers();
+    }
+    uint64_t transfersB() { return sim ? 0 : chip->counters(1).transfers(); }
+};
+
+template <typename Op>
+void perOperation(benchmark::State& state, Op&& op, int64_t pauseMicros = 0, uint64_t streamRate = 0)
+{
+    Board board(static_cast<Backend>(state.range(0)), streamRate);
+    uint64_t ops = 0;
+    for (auto _ : state) {
+        if (pauseMicros)
+            board.clock.sleepMicros(pauseMicros); // not counted
+        const int64_t start = board.clock.nowMicros();
+        if (!op(board)) {
+            state.SkipWithError("the operation failed");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(board.clock.nowMicros() - start) / 1e6);
+        ++ops;
+    }
+    state.counters["usb_transfers"] =
+        Counter(static_cast<double>(board.transfersA() + board.transfersB()), Counter::kAvgIterations);
+    state.SetLabel(state.range(0) == Simulated ? "simulated back-end" : "libftdi on the emulated FT2232H");
+}
+
+void BM_RegisterRead(benchmark::State& state)
+{
+    perOperation(state, [](Board& b) {
+        uint8_t value = 0;
+        return b.master->i2c.ReadDemodRegister(0xD2, 0xF100, value) && value == 0x51;
+    });
+}
+
+void BM_RegisterWrite(benchmark::State& state)
+{
+    perOperation(state, [](Board& b) { return b.master->i2c.WriteDemodRegister(0xD2, 0xF536, 0x5A); });
+}
+
+void BM_QueueStatusA(benchmark::State& state)
+{
+    perOperation(state, [](Board& b) { return b.devices->GetQueueStatusA() == d2xx::status::ok; });
+}
+
+void BM_QueueStatusB(benchmark::State& state)
+{
+    // The bytes are read now and then, as the reader would, so the queue does not fill up.
+    perOperation(
+        state,
+        [](Board& b) {
+            const bool ok = b.devices->GetQueueStatusB() == d2xx::status::ok;
+            if (b.devices->QueueBytesB >= uint32_t(kBlock))
+                b.devices->ReadDeviceB(kBlock);
+            return ok;
+        },
+        8000, 250'000);
+}
+
+// Arguments: back-end, stream rate in bytes per second.
+void BM_StreamLag(benchmark::State& state)
+{
+    const auto backend = static_cast<Backend>(state.range(0));
+    const uint64_t rate = static_cast<uint64_t>(state.range(1));
+    Board board(backend, rate);
+    hw::BridgeDevices& devices = *board.devices;
+    sim::ChannelB& buffer = backend == Simulated ? board.sim->board().bridge(0).channelB() : board.chip->receiveBuffer();
+    devices.PurgeRxB();
+    devices.SetTimeoutsB(100, 100);
+    const uint64_t takenBefore = buffer.bytesRead();
+    const uint64_t lostBefore = buffer.bytesLost();
+    const uint64_t transfersBefore = board.transfersB();
+    uint64_t read = 0, lagSum = 0, worst = 0, blocks = 0;
+    for (auto _ : state) {
+        const int64_t start = board.clock.nowMicros();
+        read += devices.ReadDeviceB(kBlock);
+        uint32_t buffered = 0;
+        buffer.queueStatus(buffered);
+        const uint64_t lag = buffered + (buffer.bytesRead() - takenBefore - read);
+        lagSum += lag;
+        worst = std::max(worst, lag);
+        ++blocks;
+        state.SetIterationTime(static_cast<double>(board.clock.nowMicros() - start) / 1e6);
+    }
+    const double lost = static_cast<double>(buffer.bytesLost() - lostBefore);
+    state.counters["lag_mean_bytes"] = Counter(static_cast<double>(lagSum) / static_cast<double>(blocks));
+    state.counters["lag_worst_bytes"] = Counter(static_cast<double>(worst));
+    state.counters["lag_worst_us"] = Counter(static_cast<double>(worst) * 1e6 / static_cast<double>(rate));
+    state.counters["lost_percent"] = Counter(100.0 * lost / (lost + static_cast<double>(buffer.bytesRead() - takenBefore)));
+    state.counters["usb_transfers_per_block"] =
+        Counter(static_cast<double>(board.transfersB() - transfersBefore) / static_cast<double>(blocks));
+    state.SetBytesProcessed(static_cast<int64_t>(read));
+    state.SetLabel(backend == Simulated ? "simulated back-end" : "libftdi on the emulated FT2232H");
+}
+
+BENCHMARK(BM_RegisterRead)->Arg(Simulated)->Arg(Ftdi)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterWrite)->Arg(Simulated)->Arg(Ftdi)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The simulated channel B's queue status costs no board time: a fixed count of calls.
+BENCHMARK(BM_QueueStatusA)->Arg(Simulated)->Arg(Ftdi)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueueStatusB)->Arg(Simulated)->Arg(Ftdi)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamLag)
+    ->Args({Simulated, 1'000'000})
+    ->Args({Ftdi, 1'000'000})
+    ->Args({Simulated, 40'000'000})
+    ->Args({Ftdi, 40'000'000})
+    ->Iterations(20'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
