@@ -114,13 +114,8 @@ struct FtdiReader : FtdiBoard {
         state.SymbolRateKs = 1500;
         state.DemodLockMode = 2;
         graph.keep = false;
-        stream::StreamOutputsOptions options;
-        options.settings = settings.Access();
-        options.recording = {dir.Path(), [] { return std::string("NO-INI"); }, FixedTime, {}};
-        options.graph = &graph;
-        options.localAddresses = [] { return std::vector<std::string>{"192.0.2.7"}; };
-        options.stackAddressCount = [] { return 1; };
-        outputs = std::make_unique<stream::StreamOutputs>(*devices, state, analysis, window.View(), options);
+        outputs = std::make_unique<stream::StreamOutputs>(*devices, state, analysis, window.View(),
+                                                          OutputsOptions(settings, dir, graph));
         outputs->SetRecordSwitch(true);
         outputs->imgRecordClick();
         ASSERT_TRUE(outputs->StartGetTSThread());

@@ -6,6 +6,7 @@
 #include "receiver/receiver_state.h"
 #include "hardware/clock.h"
 #include "stream/analysis/ts_analysis.h"
+#include "stream/reader/stream_outputs.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,19 @@ inline std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> p
     for (const auto& p : parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
+}
+
+// The outputs of the reader-thread suites: settings from `settings`, recordings into `dir` named after
+// NO-INI and FixedTime, graph batches to `graph`, one local address.
+inline stream::StreamOutputsOptions OutputsOptions(FakeSettings& settings, const TempDir& dir, FakeGraph& graph)
+{
+    stream::StreamOutputsOptions options;
+    options.settings = settings.Access();
+    options.recording = {dir.Path(), [] { return std::string("NO-INI"); }, FixedTime, {}};
+    options.graph = &graph;
+    options.localAddresses = [] { return std::vector<std::string>{"192.0.2.7"}; };
+    options.stackAddressCount = [] { return 1; };
+    return options;
 }
 
 } // namespace ondrel::testing
