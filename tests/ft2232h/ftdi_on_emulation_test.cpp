@@ -169,8 +169,9 @@ TEST_F(EmulatedBoard, ReadsNeverWaitLongerThanAsked)
         const int64_t start = clock.nowMicros();
         ASSERT_EQ(library->read(b, buffer.data(), c.want, got), status::ok);
         EXPECT_LE(Elapsed(start), std::max<int64_t>(int64_t{c.timeoutMs} * 1000, 1'200));
-        if (c.rate >= 1'000'000)
+        if (c.rate >= 1'000'000) {
             EXPECT_EQ(got, c.want);
+        }
         library.reset();
         emu::EmulatedBus::instance().clear();
     }
@@ -187,8 +188,8 @@ TEST_F(EmulatedBoard, RegisterTransfersCostNoMoreUsbTransfersThanOnTheSimulatedB
         Cost read, write;
         uint8_t value = 0;
     };
-    auto measure = [](d2xx::Library& library, const std::function<Cost()>& transfers, const std::function<void()>& reset) {
-        hw::BridgeDevices devices(library, nullptr, nullptr);
+    auto measure = [](d2xx::Library& backEnd, const std::function<Cost()>& transfers, const std::function<void()>& reset) {
+        hw::BridgeDevices devices(backEnd, nullptr, nullptr);
         devices.ShowDeviceErrors = false;
         hw::I2cMaster master(devices, nullptr);
         master.engine.I2cClockDivisor = 149;

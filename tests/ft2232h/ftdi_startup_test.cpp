@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
+#include <string>
 
 using namespace ondrel;
 using ::testing::Contains;
@@ -31,6 +31,15 @@ struct StartUp {
     bool started = false;
 };
 
+// A log line with the handle numbers and the driver version left out.
+std::string WithoutBackEndNumbers(const std::string& line)
+{
+    for (const std::string prefix : {"OK, we will use it with Handle: ", "USB driver version: "})
+        if (line.rfind(prefix, 0) == 0)
+            return prefix + "<number>";
+    return line;
+}
+
 StartUp StartOn(d2xx::Library& library)
 {
     StartUp run;
@@ -40,9 +49,7 @@ StartUp StartOn(d2xx::Library& library)
     if (const auto* text = window.findChild<QLabel*>("calibration_ppmTxt"))
         run.calibration = text->text().toStdString();
     for (const std::string& line : window.memoLines())
-        run.memo.push_back(std::regex_replace(
-            std::regex_replace(line, std::regex("Handle: [0-9]+"), "Handle: <handle>"),
-            std::regex("USB driver version: .*"), "USB driver version: <version>"));
+        run.memo.push_back(WithoutBackEndNumbers(line));
     return run;
 }
 
