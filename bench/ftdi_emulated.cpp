@@ -41,6 +41,7 @@ struct Board {
     Board(Backend backend, uint64_t streamRate)
     {
         sim::Scenario scenario = sim::defaultScenario();
+        scenario.bridges[0].carriers.clear(); // channel B runs free at the rate asked
         scenario.bridges[0].tsByteRate = streamRate;
         if (backend == Simulated) {
             std::string error;

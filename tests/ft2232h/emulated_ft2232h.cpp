@@ -1,12 +1,13 @@
 #include "ft2232h/emulated_ft2232h.h"
 
 #include "hardware/clock.h"
-#include "sim/ts_generator.h"
 
 #include <libusb.h>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 namespace ondrel::emu {
 
@@ -56,13 +57,52 @@ int portOfEndpoint(uint8_t endpoint)
     }
 }
 
-std::vector<uint8_t> streamOf(const sim::BridgeSetup& setup)
+// The simulated board of one bridge; a scenario the simulation refuses is a fault of the test.
+std::unique_ptr<sim::Board> boardOf(sim::Time& time, const sim::BridgeSetup& setup)
 {
-    std::vector<uint8_t> stream;
-    if (!setup.tsFile.empty() && sim::readFile(setup.tsFile, stream) && !stream.empty())
-        return stream;
-    return sim::generateTestStream();
+    sim::Scenario scenario;
+    scenario.bridges.push_back(setup);
+    std::string error;
+    auto board = sim::Board::create(time, scenario, error);
+    if (!board)
+        throw std::runtime_error("emulated FT2232H: " + error);
+    return board;
 }
+
+// Channel B's receive buffer takes the bytes that have reached the simulated bridge's stream channel
+// whenever it is looked at; what does not fit in it is lost.
+class BridgeStream final : public sim::StreamFeed {
+public:
+    // `rate`: the free-running stream's bytes per second (0: as fast as it is read); nothing for a
+    // carrier's stream, whose bytes come as the carrier model decides.
+    BridgeStream(sim::ChannelB& source, std::optional<uint64_t> rate, size_t bufferBytes)
+        : source_(source), rate_(rate), chunk_(bufferBytes)
+    {
+    }
+    void deliver(int64_t, int64_t, const Sink& sink) override
+    {
+        const bool endless = rate_ == 0u; // a stream without a rate never runs dry: one buffer's worth
+        uint32_t got = 0;
+        do {
+            got = 0;
+            if (!source_.read(chunk_.data(), static_cast<uint32_t>(chunk_.size()), got))
+                return;
+            if (got > 0)
+                sink(chunk_.data(), got);
+        } while (!endless && got == chunk_.size());
+    }
+    int64_t waitFor(int64_t, uint64_t bytes) override
+    {
+        if (!rate_ || *rate_ == 0)
+            return microframeMicros; // look again next microframe
+        return static_cast<int64_t>((bytes * 1'000'000 + *rate_ - 1) / *rate_);
+    }
+
+private:
+    sim::ChannelB& source_;
+    std::optional<uint64_t> rate_;
+    std::vector<uint8_t> chunk_;
+};
 
 std::string withoutLast(const std::string& text, size_t n)
 {
@@ -90,14 +130,16 @@ Ft2232hSetup SetupOfScenario(const sim::Scenario& scenario, size_t bridge)
 }
 
 EmulatedFt2232h::EmulatedFt2232h(Ft2232hSetup setup)
-    : setup_(std::move(setup)), time_(std::make_unique<InstalledClockTime>()),
-      bridge_(std::make_unique<sim::Bridge>(*time_, setup_.bridge)),
-      fifo_(std::make_unique<sim::ChannelB>(*time_, streamOf(setup_.bridge), setup_.bridge.tsByteRate,
-                                            setup_.receiveBufferBytes)),
+    : setup_(std::move(setup)), time_(std::make_unique<InstalledClockTime>()), board_(boardOf(*time_, setup_.bridge)),
+      fifo_(std::make_unique<sim::ChannelB>(*time_, std::vector<uint8_t>{}, 0, setup_.receiveBufferBytes)),
       eeprom_(setup_.eeprom)
 {
+    std::optional<uint64_t> rate;
+    if (!bridge().frontEnd().carrier)
+        rate = setup_.bridge.tsByteRate;
+    fifo_->setFeed(std::make_shared<BridgeStream>(bridge().channelB(), rate, setup_.receiveBufferBytes));
     // The USB costs are this emulation's; the simulated channel adds none of its own.
-    bridge_->channelA().setRoundTripMicros(0);
+    bridge().channelA().setRoundTripMicros(0);
     if (eeprom_.empty())
         eeprom_ = BuildEepromImage(setup_.manufacturer, setup_.product, setup_.serial, setup_.bridge.eepromUserArea);
     const int64_t now = time_->nowMicros();
@@ -115,7 +157,7 @@ bool EmulatedFt2232h::gone()
 void EmulatedFt2232h::unplug()
 {
     unplugged_.store(true);
-    bridge_->unplug();
+    bridge().unplug();
 }
 
 int EmulatedFt2232h::open()
@@ -191,7 +233,7 @@ int EmulatedFt2232h::control(uint8_t requestType, uint8_t request, uint16_t valu
     if ((requestType & 0x60) != LIBUSB_REQUEST_TYPE_VENDOR)
         return LIBUSB_ERROR_PIPE;
     const bool in = requestType & LIBUSB_ENDPOINT_IN;
-    sim::ChannelA& a = bridge_->channelA();
+    sim::ChannelA& a = bridge().channelA();
     switch (request) {
     case requestReset:
         if (value == resetChannel) {
@@ -290,7 +332,7 @@ int EmulatedFt2232h::bulkOut(int interface, const uint8_t* data, int length, int
         return LIBUSB_ERROR_NO_DEVICE;
     if (currentClock().nowMicros() >= deadline)
         return LIBUSB_ERROR_TIMEOUT;
-    if (interface == 0 && length > 0 && !bridge_->channelA().write(data, static_cast<uint32_t>(length)))
+    if (interface == 0 && length > 0 && !bridge().channelA().write(data, static_cast<uint32_t>(length)))
         return LIBUSB_ERROR_NO_DEVICE;
     *transferred = length; // channel B's FIFO takes what the host sends; nothing on this board reads it
     return 0;
@@ -302,7 +344,7 @@ bool EmulatedFt2232h::packetReady(int interface, int64_t now, uint32_t room, uin
     uint32_t waiting = 0;
     if (interface == 0) {
         // The engine's answers the chip has released (after a send-immediate or its latency timer).
-        if (!bridge_->channelA().queueStatus(waiting))
+        if (!bridge().channelA().queueStatus(waiting))
             return false;
         bytes = std::min(waiting, room);
         return waiting > 0 || latencyOver;
@@ -316,10 +358,10 @@ bool EmulatedFt2232h::packetReady(int interface, int64_t now, uint32_t room, uin
 int64_t EmulatedFt2232h::nextLook(int interface, int64_t now, uint32_t room, uint32_t bytes)
 {
     int64_t next = ports_[interface].lastPacketAt + int64_t{ports_[interface].latencyMs} * 1000;
-    if (interface == 0)
+    const uint64_t rate = bridge().frontEnd().carrier ? 0 : setup_.bridge.tsByteRate;
+    if (interface == 0 || rate == 0)
         return std::min(next, now + microframeMicros);
-    const uint64_t rate = setup_.bridge.tsByteRate;
-    if (rate > 0 && bytes < room)
+    if (bytes < room)
         next = std::min<int64_t>(next, now + static_cast<int64_t>(((room - bytes) * 1'000'000 + rate - 1) / rate));
     return next;
 }
@@ -348,7 +390,7 @@ int EmulatedFt2232h::bulkIn(int interface, uint8_t* data, int length, int* trans
         packet[0] = modemStatus;
         packet[1] = lineStatus;
         uint32_t got = 0;
-        const bool read = interface == 0 ? bridge_->channelA().read(packet + 2, bytes, got)
+        const bool read = interface == 0 ? bridge().channelA().read(packet + 2, bytes, got)
                                          : fifo_->read(packet + 2, bytes, got);
         if (!read)
             return LIBUSB_ERROR_NO_DEVICE;
@@ -359,13 +401,6 @@ int EmulatedFt2232h::bulkIn(int interface, uint8_t* data, int length, int* trans
         if (got < room)
             return 0; // a short packet ends the transfer
     }
-}
-
-uint64_t EmulatedFt2232h::streamArrived()
-{
-    uint32_t buffered = 0;
-    fifo_->queueStatus(buffered);
-    return fifo_->bytesRead() + buffered + fifo_->bytesLost();
 }
 
 EmulatedFt2232h::Counters EmulatedFt2232h::counters(int interface)

@@ -9,8 +9,9 @@
 //   once its latency timer has run out since its last packet; channel A's engine also sends at once
 //   after a send-immediate command (sim::ChannelA keeps those answers). A packet shorter than 512 bytes
 //   ends the transfer.
-// - Channel B's 4 KiB receive buffer is fed by the scenario's transport stream at its byte rate; what
-//   does not fit is lost, as on the chip.
+// - Channel B's 4 KiB receive buffer is fed by the simulated bridge's stream (the scenario's carriers
+//   while the demodulator delivers one, or a free-running stream at its byte rate); what does not fit is
+//   lost, as on the chip.
 // Time is the program's installed clock, so in tests every wait is virtual: each transfer costs a fixed
 // time and each packet its time on the wire (UsbTiming).
 #include "ft2232h/eeprom_image.h"
@@ -41,8 +42,8 @@ struct Ft2232hSetup {
     std::string manufacturer = "FTDI";
     std::string product = "Rendax_Pro_TS2";
     std::string serial = "RP2X0001";
-    // Channel A's GPIO inputs, engine faults and front end; channel B's stream and byte rate; the first
-    // bytes of the EEPROM's user area.
+    // The simulated bridge behind the chip: channel A's GPIO inputs, engine faults and front end, the
+    // carriers or the free-running stream and its byte rate, the first bytes of the EEPROM's user area.
     sim::BridgeSetup bridge;
     std::vector<uint8_t> eeprom; // the EEPROM's bytes; empty: BuildEepromImage of the strings and user area
     std::array<bool, 2> heldElsewhere{}; // another program has claimed interface 0 (A) or 1 (B)
@@ -74,10 +75,10 @@ public:
 
     // Test side.
     void unplug();
-    sim::Bridge& bridge() { return *bridge_; }
+    // The simulated bridge (its channel B is where the stream comes from).
+    sim::Bridge& bridge() { return board_->bridge(0); }
+    // The chip's receive buffer of channel B.
     sim::ChannelB& receiveBuffer() { return *fifo_; }
-    // Stream bytes that have reached channel B so far: read by the host, still buffered, or lost.
-    uint64_t streamArrived();
     struct Counters {
         uint64_t control = 0, bulkOut = 0, bulkIn = 0;
         uint64_t transfers() const { return control + bulkOut + bulkIn; }
@@ -107,7 +108,7 @@ private:
 
     Ft2232hSetup setup_;
     std::unique_ptr<sim::Time> time_;
-    std::unique_ptr<sim::Bridge> bridge_;
+    std::unique_ptr<sim::Board> board_;
     std::unique_ptr<sim::ChannelB> fifo_;
     std::vector<uint8_t> eeprom_;
     std::array<Port, 2> ports_;

@@ -32,7 +32,7 @@ struct FtdiBoard : ::testing::Test {
         emu::Ft2232hSetup setup;
         setup.bridge.tsByteRate = rate;
         chip = emu::EmulatedBus::instance().plug(setup);
-        chip->receiveBuffer().setSource(NumberedStream(0, kSourceBlocks));
+        chip->bridge().channelB().setSource(NumberedStream(0, kSourceBlocks));
         setenv("ONDREL_BRIDGE", "ftdi", 1);
         library = app::createLibraryFromEnvironment();
         devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
