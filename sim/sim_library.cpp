@@ -2,6 +2,8 @@
 
 #include "hardware/clock.h"
 
+#include <algorithm>
+
 namespace ondrel::sim {
 
 using d2xx::DeviceDetail;
@@ -271,8 +273,8 @@ Status SimLibrary::eepromUserAreaRead(Handle handle, uint8_t* buffer, uint32_t n
     if (!open.bridge)
         return status::eepromNotPresent;
     const sim::BridgeSetup& setup = open.bridge->setup();
-    if (n > setup.eepromUserAreaSize)
-        return status::invalidParameter;
+    // A buffer larger than the area takes the whole area, as the driver does.
+    n = std::min(n, setup.eepromUserAreaSize);
     // Bytes beyond what the scenario gives read as 0xFF (erased).
     for (uint32_t i = 0; i < n; ++i)
         buffer[i] = i < setup.eepromUserArea.size() ? setup.eepromUserArea[i] : 0xFF;

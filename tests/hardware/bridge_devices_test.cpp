@@ -110,6 +110,18 @@ TEST_F(BridgeFixture, EepromCountIsTheSizeThenTheBytesRead)
     EXPECT_EQ(devices->EepromUserArea[3], 0xFF);
 }
 
+TEST_F(BridgeFixture, ASmallerAreaIsReadWhole)
+{
+    sim::Scenario s = sim::defaultScenario();
+    s.bridges[0].eepromUserAreaSize = 42;
+    s.bridges[0].eepromUserArea = {0x11};
+    make(s);
+    ASSERT_EQ(devices->OpenDeviceA(0), d2xx::status::ok);
+    ASSERT_EQ(devices->ReadEepromUserArea(), d2xx::status::ok);
+    EXPECT_EQ(devices->EepromUserAreaCount, 42u);
+    EXPECT_EQ(devices->EepromUserArea[0], 0x11);
+}
+
 TEST_F(BridgeFixture, CloseIfOpenCallsTheDriverOnlyForAnOpenDevice)
 {
     make();
