@@ -1,5 +1,5 @@
-# The stream reader with its four outputs on beside a plain read + copy loop over the same simulated
-# stream channel (MB/s of stream, and their ratio).
+# The stream reader's cost per block, output by output, beside the reader without outputs and a plain
+# read + copy loop over the same simulated stream channel.
 pkg_check_modules(READER_BENCH_GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
 add_executable(bench_reader reader.cpp)
 target_link_libraries(bench_reader PRIVATE ondrel_stream ondrel_sim benchmark::benchmark PkgConfig::READER_BENCH_GST)

@@ -1,8 +1,9 @@
-// The stream reader's throughput with its four outputs on (capture for the table analysis, recording to
-// a file on a RAM disk, UDP to a loopback socket, graph batches into a "usrcsrc ! fakesink" pipeline),
-// beside a plain read + copy loop over the same bytes of the same simulated stream channel, in the same
-// run. The channel delivers as fast as it is read; both figures are MB/s of stream, and the closing line
-// gives their ratio.
+// The stream reader's cost per block, output by output (capture for the table analysis, recording to a
+// file on a RAM disk, UDP to a loopback socket, graph batches into a "usrcsrc ! fakesink" pipeline), each
+// beside the reader with no output and a plain read + copy loop over the same bytes of the same simulated
+// stream channel, in the same run. The channel delivers as fast as it is read. Every figure is wall time
+// per 1316-byte block on the reader's thread; the closing lines give what each output adds to a block and
+// the stream rate the reader sustains with all four on.
 #include <benchmark/benchmark.h>
 
 #include <gst/gst.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -34,8 +36,9 @@ namespace {
 using namespace ondrel;
 
 constexpr int kBlock = hw::BridgeDevices::TsBlockSize;
-double plainMBps = 0;
-double readerMBps = 0;
+
+// The outputs a run switches on.
+enum Outputs : int64_t { kCapture = 1, kRecording = 2, kUdp = 4, kGraph = 8, kAll = 15 };
 
 // The simulated bridge with its stream channel open, delivering a generated stream as fast as it is read.
 struct Channel {
@@ -90,8 +93,10 @@ public:
             return;
         GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline_), "src");
         gpointer control = nullptr;
-        g_object_get(source, usrc::kInterfaceProperty, &control, nullptr);
-        gst_object_unref(source);
+        if (source) {
+            g_object_get(source, usrc::kInterfaceProperty, &control, nullptr);
+            gst_object_unref(source);
+        }
         set_ = static_cast<usrc::IUSRCSet*>(control);
         gst_element_set_state(pipeline_, GST_STATE_PLAYING);
         gst_element_get_state(pipeline_, nullptr, nullptr, 5 * GST_SECOND);
@@ -107,10 +112,17 @@ public:
     usrc::UsrcCounters Counters() const { return set_->GetCounters(); }
 
     std::mutex& Lock() override { return lock_; }
-    stream::SourceCallResult SetBuffer(int32_t size) override { return {set_->SetBuffer(size), false, {}}; }
+    stream::SourceCallResult SetBuffer(int32_t size) override
+    {
+        stream::SourceCallResult result;
+        result.ok = set_->SetBuffer(size);
+        return result;
+    }
     stream::SourceCallResult SendData(const uint8_t* data, int32_t length) override
     {
-        return {set_->SendData(data, length), false, {}};
+        stream::SourceCallResult result;
+        result.ok = set_->SendData(data, length);
+        return result;
     }
 
 private:
@@ -147,8 +159,10 @@ void BM_PlainReadAndCopy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kBlock);
 }
 
-void BM_ReaderAllOutputs(benchmark::State& state)
+// One aligned block read and handed to the outputs chosen by the argument, per iteration.
+void BM_ReaderOutputs(benchmark::State& state)
 {
+    const int64_t outputs = state.range(0);
     Channel channel;
     FakesinkGraph graph;
     if (!channel.devices || !graph.Ready()) {
@@ -162,11 +176,11 @@ void BM_ReaderAllOutputs(benchmark::State& state)
     shared.FastReadMode = true;
     shared.SymbolRateKs = 27000;
     shared.DemodLockMode = 2;
-    shared.AnalysisCaptureOn = true;
+    shared.AnalysisCaptureOn = (outputs & kCapture) != 0;
     shared.AnalysisBlockLimit = receiver::ReceiverState::AnalysisBlockLimitMax;
-    shared.RecordingOn = true;
-    shared.UdpOutputOn = true;
-    shared.GraphRunning = true;
+    shared.RecordingOn = (outputs & kRecording) != 0;
+    shared.UdpOutputOn = (outputs & kUdp) != 0;
+    shared.GraphRunning = (outputs & kGraph) != 0;
     shared.Totalbuffers = 10;
     stream::TsAnalysis analysis;
     stream::RecordingOutput recording({folder, [] { return std::string("BENCH"); }, {}, {}});
@@ -210,33 +224,50 @@ void BM_ReaderAllOutputs(benchmark::State& state)
         }
     }
     state.SetBytesProcessed(blocks * kBlock);
+    state.counters["blocks"] = double(blocks);
     state.counters["udp_refused"] = double(udp.Refused());
     state.counters["graph_dropped_MB"] = double(graph.Counters().bytesDropped) / 1e6;
     recording.Close();
     std::filesystem::remove_all(folder);
 }
 
-// Keeps the two rates to print their ratio at the end.
-class RateReporter final : public benchmark::ConsoleReporter {
+// Keeps the time per block of each run for the closing lines. With repetitions only the mean counts
+// (the other aggregates are spreads, not times).
+class BlockCostReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            auto rate = run.counters.find("bytes_per_second");
-            if (rate == run.counters.end() || run.error_occurred)
+            if (run.error_occurred || run.iterations == 0)
                 continue;
-            const double mbps = double(rate->second) / 1e6;
-            if (run.benchmark_name().rfind("BM_PlainReadAndCopy", 0) == 0)
-                plainMBps = mbps;
-            else if (run.benchmark_name().rfind("BM_ReaderAllOutputs", 0) == 0)
-                readerMBps = mbps;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
+                continue;
+            const double nsPerBlock = run.GetAdjustedRealTime() * Scale(run.time_unit);
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
+            perBlock[name] = nsPerBlock;
+        }
+    }
+
+    std::map<std::string, double> perBlock;
+
+private:
+    static double Scale(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kSecond: return 1e9;
+        case benchmark::kMillisecond: return 1e6;
+        case benchmark::kMicrosecond: return 1e3;
+        default: return 1;
         }
     }
 };
 
 BENCHMARK(BM_PlainReadAndCopy)->MinTime(1.0);
-BENCHMARK(BM_ReaderAllOutputs)->MinTime(2.0);
+BENCHMARK(BM_ReaderOutputs)->ArgName("outputs")->Arg(0)->Arg(kCapture)->Arg(kRecording)->Arg(kUdp)->Arg(kGraph)
+    ->Arg(kAll)->MinTime(2.0);
 
 } // namespace
 
@@ -249,12 +280,31 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
+    BlockCostReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (plainMBps > 0 && readerMBps > 0)
-        std::printf("plain read+copy %.0f MB/s, reader with all four outputs %.0f MB/s, ratio %.2f "
-                    "(largest DVB-S2 stream ~15 MB/s, bridge FIFO limit ~40 MB/s)\n",
-                    plainMBps, readerMBps, readerMBps / plainMBps);
+
+    const auto& t = reporter.perBlock;
+    auto at = [&](const std::string& name) {
+        const auto found = t.find(name);
+        return found == t.end() ? -1.0 : found->second;
+    };
+    const double plain = at("BM_PlainReadAndCopy");
+    const double none = at("BM_ReaderOutputs/outputs:0");
+    if (plain <= 0 || none <= 0)
+        return 0;
+    std::printf("ns per 1316-byte block: plain read+copy %.0f, reader without outputs %.0f\n", plain, none);
+    const std::pair<const char*, int64_t> parts[] = {
+        {"capture", kCapture}, {"recording", kRecording}, {"UDP", kUdp}, {"graph", kGraph}, {"all four", kAll}};
+    for (const auto& [label, bits] : parts) {
+        const double with = at("BM_ReaderOutputs/outputs:" + std::to_string(bits));
+        if (with > 0)
+            std::printf("  %-10s +%6.0f ns per block (%.0f ns in all)\n", label, with - none, with);
+    }
+    const double all = at("BM_ReaderOutputs/outputs:" + std::to_string(kAll));
+    if (all > 0)
+        std::printf("reader with all four outputs: %.0f MB/s of stream (largest DVB-S2 stream ~15 MB/s, bridge "
+                    "FIFO limit ~40 MB/s)\n",
+                    kBlock / all * 1e3);
     return 0;
 }
