@@ -6,7 +6,6 @@
 // the stream rate the reader sustains with all four on.
 #include <benchmark/benchmark.h>
 
-#include <gst/gst.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "receiver/receiver_state.h"
@@ -29,6 +27,7 @@
 #include "stream/analysis/ts_analysis.h"
 #include "stream/playback/playback_graph.h"
 #include "stream/reader/ts_reader.h"
+#include "stream/reader/usrc_feed.h"
 #include "stream/usrc/usrc_set.h"
 
 namespace {
@@ -38,7 +37,7 @@ using namespace ondrel;
 constexpr int kBlock = hw::BridgeDevices::TsBlockSize;
 
 // The outputs a run switches on.
-enum Outputs : int64_t { kCapture = 1, kRecording = 2, kUdp = 4, kGraph = 8, kAll = 15 };
+enum Outputs : int64_t { kCapture = 1, kRecording = 2, kUdp = 4, kGraph = 8, kAll = 15, kAllButGraph = 7 };
 
 // The simulated bridge with its stream channel open, delivering a generated stream as fast as it is read.
 struct Channel {
@@ -78,59 +77,6 @@ struct LoopbackSink {
     ~LoopbackSink() { ::close(fd); }
 };
 
-// The graph's stream source element feeding a fakesink.
-class FakesinkGraph final : public stream::GraphFeed {
-public:
-    FakesinkGraph()
-    {
-        GError* failure = nullptr;
-        pipeline_ = gst_parse_launch("usrcsrc name=src ! fakesink sync=false async=false", &failure);
-        if (failure) {
-            std::fprintf(stderr, "pipeline: %s\n", failure->message);
-            g_error_free(failure);
-        }
-        if (!pipeline_)
-            return;
-        GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline_), "src");
-        gpointer control = nullptr;
-        if (source) {
-            g_object_get(source, usrc::kInterfaceProperty, &control, nullptr);
-            gst_object_unref(source);
-        }
-        set_ = static_cast<usrc::IUSRCSet*>(control);
-        gst_element_set_state(pipeline_, GST_STATE_PLAYING);
-        gst_element_get_state(pipeline_, nullptr, nullptr, 5 * GST_SECOND);
-    }
-    ~FakesinkGraph() override
-    {
-        if (!pipeline_)
-            return;
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        gst_object_unref(pipeline_);
-    }
-    bool Ready() const { return set_ != nullptr; }
-    usrc::UsrcCounters Counters() const { return set_->GetCounters(); }
-
-    std::mutex& Lock() override { return lock_; }
-    stream::SourceCallResult SetBuffer(int32_t size) override
-    {
-        stream::SourceCallResult result;
-        result.ok = set_->SetBuffer(size);
-        return result;
-    }
-    stream::SourceCallResult SendData(const uint8_t* data, int32_t length) override
-    {
-        stream::SourceCallResult result;
-        result.ok = set_->SendData(data, length);
-        return result;
-    }
-
-private:
-    GstElement* pipeline_ = nullptr;
-    usrc::IUSRCSet* set_ = nullptr;
-    std::mutex lock_;
-};
-
 class QuietMainSide final : public stream::ReaderMainSide {
 public:
     explicit QuietMainSide(std::atomic<uint8_t>& request) : request_(request) {}
@@ -138,6 +84,8 @@ public:
     void ShowStreamDeviceLost() override {}
     void ShowReaderMessage(const std::string& text) override { std::fprintf(stderr, "reader: %s\n", text.c_str()); }
     void RecordingEnded(const std::string& line) override { std::fprintf(stderr, "reader: %s\n", line.c_str()); }
+    void UdpRefused(const std::string& line) override { std::fprintf(stderr, "reader: %s\n", line.c_str()); }
+    void UdpResumed() override {}
 
 private:
     std::atomic<uint8_t>& request_;
@@ -164,7 +112,7 @@ void BM_ReaderOutputs(benchmark::State& state)
 {
     const int64_t outputs = state.range(0);
     Channel channel;
-    FakesinkGraph graph;
+    testing::UsrcFakesinkFeed graph;
     if (!channel.devices || !graph.Ready()) {
         state.SkipWithError("no simulated channel or no usrcsrc element");
         return;
@@ -266,8 +214,10 @@ private:
 };
 
 BENCHMARK(BM_PlainReadAndCopy)->MinTime(1.0);
+// Alone, the graph's consumer cannot keep up with the reader (most batches are refused, cheaply); beside
+// the other three it can, so its share is also given as all four less the other three.
 BENCHMARK(BM_ReaderOutputs)->ArgName("outputs")->Arg(0)->Arg(kCapture)->Arg(kRecording)->Arg(kUdp)->Arg(kGraph)
-    ->Arg(kAll)->MinTime(2.0);
+    ->Arg(kAllButGraph)->Arg(kAll)->MinTime(2.0);
 
 } // namespace
 
@@ -300,8 +250,13 @@ int main(int argc, char** argv)
         const double with = at("BM_ReaderOutputs/outputs:" + std::to_string(bits));
         if (with > 0)
             std::printf("  %-10s +%6.0f ns per block (%.0f ns in all)\n", label, with - none, with);
+        if (bits == kGraph && with > 0)
+            std::printf("             (alone, most of its batches are refused: see graph_dropped_MB)\n");
     }
     const double all = at("BM_ReaderOutputs/outputs:" + std::to_string(kAll));
+    const double allButGraph = at("BM_ReaderOutputs/outputs:" + std::to_string(kAllButGraph));
+    if (all > 0 && allButGraph > 0)
+        std::printf("  graph beside the other three: +%.0f ns per block\n", all - allButGraph);
     if (all > 0)
         std::printf("reader with all four outputs: %.0f MB/s of stream (largest DVB-S2 stream ~15 MB/s, bridge "
                     "FIFO limit ~40 MB/s)\n",

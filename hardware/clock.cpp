@@ -15,9 +15,16 @@ void SystemClock::sleepMicros(int64_t us)
 {
     if (us <= 0)
         return;
-    const int64_t end = nowMicros() + us;
-    // Sleep through the bulk, spin the last stretch: a scheduler sleep overshoots by tens of µs.
+    // A scheduler sleep overshoots by tens of µs. That matters only for short waits (the I2C engine's),
+    // which sleep through the bulk and spin the last stretch; a wait of a millisecond or more (the stream
+    // reader's 8 ms polls) just sleeps, costing no processor time.
+    constexpr int64_t spinBelow = 1000;
     constexpr int64_t spinMargin = 200;
+    if (us >= spinBelow) {
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+        return;
+    }
+    const int64_t end = nowMicros() + us;
     if (us > spinMargin)
         std::this_thread::sleep_for(std::chrono::microseconds(us - spinMargin));
     while (nowMicros() < end)

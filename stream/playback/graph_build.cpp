@@ -11,6 +11,7 @@
 #include "stream/playback/graph_internal.h"
 #include "stream/playback/graph_name.h"
 #include "stream/playback/graph_runtime.h"
+#include "stream/playback/graph_timing.h"
 #include "stream/playback/pid_map_element.h"
 #include "stream/playback/playback_graph.h"
 
@@ -73,7 +74,6 @@ public:
         if (!graph_.FGraphBuilder)
             return Fail("Filter graph creation error.");
         gst_object_ref_sink(graph_.FGraphBuilder);
-        DropBusMessages(graph_.FGraphBuilder);
         ConnectDecoderWatch(graph_.FGraphBuilder, graph_.FRuntime.get());
 
         if (addToRot && !detail::RegisterGraphInRot(graph_, graph_.FRotEntry)) {
@@ -99,6 +99,9 @@ public:
         if (!RenderAudio(codecs.audio))
             return Fail("Impossible to render Audio.");
         ConnectDemuxer(graph_.FMpeg2DeMultiplexerFilter, graph_.FRuntime.get());
+        SetUpGraphLatency(graph_.FGraphBuilder, graph_.FMpeg2DeMultiplexerFilter);
+        GuardSinkTimestamps(graph_.FGraphBuilder, graph_.FVideoMixingRenderer);
+        GuardSinkTimestamps(graph_.FGraphBuilder, graph_.FDirectsoundAudioRendererFilter);
         FitVideo(codecs.video);
         if (saveToFile) {
             detail::ShowMessage("impossible to save the graph.");

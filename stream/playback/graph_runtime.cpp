@@ -124,14 +124,6 @@ GstPadProbeReturn CountAudio(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer da
     return GST_PAD_PROBE_OK;
 }
 
-GstBusSyncReply DropMessage(GstBus* /*bus*/, GstMessage* message, gpointer /*data*/)
-{
-    // Nobody pops this bus: whatever an element posts is logged by GStreamer itself and dropped, so
-    // that a long-running graph does not pile messages up. A dropped message is the handler's to free.
-    gst_message_unref(message);
-    return GST_BUS_DROP;
-}
-
 } // namespace
 
 GraphRuntime::~GraphRuntime()
@@ -221,13 +213,6 @@ void ConnectAudioCounter(GstElement* audioSink, GraphRuntime* runtime)
 void ConnectDecoderWatch(GstElement* pipeline, GraphRuntime* runtime)
 {
     g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(OnDeepElementAdded), runtime);
-}
-
-void DropBusMessages(GstElement* pipeline)
-{
-    GstBus* bus = gst_element_get_bus(pipeline);
-    gst_bus_set_sync_handler(bus, DropMessage, nullptr, nullptr);
-    gst_object_unref(bus);
 }
 
 const char* PanelVideoCaps()

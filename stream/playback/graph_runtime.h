@@ -48,13 +48,12 @@ struct GraphRuntime {
 };
 
 // Connects the callbacks of the graph's elements to the runtime (which must outlive the pipeline's
-// streaming) and makes the bus drop its messages.
+// streaming).
 void ConnectDemuxer(GstElement* demuxer, GraphRuntime* runtime);
 void ConnectDecodeBranch(GstElement* decodebin, GraphRuntime* runtime);
 void ConnectVideoSink(GstElement* appsink, GraphRuntime* runtime);
 void ConnectAudioCounter(GstElement* audioSink, GraphRuntime* runtime);
 void ConnectDecoderWatch(GstElement* pipeline, GraphRuntime* runtime);
-void DropBusMessages(GstElement* pipeline);
 
 // The caps of host-order 0xffRRGGBB pictures, as the panel paints them.
 const char* PanelVideoCaps();

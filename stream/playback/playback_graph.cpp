@@ -38,17 +38,25 @@ SourceCallResult NoGraph(const char* message)
     return result;
 }
 
-// The stream source failed: the graph is released (the caller holds GraphLock).
+// A graph that a failed hand-over took out of use, until FreeStoppedGraph (or the next release) stops it
+// on the main thread. Under GraphLock.
+std::unique_ptr<TDirectShowGraph> stoppedGraph;
+
+// The stream source failed: the graph is taken out of use (the caller holds GraphLock). Stopping it joins
+// its streaming threads, so that is left to the main thread, without the lock.
 SourceCallResult Stopped(const char* message)
 {
-    std::unique_ptr<TDirectShowGraph> released = std::move(PlaybackGraph);
-    released.reset();
+    stoppedGraph = std::move(PlaybackGraph);
     feedStopReported = true;
     SourceCallResult result;
     result.stopFeeding = true;
+    result.released = true;
     result.message = message;
     return result;
 }
+
+// Takes the unit's graph out of use under GraphLock; the caller lets it go once the lock is released.
+std::unique_ptr<TDirectShowGraph> TakeGraphLocked() { return std::move(PlaybackGraph); }
 
 } // namespace
 
@@ -94,16 +102,28 @@ bool InitPlayback(const std::string& pluginDir, std::string* error)
 void FreeDirectShowGraph()
 {
     std::unique_ptr<TDirectShowGraph> released;
+    std::unique_ptr<TDirectShowGraph> stopped;
     {
         std::lock_guard lock(GraphLock);
-        released = std::move(PlaybackGraph);
+        released = TakeGraphLocked();
+        stopped = std::move(stoppedGraph);
     }
-    // Out of the unit's reach now: no hand-over can reach it, so it is stopped without the lock.
+    // Out of the unit's reach now: no hand-over can reach them, so they are stopped without the lock.
+}
+
+void FreeStoppedGraph()
+{
+    std::unique_ptr<TDirectShowGraph> stopped;
+    {
+        std::lock_guard lock(GraphLock);
+        stopped = std::move(stoppedGraph);
+    }
 }
 
 void ResizeVideo(int& width, int& height, bool /*windowless*/)
 {
     std::string message;
+    std::unique_ptr<TDirectShowGraph> released; // stopped after GraphLock is released
     {
         std::lock_guard lock(GraphLock);
         if (!PlaybackGraph)
@@ -119,7 +139,7 @@ void ResizeVideo(int& width, int& height, bool /*windowless*/)
                 PlaybackGraph->FRuntime->SetVideoPosition({0, 0, client.width, client.height});
             }
         } catch (const std::exception&) {
-            PlaybackGraph.reset();
+            released = TakeGraphLocked();
             message = "Resize error";
         }
     }
@@ -151,6 +171,7 @@ std::optional<VideoFrame> GetVideoSnapshot()
 void Mpeg2DemultiplexerSetNewPids(int videoPid, int audioPid)
 {
     std::string message;
+    std::unique_ptr<TDirectShowGraph> released; // stopped after GraphLock is released
     {
         std::lock_guard lock(GraphLock);
         if (!PlaybackGraph) {
@@ -167,7 +188,7 @@ void Mpeg2DemultiplexerSetNewPids(int videoPid, int audioPid)
                 gst_element_set_state(graph.FGraphBuilder, GST_STATE_PLAYING);
                 detail::DumpGraph(graph);
             } catch (const std::exception&) {
-                PlaybackGraph.reset();
+                released = TakeGraphLocked();
                 message = "Mpeg2DemultiplexerSetNewPids error";
             }
         }

@@ -76,8 +76,13 @@ bool InitPlayback(const std::string& pluginDir, std::string* error);
 bool CreateDirectShowGraph(VideoPanel* owner, bool loadFromFile, bool saveToFile, std::string& errorText,
                            bool addToRot, const std::string& graphFileName);
 
-// Releases PlaybackGraph under GraphLock.
+// Releases PlaybackGraph (and a graph a failed hand-over took out of use): taken out under GraphLock,
+// stopped after it.
 void FreeDirectShowGraph();
+
+// Stops the graph a failed hand-over took out of use, if any. Main thread; the feeder asks for it when a
+// hand-over answers `released`.
+void FreeStoppedGraph();
 
 // Fits the picture to the owner's client area and reports the picture size (720 x 540 while the
 // size is unknown or unusable; never a zero height).
@@ -98,11 +103,13 @@ void GetGraphFilterName(int index, std::string& name);
 struct SourceCallResult {
     bool ok = false;           // the call reached the stream source and it took it
     bool stopFeeding = false;  // there is no graph to feed: the caller stops its hand-overs
+    bool released = false;     // this call took the graph out of use: FreeStoppedGraph stops it
     std::string message;       // to show on the main thread after GraphLock is released; may be empty
 };
 
-// Both run on the stream reader with GraphLock held. A failure releases the graph and says so once;
-// until the next successful build the wrappers then answer stopFeeding without a message.
+// Both run on the stream reader with GraphLock held. A failure takes the graph out of use and says so
+// once (the graph itself is stopped later, on the main thread, by FreeStoppedGraph); until the next
+// successful build the wrappers then answer stopFeeding without a message.
 SourceCallResult UniversalSourceSetBuffer(int32_t size);
 SourceCallResult UniversalSourceSendData(const uint8_t* data, int32_t length);
 

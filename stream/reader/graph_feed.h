@@ -17,6 +17,8 @@ public:
     // Both run with Lock() held.
     virtual SourceCallResult SetBuffer(int32_t size) = 0;
     virtual SourceCallResult SendData(const uint8_t* data, int32_t length) = 0;
+    // Main thread, without Lock(): stops what a hand-over that answered `released` took out of use.
+    virtual void FreeReleased() {}
 };
 
 // The playback graph's stream source, under GraphLock.
@@ -28,6 +30,7 @@ public:
     {
         return UniversalSourceSendData(data, length);
     }
+    void FreeReleased() override { FreeStoppedGraph(); }
 };
 
 } // namespace ondrel::stream

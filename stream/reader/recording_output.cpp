@@ -1,10 +1,14 @@
 #include "stream/reader/recording_output.h"
 
+#include "hardware/clock.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace ondrel::stream {
@@ -22,6 +26,7 @@ std::tm NowLocal()
 }
 
 constexpr int maxAttempts = 99;
+constexpr uint64_t PacketSize = 188;
 
 } // namespace
 
@@ -40,7 +45,7 @@ std::string RecordingFileName(const std::string& owner, const std::tm& when, int
     return name + ".TS";
 }
 
-RecordingOutput::RecordingOutput(RecordingOptions options) : options_(std::move(options))
+RecordingOutput::RecordingOutput(RecordingOptions options) : options_(std::move(options)), gathered_(WriteBytes)
 {
     if (options_.directory.empty())
         options_.directory = ".";
@@ -70,6 +75,8 @@ std::string RecordingOutput::CreateLocked()
             fd_ = fd;
             name_ = std::move(name);
             written_ = 0;
+            gatheredBytes_ = 0;
+            lastWriteMicros_ = currentClock().nowMicros();
             open_.store(true, std::memory_order_release);
             return {};
         }
@@ -87,10 +94,34 @@ std::string RecordingOutput::AppendLocked(const uint8_t* block, size_t n)
         if (!failure.empty())
             return failure;
     }
+    while (n > 0) {
+        const size_t take = std::min(n, WriteBytes - gatheredBytes_);
+        std::memcpy(gathered_.data() + gatheredBytes_, block, take);
+        gatheredBytes_ += take;
+        block += take;
+        n -= take;
+        if (gatheredBytes_ == WriteBytes) {
+            std::string failure = FlushLocked(false);
+            if (!failure.empty())
+                return failure;
+        }
+    }
+    return FlushLocked(true);
+}
+
+std::string RecordingOutput::FlushLocked(bool onlyWhenDue)
+{
+    if (fd_ < 0 || gatheredBytes_ == 0)
+        return {};
+    const int64_t now = currentClock().nowMicros();
+    if (onlyWhenDue && now - lastWriteMicros_ < FlushMicros)
+        return {};
+    lastWriteMicros_ = now;
     size_t done = 0;
-    while (done < n) {
-        const ssize_t r = options_.write ? options_.write(fd_, block + done, n - done)
-                                         : ::write(fd_, block + done, n - done);
+    while (done < gatheredBytes_) {
+        const uint8_t* from = gathered_.data() + done;
+        const size_t left = gatheredBytes_ - done;
+        const ssize_t r = options_.write ? options_.write(fd_, from, left) : ::write(fd_, from, left);
         if (r > 0) {
             done += size_t(r);
             written_ += uint64_t(r);
@@ -98,19 +129,36 @@ std::string RecordingOutput::AppendLocked(const uint8_t* block, size_t n)
         }
         if (r < 0 && errno == EINTR)
             continue;
-        const int error = r < 0 ? errno : ENOSPC;
-        std::string failure = "Recording stopped: writing " + name_ + " failed (" + ErrorText(error) + "), " +
-                              std::to_string(written_) + " bytes kept";
-        CloseLocked();
-        return failure;
+        return WriteFailedLocked(r < 0 ? errno : ENOSPC);
     }
+    gatheredBytes_ = 0;
     return {};
+}
+
+std::string RecordingOutput::WriteFailedLocked(int error)
+{
+    // The file keeps what was written up to its last whole packet; one that kept nothing goes.
+    uint64_t kept = written_ - written_ % PacketSize;
+    if (kept != written_ && ::ftruncate(fd_, off_t(kept)) != 0)
+        kept = written_;
+    gatheredBytes_ = 0;
+    const int fd = fd_;
+    fd_ = -1;
+    open_.store(false, std::memory_order_release);
+    ::close(fd);
+    std::string failure = "Recording stopped: writing " + name_ + " failed (" + ErrorText(error) + "), ";
+    if (kept == 0 && ::unlink((options_.directory + "/" + name_).c_str()) == 0)
+        return failure + "nothing kept";
+    return failure + std::to_string(kept) + " bytes kept";
 }
 
 std::string RecordingOutput::CloseLocked()
 {
     if (fd_ < 0)
         return {};
+    std::string failure = FlushLocked(false);
+    if (!failure.empty())
+        return failure; // the file is closed already
     const int fd = fd_;
     fd_ = -1;
     open_.store(false, std::memory_order_release);

@@ -2,8 +2,13 @@
 // The recording file: the stream reader appends every good block while the recording switch is on.
 // RecordingLock guards the file between the reader (open, write, close) and the main thread (the switch,
 // shut-down). Files are never truncated: a name that exists already, such as a second recording within
-// the same second, gets a numbered suffix. A failed create or write ends the recording with a text for
-// the log; what was written stays in the file, which is closed cleanly.
+// the same second, gets a numbered suffix.
+//
+// Blocks are gathered and written about 64 KiB at a time: when the gathered bytes fill the buffer, when
+// the last write is a second old (through the program's clock), when the reader is about to wait, and
+// when the file is closed. A failed create or write ends the recording with a text for the log; the
+// file keeps everything written up to the last whole packet and is closed cleanly (a file that kept
+// nothing is removed, so a full disk leaves no empty file behind).
 #include <sys/types.h>
 
 #include <atomic>
@@ -13,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ondrel::stream {
 
@@ -30,6 +36,11 @@ struct RecordingOptions {
 
 class RecordingOutput {
 public:
+    // Bytes gathered before a write.
+    static constexpr size_t WriteBytes = 64 * 1024;
+    // Gathered bytes are written at least this often while blocks come.
+    static constexpr int64_t FlushMicros = 1'000'000;
+
     explicit RecordingOutput(RecordingOptions options = RecordingOptions());
     ~RecordingOutput();
     RecordingOutput(const RecordingOutput&) = delete;
@@ -46,17 +57,25 @@ public:
         std::lock_guard lock(RecordingLock);
         if (!on.load()) {
             if (fd_ >= 0)
-                CloseLocked();
+                return CloseLocked();
             return {};
         }
-        std::string failure = AppendLocked(block, n);
-        if (!failure.empty())
-            on.store(false);
-        return failure;
+        return Ended(AppendLocked(block, n), on);
     }
 
-    // Closes the file when one is open; the caller holds RecordingLock. Returns a text for the log when
-    // closing reported an error, else empty.
+    // Reader, before it waits: writes the gathered bytes (only when the last write is FlushMicros old,
+    // with `onlyWhenDue`). Takes RecordingLock. A failure ends the recording as in Record.
+    template <typename Flag>
+    std::string Flush(Flag& on, bool onlyWhenDue)
+    {
+        if (!IsOpen())
+            return {};
+        std::lock_guard lock(RecordingLock);
+        return Ended(FlushLocked(onlyWhenDue), on);
+    }
+
+    // Closes the file when one is open, after writing what was gathered; the caller holds RecordingLock.
+    // Returns a text for the log when writing or closing failed, else empty.
     std::string CloseLocked();
     // Same, taking RecordingLock.
     std::string Close();
@@ -69,7 +88,17 @@ public:
     mutable std::mutex RecordingLock;
 
 private:
+    template <typename Flag>
+    static std::string Ended(std::string failure, Flag& on)
+    {
+        if (!failure.empty())
+            on.store(false);
+        return failure;
+    }
+
     std::string AppendLocked(const uint8_t* block, size_t n);
+    std::string FlushLocked(bool onlyWhenDue);
+    std::string WriteFailedLocked(int error);
     std::string CreateLocked();
 
     RecordingOptions options_;
@@ -77,6 +106,9 @@ private:
     std::atomic<bool> open_{false};
     std::string name_;
     uint64_t written_ = 0;
+    std::vector<uint8_t> gathered_; // WriteBytes, made once
+    size_t gatheredBytes_ = 0;
+    int64_t lastWriteMicros_ = 0;
 };
 
 } // namespace ondrel::stream

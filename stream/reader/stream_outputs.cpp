@@ -163,17 +163,14 @@ void StreamOutputs::imgRecordClick()
 
 void StreamOutputs::CloseRecordingForExit()
 {
-    std::string failure;
-    {
-        std::lock_guard lock(recording_.RecordingLock);
-        if (!recording_.IsOpen())
-            return;
-        SetTag(view_.RecordOnOffBtn, 0);
-        state_.RecordingOn = false;
-        SetTag(view_.LedRecord, 0);
-        WaitMicroseconds(500000);
-        failure = recording_.CloseLocked();
-    }
+    if (!recording_.IsOpen())
+        return;
+    SetTag(view_.RecordOnOffBtn, 0);
+    state_.RecordingOn = false;
+    SetTag(view_.LedRecord, 0);
+    // A reader still running closes the file itself at its next block; the lock is not held meanwhile.
+    WaitMicroseconds(500000);
+    const std::string failure = recording_.Close();
     Memo("Recording stopped.");
     if (!failure.empty())
         Memo(failure);
@@ -241,5 +238,14 @@ void StreamOutputs::RecordingEnded(const std::string& line)
     SetTag(view_.LedRecord, 0);
     Memo(line);
 }
+
+void StreamOutputs::UdpRefused(const std::string& line)
+{
+    if (!line.empty())
+        Memo(line);
+    SetTag(view_.LedUDP, 0);
+}
+
+void StreamOutputs::UdpResumed() { SetTag(view_.LedUDP, 1); }
 
 } // namespace ondrel::stream

@@ -36,7 +36,7 @@ public:
 struct StreamOutputsView {
     TagControl* UDPOnOff = nullptr;       // the UDP switch
     TagControl* RecordOnOffBtn = nullptr; // the recording switch
-    TagControl* LedUDP = nullptr;         // lamp: the UDP sender is connected
+    TagControl* LedUDP = nullptr;         // lamp: the UDP sender is connected and its datagrams leave
     TagControl* LedRecord = nullptr;      // lamp: recording asked
     std::function<void(const std::string&)> memo;    // one line to Memo1
     std::function<void(const std::string&)> message; // a modal message
@@ -94,7 +94,7 @@ public:
     // Shut-down: the UDP sender is disconnected.
     void ReleaseUdp() { udp_.Disconnect(); }
     // Shut-down, recording step: when a file is open, the switch and its lamp go off, RecordingOn := 0,
-    // and after 500 ms the file is closed; "Recording stopped." in the log.
+    // and after 500 ms (without RecordingLock) the file is closed; "Recording stopped." in the log.
     void CloseRecordingForExit();
     // UDPOnOff on or off with its picture, and UdpOutputOn to match (start-up, shut-down).
     void SetUdpSwitch(bool on);
@@ -106,6 +106,8 @@ public:
     void ShowStreamDeviceLost() override;
     void ShowReaderMessage(const std::string& text) override;
     void RecordingEnded(const std::string& line) override;
+    void UdpRefused(const std::string& line) override;
+    void UdpResumed() override;
 
     // Local IPv4 addresses found by InitTS_UDP.
     uint8_t LocalIpCount() const { return localIpCount_; }

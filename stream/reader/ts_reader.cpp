@@ -47,6 +47,21 @@ void TsReader::Tell(const std::string& text)
     links_.mailbox.Call([&side, &text] { side.ShowReaderMessage(text); });
 }
 
+void TsReader::AfterHandOver(const SourceCallResult& result)
+{
+    if (!result.released && result.message.empty())
+        return;
+    // A graph the hand-over took out of use is stopped on the main thread, before its message shows.
+    GraphFeed& graph = links_.graph;
+    ReaderMainSide& side = links_.mainSide;
+    links_.mailbox.Call([&graph, &side, &result] {
+        if (result.released)
+            graph.FreeReleased();
+        if (!result.message.empty())
+            side.ShowReaderMessage(result.message);
+    });
+}
+
 void TsReader::Execute()
 {
     receiver::ReceiverState& state = links_.state;
@@ -71,6 +86,7 @@ void TsReader::Execute()
             WaitChannelBQueue(uint16_t(BlockSize), 3000);
     }
 
+    FlushRecording(false); // the file stays open (shut-down closes it), with everything written
     links_.AnalysisTimerRequest.store(0);
     state.TsThreadRunning = false;
     Ask(&ReaderMainSide::EnableAnalysisTimerSync); // the analysis timer goes off
@@ -85,6 +101,8 @@ void TsReader::AddToTotals()
 bool TsReader::SafePoint()
 {
     for (;;) {
+        if (gate_.Suspended())
+            FlushRecording(false); // nothing gathered waits through a pause
         if (!gate_.Pass())
             return false;
         if (!channelFailed_)
@@ -167,6 +185,8 @@ bool TsReader::WaitChannelBQueue(uint16_t minimum, uint16_t limitMs)
         }
         const uint32_t queued = devices.QueueBytesB.load(std::memory_order_relaxed);
         const uint32_t elapsed = TickCountMs() - start;
+        if (queued < minimum)
+            FlushRecording(true); // the stream is slow or has stopped: gathered bytes go out on time
         WaitMicroseconds(8000);
         if (queued >= minimum || elapsed > limitMs)
             return queued >= minimum;
@@ -240,7 +260,16 @@ void TsReader::Capture()
 
 void TsReader::Record()
 {
-    const std::string failure = links_.recording.Record(tsBlock_.data(), BlockSize, links_.state.RecordingOn);
+    RecordingEnded(links_.recording.Record(tsBlock_.data(), BlockSize, links_.state.RecordingOn));
+}
+
+void TsReader::FlushRecording(bool onlyWhenDue)
+{
+    RecordingEnded(links_.recording.Flush(links_.state.RecordingOn, onlyWhenDue));
+}
+
+void TsReader::RecordingEnded(const std::string& failure)
+{
     if (failure.empty())
         return;
     ReaderMainSide& side = links_.mainSide;
@@ -254,7 +283,18 @@ void TsReader::Forward()
         return;
     if (int32_t(state.SymbolRateKs) >= UdpLimitKs && state.DemodLockMode == 2)
         return;
-    links_.udp.Send(tsBlock_.data(), BlockSize);
+    // Only a change is told, without waiting: the switch's lamp shows whether datagrams leave.
+    ReaderMainSide& side = links_.mainSide;
+    switch (links_.udp.Send(tsBlock_.data(), BlockSize)) {
+    case UdpSendOutcome::Refused:
+        links_.mailbox.Post([&side, line = links_.udp.TakeFirstRefusalLine()] { side.UdpRefused(line); });
+        break;
+    case UdpSendOutcome::Resumed:
+        links_.mailbox.Post([&side] { side.UdpResumed(); });
+        break;
+    default:
+        break;
+    }
 }
 
 void TsReader::SetGraphBuffer()
@@ -269,8 +309,7 @@ void TsReader::SetGraphBuffer()
         if (state.GraphRunning)
             result = links_.graph.SetBuffer(BlockSize * blocks);
     }
-    if (!result.message.empty())
-        Tell(result.message);
+    AfterHandOver(result);
 }
 
 void TsReader::FeedGraph()
@@ -295,8 +334,7 @@ void TsReader::FeedGraph()
         if (state.GraphRunning)
             result = links_.graph.SendData(graphBatch_.data(), length);
     }
-    if (!result.message.empty())
-        Tell(result.message);
+    AfterHandOver(result);
 }
 
 } // namespace ondrel::stream

@@ -38,6 +38,11 @@ public:
     // The recording was ended by the reader (write or device failure): the record switch and its lamp go
     // off and `line` goes to the log.
     virtual void RecordingEnded(const std::string& line) = 0;
+    // The system refuses the UDP datagrams: nothing leaves. `line`, when not empty, goes to the log (the
+    // first refusal of the sender's run, with its reason).
+    virtual void UdpRefused(const std::string& line) = 0;
+    // UDP datagrams leave again after refusals.
+    virtual void UdpResumed() = 0;
 };
 
 // Everything the reader reaches.
@@ -96,11 +101,15 @@ private:
     void AddToTotals();
     void Capture();
     void Record();
+    void FlushRecording(bool onlyWhenDue);
+    void RecordingEnded(const std::string& failure);
     void Forward();
     void FeedGraph();
     void SetGraphBuffer();
     void Ask(void (ReaderMainSide::*operation)());
     void Tell(const std::string& text);
+    // What a hand-over leaves to the main thread: a graph to stop, a message to show.
+    void AfterHandOver(const SourceCallResult& result);
 
     ReaderLinks links_;
     PauseGate& gate_;

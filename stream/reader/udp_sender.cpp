@@ -1,11 +1,11 @@
 #include "stream/reader/udp_sender.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 namespace ondrel::stream {
@@ -18,21 +18,24 @@ bool IsMulticast(const in_addr& a) { return (ntohl(a.s_addr) & 0xF0000000u) == 0
 
 } // namespace
 
-bool ResolveIpv4(const std::string& host, in_addr& address)
+bool ParseIpv4(const std::string& text, in_addr& address)
 {
-    if (host.empty())
-        return false;
-    if (inet_pton(AF_INET, host.c_str(), &address) == 1)
-        return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return false;
-    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return true;
+    return !text.empty() && inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
+UdpSendOutcome ClassifySend(bool sent, int error, bool& refusing)
+{
+    if (sent) {
+        const bool was = refusing;
+        refusing = false;
+        return was ? UdpSendOutcome::Resumed : UdpSendOutcome::Sent;
+    }
+    // A full send buffer (or queue) only loses this datagram: the next ones may leave.
+    if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS || error == EINTR)
+        return UdpSendOutcome::Dropped;
+    const bool was = refusing;
+    refusing = true;
+    return was ? UdpSendOutcome::StillRefused : UdpSendOutcome::Refused;
 }
 
 UdpSender::~UdpSender() { Disconnect(); }
@@ -43,13 +46,13 @@ bool UdpSender::Connect(const std::string& host, uint16_t port, const std::strin
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
     destination.sin_port = htons(port);
-    if (!ResolveIpv4(host, destination.sin_addr)) {
-        error = "unknown host " + host;
+    if (!ParseIpv4(host, destination.sin_addr)) {
+        error = "not a numeric IPv4 address: " + host;
         return false;
     }
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    if (inet_pton(AF_INET, bindAddress.c_str(), &local.sin_addr) != 1) {
+    if (!ParseIpv4(bindAddress, local.sin_addr)) {
         error = "not an IPv4 address: " + bindAddress;
         return false;
     }
@@ -83,6 +86,9 @@ bool UdpSender::Connect(const std::string& host, uint16_t port, const std::strin
     std::lock_guard lock(mutex_);
     fd_ = fd;
     destination_ = destination;
+    refusing_ = false;
+    refusalReported_ = false;
+    refusalError_ = 0;
     connected_.store(true, std::memory_order_release);
     return true;
 }
@@ -96,17 +102,34 @@ void UdpSender::Disconnect()
     fd_ = -1;
 }
 
-void UdpSender::Send(const uint8_t* data, size_t n)
+UdpSendOutcome UdpSender::Send(const uint8_t* data, size_t n)
 {
     std::lock_guard lock(mutex_);
     if (fd_ < 0)
-        return;
+        return UdpSendOutcome::Dropped;
     const ssize_t r = ::sendto(fd_, data, n, MSG_DONTWAIT | MSG_NOSIGNAL,
                                reinterpret_cast<const sockaddr*>(&destination_), sizeof destination_);
-    if (r == static_cast<ssize_t>(n))
-        sent_.fetch_add(1, std::memory_order_relaxed);
-    else
-        refused_.fetch_add(1, std::memory_order_relaxed);
+    const bool sent = r == static_cast<ssize_t>(n);
+    const int error = sent ? 0 : r < 0 ? errno : EMSGSIZE;
+    (sent ? sent_ : refused_).fetch_add(1, std::memory_order_relaxed);
+    const UdpSendOutcome outcome = ClassifySend(sent, error, refusing_);
+    if (outcome == UdpSendOutcome::Refused || outcome == UdpSendOutcome::StillRefused)
+        refusalError_ = error;
+    return outcome;
+}
+
+std::string UdpSender::TakeFirstRefusalLine()
+{
+    std::lock_guard lock(mutex_);
+    if (refusalReported_ || refusalError_ == 0)
+        return {};
+    refusalReported_ = true;
+    char port[8];
+    std::snprintf(port, sizeof port, "%u", unsigned(ntohs(destination_.sin_port)));
+    char host[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &destination_.sin_addr, host, sizeof host);
+    return std::string("UDP output: datagrams to ") + host + ":" + port + " refused (" + ErrorText(refusalError_) +
+           "), nothing leaves";
 }
 
 } // namespace ondrel::stream

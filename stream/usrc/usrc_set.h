@@ -14,12 +14,18 @@ inline constexpr const char* kInterfaceProperty = "iusrcset";
 inline constexpr int64_t kDefaultQueueBytes = 1 << 20;
 // The queue holds this many batches of the size announced by SetBuffer (at least kDefaultQueueBytes).
 inline constexpr int64_t kQueuedBatches = 32;
+// Batches of the announced size made ahead besides those the queue holds: those on their way
+// downstream.
+inline constexpr int64_t kBatchesInFlight = 8;
 
+// Every byte SendData takes in is queued or dropped; every byte queued leaves the output pad, or is
+// flushed when the element stops, or is still queued.
 struct UsrcCounters {
     uint64_t bytesQueued = 0;     // taken in by SendData
     uint64_t bytesDropped = 0;    // refused: queue full, or the element not playing
     uint64_t batchesDropped = 0;
     uint64_t bytesPushed = 0;     // gone out of the output pad
+    uint64_t bytesFlushed = 0;    // queued, then dropped from the queue when the element stopped
 };
 
 class IUSRCSet {
@@ -27,8 +33,8 @@ public:
     // The element's counters.
     virtual UsrcCounters GetCounters() const = 0;
 
-    // Announces the size of the batches SendData will get; the queue is sized after it.
-    // False for a size below 1.
+    // Announces the size of the batches SendData will get; the queue is sized after it and its batches
+    // are made at once. False for a size below 1.
     virtual bool SetBuffer(int32_t size) = 0;
 
     // Queues a copy of the bytes for the output pad, where they leave in order and unchanged. Never

@@ -10,6 +10,7 @@
 namespace {
 
 using ondrel::usrc::Batch;
+using ondrel::usrc::BatchHandle;
 using ondrel::usrc::BatchQueue;
 using ondrel::usrc::UsrcCounters;
 
@@ -23,6 +24,7 @@ public:
         c.bytesDropped = dropped_.load(std::memory_order_relaxed);
         c.batchesDropped = batchesDropped_.load(std::memory_order_relaxed);
         c.bytesPushed = pushed_.load(std::memory_order_relaxed);
+        c.bytesFlushed = flushed_.load(std::memory_order_relaxed);
         return c;
     }
 
@@ -32,6 +34,8 @@ public:
             return false;
         queue_.SetCapacity(static_cast<size_t>(
             std::max<int64_t>(ondrel::usrc::kDefaultQueueBytes, ondrel::usrc::kQueuedBatches * size)));
+        queue_.Reserve(static_cast<size_t>(ondrel::usrc::kQueuedBatches + ondrel::usrc::kBatchesInFlight),
+                       static_cast<size_t>(size));
         return true;
     }
 
@@ -52,6 +56,7 @@ public:
 
     BatchQueue& queue() { return queue_; }
     void CountPushed(size_t bytes) { pushed_.fetch_add(bytes, std::memory_order_relaxed); }
+    void CountFlushed(size_t bytes) { flushed_.fetch_add(bytes, std::memory_order_relaxed); }
 
     // The streaming thread has stopped for good (the elements downstream refused the data, or the
     // output could not be negotiated); a new start clears it.
@@ -66,6 +71,7 @@ private:
     std::atomic<uint64_t> dropped_{0};
     std::atomic<uint64_t> batchesDropped_{0};
     std::atomic<uint64_t> pushed_{0};
+    std::atomic<uint64_t> flushed_{0};
 };
 
 } // namespace
@@ -116,14 +122,14 @@ static GstStateChangeReturn usrc_src_change_state(GstElement* element, GstStateC
     const GstStateChangeReturn result =
         GST_ELEMENT_CLASS(usrc_src_parent_class)->change_state(element, transition);
     if (transition == GST_STATE_CHANGE_PLAYING_TO_PAUSED)
-        self->core->queue().SetOpen(false);
+        self->core->CountFlushed(self->core->queue().SetOpen(false));
     return result;
 }
 
 static gboolean usrc_src_start(GstBaseSrc* src)
 {
     ondrel::HandoverScope scope(src);
-    USRC_SRC(src)->core->queue().Clear();
+    USRC_SRC(src)->core->CountFlushed(USRC_SRC(src)->core->queue().Clear());
     USRC_SRC(src)->core->SetFailed(false);
     return TRUE;
 }
@@ -140,7 +146,7 @@ static gboolean usrc_src_post_message(GstElement* element, GstMessage* message)
 static gboolean usrc_src_stop(GstBaseSrc* src)
 {
     ondrel::HandoverScope scope(src);
-    USRC_SRC(src)->core->queue().Clear();
+    USRC_SRC(src)->core->CountFlushed(USRC_SRC(src)->core->queue().Clear());
     return TRUE;
 }
 
@@ -158,18 +164,18 @@ static gboolean usrc_src_unlock_stop(GstBaseSrc* src)
     return TRUE;
 }
 
-// Frees the batch of a buffer, on whichever thread drops the buffer last.
+// Gives the batch of a buffer back to the queue's pool, on whichever thread drops the buffer last.
 static void free_batch(gpointer batch)
 {
     ondrel::MarkTakenOver(batch);
-    delete static_cast<Batch*>(batch);
+    ondrel::usrc::ReleaseBatch(static_cast<Batch*>(batch));
 }
 
 static GstFlowReturn usrc_src_create(GstPushSrc* src, GstBuffer** out)
 {
     ondrel::HandoverScope scope(src);
     UsrcCore* core = USRC_SRC(src)->core;
-    std::unique_ptr<Batch> batch = core->queue().WaitPop();
+    BatchHandle batch = core->queue().WaitPop();
     if (!batch)
         return GST_FLOW_FLUSHING;
     const size_t size = batch->size();

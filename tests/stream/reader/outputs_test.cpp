@@ -1,7 +1,12 @@
 // The read loop and the four outputs of each block: capture, recording, UDP and graph batches.
 #include "stream/reader/reader_fixture.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 
 using namespace ondrel;
@@ -80,6 +85,7 @@ TEST_F(ReaderFixture, NoBatchesWhileTheGraphIsNotRunning)
     EXPECT_EQ(graph.batches, (std::vector<std::vector<uint32_t>>{{2, 3}}));
 }
 
+// A hand-over that takes the graph out of use leaves stopping it to the main thread, after the lock.
 TEST_F(ReaderFixture, AGraphMessageIsShownWithTheHandOverLockReleased)
 {
     state.GraphRunning = true;
@@ -88,7 +94,7 @@ TEST_F(ReaderFixture, AGraphMessageIsShownWithTheHandOverLockReleased)
     library.Script(NumberedStream(0, 2));
     library.onRead = [this, &lockFree](int call) {
         if (call == 1) // after the buffer size was announced
-            graph.answer = {false, true, "UniversalSourceSendData stop"};
+            graph.answer = {false, true, true, "UniversalSourceSendData stop"};
         if (call == 3) {
             lockFree = graph.Lock().try_lock();
             if (lockFree)
@@ -98,6 +104,7 @@ TEST_F(ReaderFixture, AGraphMessageIsShownWithTheHandOverLockReleased)
     RunUntilDrained();
     EXPECT_TRUE(lockFree);
     EXPECT_EQ(EventsBeforeEnd(), std::vector<std::string>{"message:UniversalSourceSendData stop"});
+    EXPECT_EQ(graph.freedWithLockFree, std::vector<bool>{true});
 }
 
 TEST_F(ReaderFixture, AStaleBlockIsNeverProcessedTwice)
@@ -145,6 +152,53 @@ TEST_F(ReaderFixture, UdpForwardingFollowsTheRateAndModeRule)
             EXPECT_EQ(BlockIndex(datagrams[0].data()), index);
         }
         ++index;
+    }
+}
+
+// The system refusing every datagram (port 0 is refused on the loopback as anywhere) is told once per
+// run of the sender, with the reason; later refusals are only counted.
+TEST_F(ReaderFixture, RefusedDatagramsAreToldOncePerRunWithTheReason)
+{
+    state.UdpOutputOn = true;
+    state.SymbolRateKs = 1000;
+    const std::string told =
+        "udp refused:UDP output: datagrams to 127.0.0.1:0 refused (Invalid argument), nothing leaves";
+    for (int run = 0; run < 2; ++run) {
+        std::string error;
+        ASSERT_TRUE(udp.Connect("127.0.0.1", 0, "127.0.0.1", error)) << error;
+        main.events.clear();
+        for (uint32_t i = 0; i < 5; ++i) {
+            library.Script(NumberedBlock(i));
+            ASSERT_TRUE(reader.ReadTsBlock());
+            reader.ProcessBlock();
+        }
+        EXPECT_EQ(mailbox.Drain(), 1u); // posted: the reader did not wait for it
+        EXPECT_EQ(main.events, std::vector<std::string>{told}) << "run " << run;
+    }
+    EXPECT_EQ(udp.Sent(), 0u);
+    EXPECT_EQ(udp.Refused(), 10u);
+}
+
+TEST(ClassifySend, RefusalsAndTheirEndAreChangesOnlyDropsAreNot)
+{
+    struct Step {
+        bool sent;
+        int error;
+        stream::UdpSendOutcome outcome;
+        bool refusingAfter;
+    };
+    using O = stream::UdpSendOutcome;
+    const std::vector<Step> steps = {
+        {true, 0, O::Sent, false},           {false, EAGAIN, O::Dropped, false},
+        {false, ENOBUFS, O::Dropped, false}, {false, EACCES, O::Refused, true},
+        {false, EACCES, O::StillRefused, true}, {false, EAGAIN, O::Dropped, true},
+        {false, ENETUNREACH, O::StillRefused, true}, {true, 0, O::Resumed, false},
+        {true, 0, O::Sent, false},           {false, EINVAL, O::Refused, true},
+    };
+    bool refusing = false;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(stream::ClassifySend(steps[i].sent, steps[i].error, refusing), steps[i].outcome) << "step " << i;
+        EXPECT_EQ(refusing, steps[i].refusingAfter) << "step " << i;
     }
 }
 
@@ -257,37 +311,154 @@ TEST_F(ReaderFixture, TwoRecordingsWithinOneSecondMakeTwoFiles)
     EXPECT_EQ(BlockIndices(second.data(), second.size()), Range(5, 3));
 }
 
-TEST_F(ReaderFixture, AFullDiskEndsTheRecordingWithAMessageAndAnIntactFile)
+namespace {
+
+// The recording lines among the reader's calls onto the main thread.
+std::vector<std::string> RecordingEvents(const std::vector<std::string>& events)
 {
-    // The disk takes 2.5 blocks, then refuses.
-    size_t room = 3290;
-    recordingOptions.write = [&room](int fd, const void* data, size_t n) -> ssize_t {
-        if (room == 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const size_t take = std::min(n, room);
-        room -= take;
-        return ::write(fd, data, take);
+    std::vector<std::string> lines;
+    for (const std::string& e : events)
+        if (e.rfind("recording:", 0) == 0)
+            lines.push_back(e);
+    return lines;
+}
+
+} // namespace
+
+// A full disk ends the recording with the file cut back to its last whole packet; switching recording
+// on again while the disk is still full leaves no empty file behind. On a real 1 MiB tmpfs when this run
+// may mount one, and always on a disk whose writes the test refuses.
+TEST_F(ReaderFixture, AFullDiskEndsTheRecordingOnAWholePacketAndLeavesNoEmptyFile)
+{
+    SmallTmpfs tmpfs(1 << 20);
+    struct Disk {
+        const char* name;
+        std::string folder;
+        std::function<ssize_t(int, const void*, size_t)> write;
+        uint32_t blocks; // more than the disk takes
     };
-    stream::RecordingOutput fullDisk(recordingOptions);
-    stream::TsReader diskReader(
-        stream::ReaderLinks{devices, state, analysis, fullDisk, udp, graph, mailbox, main, timerRequest}, gate);
+    size_t room = 3290; // the refusing disk takes 2.5 blocks
+    std::vector<Disk> disks = {{"a disk that refuses after 3290 bytes", dir.Path(),
+                                [&room](int fd, const void* data, size_t n) -> ssize_t {
+                                    if (room == 0) {
+                                        errno = ENOSPC;
+                                        return -1;
+                                    }
+                                    const size_t take = std::min(n, room);
+                                    room -= take;
+                                    return ::write(fd, data, take);
+                                },
+                                6}};
+    if (tmpfs.Mounted())
+        disks.push_back({"a 1 MiB tmpfs", tmpfs.Path(), {}, 900});
+    else
+        std::fprintf(stderr, "no tmpfs could be mounted here: the refusing disk only\n");
+
+    for (const Disk& disk : disks) {
+        SCOPED_TRACE(disk.name);
+        main.events.clear();
+        stream::RecordingOutput fullDisk({disk.folder, [] { return std::string("NO-INI"); }, FixedTime, disk.write});
+        auto record = [&](uint32_t first, uint32_t count) {
+            stream::PauseGate runGate(false);
+            stream::TsReader diskReader(
+                stream::ReaderLinks{devices, state, analysis, fullDisk, udp, graph, mailbox, main, timerRequest},
+                runGate);
+            state.RecordingOn = true;
+            library.Script(NumberedStream(first, count));
+            library.onRead = [&](int) {
+                if (library.reads.empty())
+                    runGate.Terminate();
+            };
+            diskReader.Execute();
+        };
+        const std::string folder = disk.folder;
+        auto files = [&folder] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+
+        record(0, disk.blocks);
+        EXPECT_FALSE(state.RecordingOn);
+        EXPECT_FALSE(fullDisk.IsOpen());
+        const std::string path = folder + "/" + kFirstName;
+        const size_t kept = std::filesystem::file_size(path);
+        EXPECT_EQ(kept % kPacket, 0u) << kept;
+        EXPECT_GT(kept, 0u);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(file, Slice(NumberedStream(0, disk.blocks), 0, kept));
+        EXPECT_EQ(RecordingEvents(main.events),
+                  std::vector<std::string>{"recording:Recording stopped: writing " + std::string(kFirstName) +
+                                           " failed (No space left on device), " + std::to_string(kept) +
+                                           " bytes kept"});
+
+        // Twice more while the disk is still full: each try says so and leaves nothing.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            main.events.clear();
+            record(disk.blocks, 60);
+            EXPECT_FALSE(state.RecordingOn);
+            EXPECT_EQ(RecordingEvents(main.events),
+                      std::vector<std::string>{"recording:Recording stopped: writing " + std::string(kSecondName) +
+                                               " failed (No space left on device), nothing kept"});
+        }
+        EXPECT_EQ(files(), std::vector<std::string>{kFirstName});
+        EXPECT_EQ(std::filesystem::file_size(path), kept);
+    }
+    if (tmpfs.Mounted()) { // 1 MiB is 5577 packets and 100 bytes
+        EXPECT_EQ(std::filesystem::file_size(tmpfs.Path() + "/" + kFirstName), 5577u * kPacket);
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir.Path() + "/" + kFirstName), 17u * kPacket);
+}
+
+// Blocks are written about 64 KiB at a time, at least once a second while they come (and while the
+// reader waits for more), and what is left when the reader ends.
+TEST_F(ReaderFixture, RecordingWritesGatherSixtyFourKibibytesAndGoOutWithinASecond)
+{
+    std::vector<std::pair<int64_t, size_t>> writes; // virtual time and size of each write
+    recordingOptions.write = [&](int fd, const void* data, size_t n) -> ssize_t {
+        writes.emplace_back(clock.nowMicros(), n);
+        return ::write(fd, data, n);
+    };
+    stream::RecordingOutput gathered(recordingOptions);
+    stream::TsReader gatheringReader(
+        stream::ReaderLinks{devices, state, analysis, gathered, udp, graph, mailbox, main, timerRequest}, gate);
     state.RecordingOn = true;
-    library.Script(NumberedStream(0, 6));
-    library.onRead = [this](int) {
-        if (library.reads.empty())
+
+    // A fast stream: 100 blocks at once.
+    for (uint32_t i = 0; i < 100; ++i) {
+        library.Script(NumberedBlock(i));
+        ASSERT_TRUE(gatheringReader.ReadTsBlock());
+        gatheringReader.ProcessBlock();
+    }
+    EXPECT_EQ(writes, (std::vector<std::pair<int64_t, size_t>>{{writes[0].first, 65536}, {writes[0].first, 65536}}));
+
+    // A slow stream: a block every 100 ms for 3 s, then nothing for 5 s.
+    writes.clear();
+    library.readMicros = 100'000;
+    for (uint32_t i = 100; i < 130; ++i)
+        library.Script(NumberedBlock(i));
+    int64_t lastBlockAt = 0;
+    library.onRead = [&](int) {
+        if (!library.reads.empty())
+            lastBlockAt = clock.nowMicros() + library.readMicros;
+        else if (clock.nowMicros() - lastBlockAt > 5'000'000)
             gate.Terminate();
     };
-    diskReader.Execute();
-
-    EXPECT_FALSE(state.RecordingOn);
-    EXPECT_FALSE(fullDisk.IsOpen());
-    EXPECT_EQ(dir.Read(kFirstName), Slice(NumberedStream(0, 3), 0, 3290));
-    EXPECT_EQ(dir.Files(), std::vector<std::string>{kFirstName}); // later blocks start no new file
-    EXPECT_EQ(EventsBeforeEnd(),
-              std::vector<std::string>{"recording:Recording stopped: writing " + std::string(kFirstName) +
-                                       " failed (No space left on device), 3290 bytes kept"});
+    state.FastReadMode = false;
+    library.queueFollowsScript = true;
+    gatheringReader.Execute();
+    // A second, plus the time of one block (a write goes out with the block that finds it due).
+    ASSERT_GE(writes.size(), 3u);
+    for (size_t i = 1; i < writes.size(); ++i)
+        EXPECT_LE(writes[i].first - writes[i - 1].first, 1'110'000) << "write " << i;
+    EXPECT_LE(writes.back().first - lastBlockAt, 1'010'000); // the last blocks did not wait for the end
+    for (const auto& write : writes)
+        EXPECT_LE(write.second, stream::RecordingOutput::WriteBytes);
+    EXPECT_TRUE(gathered.Close().empty());
+    EXPECT_EQ(dir.Read(kFirstName), NumberedStream(0, 130));
 }
 
 TEST_F(ReaderFixture, AFileThatCannotBeCreatedEndsTheRecordingWithAMessage)

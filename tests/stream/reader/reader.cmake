@@ -11,7 +11,11 @@ ondrel_test(stream_reader_thread_test
   SOURCES stream/reader/thread_test.cpp stream/reader/mailbox_test.cpp stream/reader/reader_rig.cpp
   LIBS ondrel_stream ondrel_sim)
 
-# Replaces the global operator new to count allocations: a program of its own.
+# Replaces the global operator new to count allocations: a program of its own. Its graph is the real
+# stream source element, found through the registry in the build's plugin folder.
+pkg_check_modules(READER_TEST_GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
 ondrel_test(stream_reader_steady_test
-  SOURCES stream/reader/steady_state_test.cpp stream/reader/reader_rig.cpp
-  LIBS ondrel_stream ondrel_sim)
+  SOURCES stream/reader/steady_state_test.cpp stream/reader/reader_rig.cpp stream/reader/usrc_feed.cpp
+  LIBS ondrel_stream ondrel_sim PkgConfig::READER_TEST_GST
+  ENV GST_PLUGIN_PATH=${ONDREL_GST_PLUGIN_DIR} GST_REGISTRY=${CMAKE_BINARY_DIR}/gst-registry-tests.bin)
+add_dependencies(stream_reader_steady_test gstusrc)

@@ -3,7 +3,9 @@
 #include "hardware/clock.h"
 
 #include <arpa/inet.h>
+#include <sched.h>
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -166,6 +168,14 @@ stream::SourceCallResult FakeGraph::SendData(const uint8_t* data, int32_t length
     return answer;
 }
 
+void FakeGraph::FreeReleased()
+{
+    const bool free = mutex_.try_lock();
+    if (free)
+        mutex_.unlock();
+    freedWithLockFree.push_back(free);
+}
+
 size_t FakeGraph::BatchCount()
 {
     std::lock_guard lock(mutex_);
@@ -297,6 +307,33 @@ bool ServeUntil(stream::MainThreadMailbox& mailbox, const std::function<bool()>&
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
+}
+
+} // namespace ondrel::testing
+
+namespace ondrel::testing {
+
+SmallTmpfs::SmallTmpfs(size_t bytes)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "ondrel-tmpfs-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return;
+    path_ = pattern;
+    // A private copy of the mount table for this thread, so that the mount stays out of the system's.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return;
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+SmallTmpfs::~SmallTmpfs()
+{
+    if (mounted_)
+        ::umount2(path_.c_str(), MNT_DETACH);
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
 }
 
 } // namespace ondrel::testing

@@ -90,6 +90,10 @@ public:
     std::mutex& Lock() override { return mutex_; }
     stream::SourceCallResult SetBuffer(int32_t size) override;
     stream::SourceCallResult SendData(const uint8_t* data, int32_t length) override;
+    void FreeReleased() override;
+
+    // Calls of FreeReleased, and whether Lock() was free during each.
+    std::vector<bool> freedWithLockFree;
 
     // Under Lock().
     std::vector<int32_t> bufferSizes;
@@ -97,7 +101,7 @@ public:
     bool keep = true;        // false: count only (no allocation per hand-over)
     uint64_t handOvers = 0;
     uint64_t bytes = 0;
-    stream::SourceCallResult answer{true, false, {}};
+    stream::SourceCallResult answer{true, false, false, {}};
 
     size_t BatchCount();
     std::vector<std::vector<uint32_t>> Batches();
@@ -114,6 +118,8 @@ public:
     void ShowStreamDeviceLost() override { events.push_back("lost"); }
     void ShowReaderMessage(const std::string& text) override { events.push_back("message:" + text); }
     void RecordingEnded(const std::string& line) override { events.push_back("recording:" + line); }
+    void UdpRefused(const std::string& line) override { events.push_back("udp refused:" + line); }
+    void UdpResumed() override { events.push_back("udp resumed"); }
     std::vector<std::string> events;
 
 private:
@@ -168,6 +174,22 @@ public:
 
 private:
     std::string path_;
+};
+
+// A tmpfs of a given size on a fresh folder, mounted in a mount namespace of the calling thread's own
+// (so nobody else sees it) when this run may mount: root, in a system or container that allows it.
+class SmallTmpfs {
+public:
+    explicit SmallTmpfs(size_t bytes);
+    ~SmallTmpfs();
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+    bool Mounted() const { return mounted_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
 };
 
 // Drains the mailbox until `done` holds; false when it does not within a minute of real time.

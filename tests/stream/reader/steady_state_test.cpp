@@ -1,5 +1,7 @@
-// The reader's steady state with every output on: no allocation and one driver read per block.
+// The reader's steady state with every output on, the graph being the real stream source element: no
+// allocation on the reader's thread and one driver read per block.
 #include "stream/reader/reader_fixture.h"
+#include "stream/reader/usrc_feed.h"
 
 #include "sim/sim_library.h"
 #include "sim/board.h"
@@ -111,8 +113,12 @@ TEST_P(ReaderSteadyState, NoAllocationAndOneReadPerBlockWithEveryOutputOn)
     LoopbackReceiver receiver;
     stream::UdpSender udp;
     ASSERT_TRUE(udp.Connect("127.0.0.1", receiver.Port(), "127.0.0.1", error)) << error;
-    FakeGraph graph;
-    graph.keep = false;
+    UsrcFakesinkFeed graph;
+    ASSERT_TRUE(graph.Ready()) << "usrcsrc not found: GST_PLUGIN_PATH must name the build's plugin folder";
+    {
+        std::lock_guard lock(graph.Lock()); // as the reader announces its batches when it starts
+        ASSERT_TRUE(graph.SetBuffer(10 * kBlock).ok);
+    }
     stream::MainThreadMailbox mailbox;
     std::atomic<uint8_t> request{0};
     FakeMainSide main(request);
@@ -141,4 +147,6 @@ TEST_P(ReaderSteadyState, NoAllocationAndOneReadPerBlockWithEveryOutputOn)
     EXPECT_EQ(analysis.Buffer.AnalysisBlockCount(), 1020);
     EXPECT_EQ(udp.Sent() + udp.Refused(), 1020u);
     EXPECT_TRUE(recording.IsOpen());
+    const usrc::UsrcCounters source = graph.Counters();
+    EXPECT_EQ(source.bytesQueued + source.bytesDropped, 102u * 10 * kBlock);
 }

@@ -140,6 +140,24 @@ TEST_F(OutputsFixture, TheRecordSwitchAsksForARecordingAndStopsIt)
     EXPECT_EQ(window.memo.back(), "Recording stopped.");
 }
 
+// Virtual time that lets a test look around while a wait runs.
+class WatchedClock final : public Clock {
+public:
+    std::function<void(int64_t)> during;
+    int64_t nowMicros() override { return now_.load(); }
+    void sleepMicros(int64_t us) override
+    {
+        if (during)
+            during(us);
+        now_ += us;
+    }
+
+private:
+    std::atomic<int64_t> now_{1'000'000};
+};
+
+// The 500 ms wait at shut-down runs with the switch off and RecordingLock free, so a reader still
+// writing is never held up by it.
 TEST_F(OutputsFixture, AtShutDownAnOpenRecordingIsClosedComplete)
 {
     outputs->CloseRecordingForExit(); // no file: nothing happens
@@ -149,15 +167,24 @@ TEST_F(OutputsFixture, AtShutDownAnOpenRecordingIsClosedComplete)
     window.recordSwitch.tag = window.ledRecord.tag = 1;
     const std::vector<uint8_t> block = NumberedBlock(7);
     ASSERT_TRUE(outputs->RecordingFile().Record(block.data(), block.size(), state.RecordingOn).empty());
-    const int64_t before = clock.nowMicros();
+    WatchedClock watched;
+    ScopedClock use{watched};
+    std::vector<std::pair<int64_t, bool>> waits; // length, and RecordingLock free meanwhile
+    watched.during = [&](int64_t us) {
+        std::mutex& lock = outputs->RecordingFile().RecordingLock;
+        const bool free = lock.try_lock();
+        if (free)
+            lock.unlock();
+        waits.emplace_back(us, free && !state.RecordingOn && window.recordSwitch.tag == 0);
+    };
     outputs->CloseRecordingForExit();
-    EXPECT_EQ(clock.nowMicros() - before, 500'000);
+    EXPECT_EQ(waits, (std::vector<std::pair<int64_t, bool>>{{500'000, true}}));
     EXPECT_FALSE(outputs->RecordingFile().IsOpen());
     EXPECT_FALSE(state.RecordingOn);
     EXPECT_EQ(window.recordSwitch.tag, 0);
     EXPECT_EQ(window.ledRecord.tag, 0);
     EXPECT_EQ(window.memo, std::vector<std::string>{"Recording stopped."});
-    EXPECT_EQ(dir.Read(kFirstName), block);
+    EXPECT_EQ(dir.Read(kFirstName), block); // gathered, written on close
 }
 
 TEST_F(OutputsFixture, TheAnalysisTimerFollowsTheReadersRequest)

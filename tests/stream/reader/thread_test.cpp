@@ -6,6 +6,7 @@
 #include "sim/sim_library.h"
 #include "sim/board.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -166,6 +167,31 @@ TEST_F(ThreadRig, UdpReceivesExactlyTheBlocksInOrder)
         ASSERT_EQ(datagrams[i].size(), size_t(kBlock));
         EXPECT_EQ(datagrams[i], NumberedBlock(i));
     }
+}
+
+// Datagrams the system refuses reach the window as one log line with the reason, and the UDP lamp goes
+// off: nothing leaves.
+TEST_F(ThreadRig, RefusedDatagramsAreLoggedOnceAndTheLampGoesOff)
+{
+    LoopbackReceiver receiver;
+    settings.Set("TS_AddrUDP", "127.0.0.1");
+    settings.Set("TS_Port", std::to_string(receiver.Port()));
+    outputs->InitTS_UDP();
+    ASSERT_EQ(window.ledUdp.tag, 1);
+    std::string error;
+    ASSERT_TRUE(outputs->TsUdpClient().Connect("127.0.0.1", 0, "127.0.0.1", error)) << error; // refused
+    outputs->UDPswitch();
+    const std::string line = "UDP output: datagrams to 127.0.0.1:0 refused (Invalid argument), nothing leaves";
+    const auto told = [&] { return std::count(window.memo.begin(), window.memo.end(), line); };
+
+    StartRunning();
+    ASSERT_TRUE(Serve([&] { return told() == 1 && Blocks() >= 200; }));
+    ASSERT_TRUE(outputs->StopGetTSThread(false));
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(window.ledUdp.tag, 0);
+    EXPECT_GE(outputs->TsUdpClient().Refused(), 200u);
+    EXPECT_EQ(outputs->TsUdpClient().Sent(), 0u);
+    EXPECT_TRUE(receiver.Take().empty());
 }
 
 namespace {
