@@ -11,39 +11,19 @@
 // Timestamps: an undetected transmission error in a PES header can date a picture or a sound buffer
 // seconds or hours away from the others. A sink would wait for that time and hold its whole branch,
 // and with it the demultiplexer and the stream source, up. Each sink's input is therefore watched: a
-// buffer due too far from now moves its branch's timeline so that it is due one latency from now; the
-// first buffer whose own timestamp is sensible again moves it back.
+// buffer due too far from now moves its branch's timeline (SinkTimeline); the first buffer whose own
+// timestamp is sensible again moves it back.
 #include <gst/gst.h>
 
 #include <cstdint>
+
+#include "stream/playback/sink_timeline.h"
 
 namespace ondrel::stream {
 
 // Allowance in the configured latency for the decoders' reordering (three pictures at 25 a second) and
 // the sinks' processing deadline.
 inline constexpr GstClockTime kDecodeLatencyAllowance = 140 * GST_MSECOND;
-// How far a buffer may be due from now, beyond the latency, before its branch is moved.
-inline constexpr int64_t kTimestampTolerance = 2 * int64_t(GST_SECOND);
-
-// The guard's decision for one sink, on the graph's clock in nanoseconds. A buffer is sensible when it
-// is due no more than the latency plus kTimestampTolerance after now, and no more than
-// kTimestampTolerance before. A buffer that is not, even with the branch's current correction, gets a
-// new correction that makes it due as far ahead as the last sensible buffer was (one latency when none
-// was seen yet), so that a lone bogus picture takes the place its neighbours leave it. A buffer that is
-// sensible by its own timestamps ends the correction.
-class SinkTimeline {
-public:
-    // The correction (nanoseconds) to add to the timestamps of a buffer that would be due at `due`.
-    int64_t Correct(int64_t due, int64_t now, int64_t latency);
-    // A new stream: no correction, nothing known of its buffers.
-    void Restart();
-    int64_t Correction() const { return correction_; }
-
-private:
-    int64_t correction_ = 0;
-    int64_t lead_ = 0;      // how far after now the last sensible buffer was due
-    bool leadKnown_ = false;
-};
 
 // Configures the graph's latency before it runs (the demultiplexer's latency plus the decoder allowance)
 // and makes every later latency announcement raise it when needed. Every message of the graph's bus is

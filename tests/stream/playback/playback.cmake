@@ -1,9 +1,10 @@
 # The stream source element and the playback graph (environment: ondrel_playback_env).
-pkg_check_modules(PLAYBACK_TEST_GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0)
+pkg_check_modules(PLAYBACK_TEST_GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-base-1.0 gstreamer-app-1.0)
 set(playback_test_env ${ondrel_playback_env})
 
 ondrel_test(playback_pure_test
   SOURCES stream/playback/pid_map_test.cpp stream/playback/graph_name_test.cpp
+    stream/playback/sink_timeline_test.cpp
   LIBS ondrel_stream)
 
 ondrel_test(usrc_src_test

@@ -1,6 +1,7 @@
 // The playback graph fed with the committed test streams, as the stream reader feeds it.
 #include "stream/playback/playback_graph.h"
 
+#include <gst/base/gstbasesink.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
@@ -17,9 +18,12 @@ using namespace ondrel::testing;
 
 namespace {
 
-// The streams of tests/data are 320 x 240 pictures.
+// The streams of tests/data are 320 x 240 pictures, 75 of them (3 s at 25 a second).
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
+constexpr uint64_t kPictures = 75;
+// With no end of stream, the decoders keep their last few pictures (and sound frames) back.
+constexpr uint64_t kHeldBack = 4;
 
 class TestPanel final : public VideoPanel {
 public:
@@ -130,7 +134,17 @@ struct CodecPair {
     const char* graph;
     const char* videoDecoderHint;  // part of the chosen decoder's name, lower case
     const char* audioDecoderHint;
+    uint64_t soundFrames;          // in the stream, as ffprobe counts them
 };
+
+// Counters gained since `before`.
+PlaybackCounters Since(const PlaybackCounters& before)
+{
+    PlaybackCounters now = GetPlaybackCounters();
+    now.videoFrames -= before.videoFrames;
+    now.audioBuffers -= before.audioBuffers;
+    return now;
+}
 
 void PrintTo(const CodecPair& pair, std::ostream* out)
 {
@@ -155,17 +169,23 @@ TEST_P(CodecPairs, FeedingTheStreamGivesPicturesOfItsSizeAndSound)
     EXPECT_EQ(FilterNames().size(), 6u);
     Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());
 
+    // Every picture and sound frame comes out, but those the decoders keep back.
     for (int blocks : {10, 3}) {
+        const PlaybackCounters before = GetPlaybackCounters();
         StreamFeeder feeder(stream, blocks, StreamByteRate(stream));
         feeder.Start();
         EXPECT_TRUE(WaitFor(
             [&] {
-                const PlaybackCounters c = GetPlaybackCounters();
-                return c.videoFrames >= 10 && c.audioBuffers >= 10;
+                const PlaybackCounters c = Since(before);
+                return c.videoFrames >= kPictures - kHeldBack && c.audioBuffers >= pair.soundFrames - kHeldBack;
             },
-            8000))
-            << blocks << " blocks a batch";
+            10000))
+            << blocks << " blocks a batch: " << Since(before).videoFrames << " pictures, "
+            << Since(before).audioBuffers << " sound frames";
         feeder.Stop();
+        EXPECT_LE(Since(before).videoFrames, kPictures);
+        EXPECT_LE(Since(before).audioBuffers, pair.soundFrames);
+        EXPECT_EQ(GetPlaybackCounters().source.bytesDropped, 0u);
         EXPECT_TRUE(feeder.Messages().empty());
         Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());  // start afresh
     }
@@ -192,9 +212,9 @@ TEST_P(CodecPairs, FeedingTheStreamGivesPicturesOfItsSizeAndSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, CodecPairs,
-                         ::testing::Values(CodecPair{"mpeg2_mpa", "decod Mpeg2MPA.grf", "mpeg-2", "mp"},
-                                           CodecPair{"h264_aac", "decod H264AAC.grf", "h.264", "aac"},
-                                           CodecPair{"h265_ac3", "decod H265AC3.grf", "hevc", "ac-3"}),
+                         ::testing::Values(CodecPair{"mpeg2_mpa", "decod Mpeg2MPA.grf", "mpeg-2", "mp", 125},
+                                           CodecPair{"h264_aac", "decod H264AAC.grf", "h.264", "aac", 142},
+                                           CodecPair{"h265_ac3", "decod H265AC3.grf", "hevc", "ac-3", 94}),
                          [](const auto& test) { return std::string(test.param.stream); });
 
 TEST_F(PlaybackGraphTest, APidChangeMovesPlaybackToTheOtherProgramme)
@@ -361,6 +381,7 @@ TEST_F(PlaybackGraphTest, AFailedSendDataReleasesTheGraphWithOneMessage)
     std::string error;
     ASSERT_TRUE(Build("decod Mpeg2MPA.grf", error));
     Mpeg2DemultiplexerSetNewPids(0x100, 0x101);
+    GstElement* pipeline = GST_ELEMENT(gst_object_ref(PlaybackGraph->FGraphBuilder));
     // Cut the source off from the rest of the graph: its next push fails for good.
     GstPad* output = gst_element_get_static_pad(PlaybackGraph->FUniversalSourceFilter, "src");
     GstPad* peer = gst_pad_get_peer(output);
@@ -375,6 +396,16 @@ TEST_F(PlaybackGraphTest, AFailedSendDataReleasesTheGraphWithOneMessage)
     EXPECT_TRUE(WaitFor([&] { return feeder.StopAnswers() > 20; }, 5000));
     feeder.Stop();
     EXPECT_EQ(feeder.Messages(), std::vector<std::string>{"UniversalSourceSendData stop"});
+    EXPECT_EQ(feeder.Releases(), 1u);
+
+    // The feeding thread only took the graph out of use: it is stopped here, on the main thread.
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(pipeline, &state, nullptr, 0);
+    EXPECT_NE(state, GST_STATE_NULL);
+    FreeStoppedGraph();
+    gst_element_get_state(pipeline, &state, nullptr, 0);
+    EXPECT_EQ(state, GST_STATE_NULL);
+    gst_object_unref(pipeline);
 
     // Rebuilt, the graph takes the stream again.
     ASSERT_TRUE(Build("decod Mpeg2MPA.grf", error));
@@ -422,4 +453,70 @@ TEST_F(PlaybackGraphTest, ReleaseDuringFeedingIsSafe)
     EXPECT_LE(feeder.Messages().size(), 7u);
     for (const std::string& message : feeder.Messages())
         EXPECT_EQ(message, "UniversalSourceSendData \"No Graph\"");
+}
+
+// The sinks know the graph's whole latency before the first picture reaches them, so the first picture
+// is shown on the same schedule as the next ones (it does not stand still for a latency).
+TEST_F(PlaybackGraphTest, TheFirstPictureIsScheduledWithTheGraphsFullLatency)
+{
+    const std::vector<uint8_t> stream = ReadTestStream("h264_aac.ts");
+    const std::vector<Programme> programmes = ReadProgrammes("h264_aac");
+    std::string error;
+    ASSERT_TRUE(Build("decod H264AAC.grf", error)) << error;
+    std::atomic<int64_t> atFirstPicture{-1};
+    GstElement* sink = PlaybackGraph->FVideoMixingRenderer;
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad* probed, GstPadProbeInfo*, gpointer data) {
+            GstElement* owner = gst_pad_get_parent_element(probed);
+            static_cast<std::atomic<int64_t>*>(data)->store(int64_t(gst_base_sink_get_latency(GST_BASE_SINK(owner))));
+            gst_object_unref(owner);
+            return GST_PAD_PROBE_REMOVE;
+        },
+        &atFirstPicture, nullptr);
+    gst_object_unref(pad);
+    Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());
+    StreamFeeder feeder(stream, 10, StreamByteRate(stream));
+    feeder.Start();
+    ASSERT_TRUE(WaitFor([] { return GetPlaybackCounters().videoFrames >= kPictures - kHeldBack; }, 10000));
+    feeder.Stop();
+    const int64_t latency = int64_t(gst_base_sink_get_latency(GST_BASE_SINK(sink)));
+    EXPECT_GE(latency, 700 * int64_t(GST_MSECOND)); // the demultiplexer's part at least
+    EXPECT_EQ(atFirstPicture.load(), latency);
+}
+
+// A PES header whose timestamp was damaged in transmission (12 s ahead) neither stalls the picture nor
+// makes the source drop the stream: every picture and sound frame comes.
+TEST_F(PlaybackGraphTest, ADamagedTimestampDoesNotStallPlayback)
+{
+    const std::vector<Programme> programmes = ReadProgrammes("mpeg2_mpa");
+    struct Damage {
+        const char* what;
+        int pid;
+        int pes; // of the stream's 75 picture and 9 sound PES
+    };
+    for (const Damage& damage : {Damage{"a picture", programmes[0].VideoPid(), 20},
+                                 Damage{"a sound PES", programmes[0].AudioPid(), 4}}) {
+        SCOPED_TRACE(damage.what);
+        std::vector<uint8_t> stream = ReadTestStream("mpeg2_mpa.ts");
+        ASSERT_TRUE(ShiftPesTimestamps(stream, damage.pid, damage.pes, 12.0));
+        std::string error;
+        ASSERT_TRUE(Build("decod Mpeg2MPA.grf", error)) << error;
+        Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());
+        StreamFeeder feeder(stream, 10, StreamByteRate(stream));
+        feeder.Start();
+        // The stream lasts 3 s; a stalled sink would hold everything up for 12.
+        EXPECT_TRUE(WaitFor(
+            [] {
+                const PlaybackCounters c = GetPlaybackCounters();
+                return c.videoFrames >= kPictures - kHeldBack && c.audioBuffers >= 125 - kHeldBack;
+            },
+            8000))
+            << GetPlaybackCounters().videoFrames << " pictures, " << GetPlaybackCounters().audioBuffers
+            << " sound frames";
+        feeder.Stop();
+        EXPECT_EQ(GetPlaybackCounters().source.bytesDropped, 0u);
+        FreeDirectShowGraph();
+    }
 }

@@ -106,6 +106,52 @@ double StreamByteRate(const std::vector<uint8_t>& stream)
     return double(lastAt - firstAt) / (lastPcr - firstPcr);
 }
 
+namespace {
+
+uint64_t ReadTimestamp(const uint8_t* at)
+{
+    return (uint64_t(at[0] >> 1) & 7) << 30 | uint64_t(at[1]) << 22 | uint64_t(at[2] >> 1) << 15 |
+           uint64_t(at[3]) << 7 | uint64_t(at[4] >> 1);
+}
+
+void WriteTimestamp(uint8_t* at, uint64_t value)
+{
+    at[0] = uint8_t((at[0] & 0xF0) | ((value >> 29) & 0x0E) | 1);
+    at[1] = uint8_t(value >> 22);
+    at[2] = uint8_t(((value >> 14) & 0xFE) | 1);
+    at[3] = uint8_t(value >> 7);
+    at[4] = uint8_t(((value << 1) & 0xFE) | 1);
+}
+
+} // namespace
+
+bool ShiftPesTimestamps(std::vector<uint8_t>& stream, int pid, int nth, double seconds)
+{
+    const int64_t ticks = int64_t(seconds * 90000);
+    int seen = 0;
+    for (size_t at = 0; at + 188 <= stream.size(); at += 188) {
+        uint8_t* p = stream.data() + at;
+        if (p[0] != 0x47 || (p[1] & 0x40) == 0 || (((p[1] & 0x1F) << 8) | p[2]) != pid)
+            continue;
+        size_t payload = 4;
+        if (p[3] & 0x20)
+            payload += 1 + p[4];
+        if (payload + 19 > 188 || p[payload] != 0 || p[payload + 1] != 0 || p[payload + 2] != 1)
+            continue;
+        if (seen++ != nth)
+            continue;
+        const uint8_t flags = p[payload + 7];
+        if ((flags & 0x80) == 0)
+            return false;
+        for (int field = 0; field < ((flags & 0x40) ? 2 : 1); ++field) {
+            uint8_t* stamp = p + payload + 9 + 5 * field;
+            WriteTimestamp(stamp, uint64_t(int64_t(ReadTimestamp(stamp)) + ticks) & ((uint64_t(1) << 33) - 1));
+        }
+        return true;
+    }
+    return false;
+}
+
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     Clock& clock = currentClock();
@@ -161,6 +207,8 @@ void StreamFeeder::Run()
                 sent_ += length;
             if (result.stopFeeding)
                 ++stopAnswers_;
+            if (result.released)
+                ++releases_;
             if (!result.message.empty()) {
                 std::lock_guard lock(mutex_);
                 messages_.push_back(result.message);

@@ -35,6 +35,10 @@ std::vector<Programme> ReadProgrammes(const std::string& name);
 // Bytes per second of a stream, from its first and last PCR.
 double StreamByteRate(const std::vector<uint8_t>& stream);
 
+// Moves the PTS (and DTS) of the n-th PES (from 0) of `pid` by `seconds`, as an undetected transmission
+// error in its header would. False when there is no such PES header with a PTS.
+bool ShiftPesTimestamps(std::vector<uint8_t>& stream, int pid, int nth, double seconds);
+
 // Polls condition every 5 ms through the installed clock until it holds or timeoutMs have passed.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
 
@@ -52,6 +56,8 @@ public:
     size_t BytesSent() const { return sent_.load(); }
     std::vector<std::string> Messages() const;
     size_t StopAnswers() const { return stopAnswers_.load(); }
+    // Hand-overs that took the graph out of use (left to FreeStoppedGraph).
+    size_t Releases() const { return releases_.load(); }
 
     // Feeds again and again from the start until stopped.
     void SetLoop(bool loop) { loop_ = loop; }
@@ -68,6 +74,7 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<size_t> sent_{0};
     std::atomic<size_t> stopAnswers_{0};
+    std::atomic<size_t> releases_{0};
     mutable std::mutex mutex_;
     std::vector<std::string> messages_;
 };
