@@ -8,7 +8,7 @@ ondrel_test(playback_pure_test
   LIBS ondrel_stream)
 
 ondrel_test(usrc_src_test
-  SOURCES stream/playback/usrc_src_test.cpp stream/playback/ts_feed.cpp
+  SOURCES stream/playback/usrc_src_test.cpp stream/playback/ts_feed.cpp ../stream/usrc/batch_queue.cpp
   LIBS ondrel_stream PkgConfig::PLAYBACK_TEST_GST
   ENV ${playback_test_env})
 add_dependencies(usrc_src_test gstusrc)

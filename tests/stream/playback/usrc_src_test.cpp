@@ -1,4 +1,5 @@
 // The stream source element "usrcsrc", loaded from the plugin built here through the registry.
+#include "stream/usrc/batch_queue.h"
 #include "stream/usrc/usrc_set.h"
 
 #include <gst/app/gstappsink.h>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -43,6 +45,9 @@ public:
         set_ = static_cast<IUSRCSet*>(control);
     }
     ~UsrcPipeline() { Release(); }
+
+    // The element was made (its plugin was found) and gave its interface.
+    bool Made() const { return set_ != nullptr; }
 
     void Release()
     {
@@ -114,7 +119,7 @@ TEST(UsrcSrc, IsFoundThroughTheRegistryInTheBuiltPlugin)
 TEST(UsrcSrc, BytesLeaveInOrderAndUnchangedAsLiveTransportStream)
 {
     UsrcPipeline p;
-    ASSERT_NE(p.set_, nullptr);
+    ASSERT_TRUE(p.Made());
     ASSERT_TRUE(p.State(GST_STATE_PLAYING));
     Bytes sent;
     for (int blocks : {1, 2, 10, 30, 7, 3}) {
@@ -150,6 +155,7 @@ TEST(UsrcSrc, BytesLeaveInOrderAndUnchangedAsLiveTransportStream)
 TEST(UsrcSrc, AStalledOutputNeverHoldsTheCallerUp)
 {
     UsrcPipeline p(1);
+    ASSERT_TRUE(p.Made());
     ASSERT_TRUE(p.State(GST_STATE_PLAYING));
     const size_t batchSize = 10 * ondrel::testing::kBlockSize;
     const int batches = 400;  // about 5 MB, far beyond the queue
@@ -176,10 +182,14 @@ TEST(UsrcSrc, AStalledOutputNeverHoldsTheCallerUp)
 TEST(UsrcSrc, SetBufferSizesTheQueueAndIsNotNeeded)
 {
     const size_t batchSize = 30 * ondrel::testing::kBlockSize;
-    auto queuedWith = [&](int32_t announced) {
+    auto queuedWith = [&](int32_t announced) -> uint64_t {
         UsrcPipeline p(1);
-        if (announced > 0)
+        EXPECT_TRUE(p.Made());
+        if (!p.Made())
+            return 0;
+        if (announced > 0) {
             EXPECT_TRUE(p.set_->SetBuffer(announced));
+        }
         EXPECT_TRUE(p.State(GST_STATE_PLAYING));
         const Bytes batch(batchSize, 0x47);
         for (int i = 0; i < 200; ++i)
@@ -193,13 +203,70 @@ TEST(UsrcSrc, SetBufferSizesTheQueueAndIsNotNeeded)
     EXPECT_GT(announced, plain);
 
     UsrcPipeline p;
+    ASSERT_TRUE(p.Made());
     EXPECT_FALSE(p.set_->SetBuffer(0));
     EXPECT_FALSE(p.set_->SetBuffer(-1316));
+}
+
+// Every byte SendData took in is accounted for once the element has stopped: it left the output pad or
+// was flushed from the queue by the stop.
+TEST(UsrcSrc, EveryByteTakenInIsCountedAfterAStop)
+{
+    UsrcPipeline p(1); // the output holds one buffer, then stalls: bytes stay queued
+    ASSERT_TRUE(p.Made());
+    ASSERT_TRUE(p.State(GST_STATE_PLAYING));
+    const Bytes batch(13160, 0x47);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(p.set_->SendData(batch.data(), int32_t(batch.size())));
+    ASSERT_TRUE(p.State(GST_STATE_READY));
+    const ondrel::usrc::UsrcCounters c = p.set_->GetCounters();
+    EXPECT_EQ(c.bytesQueued + c.bytesDropped, 50u * batch.size());
+    EXPECT_GT(c.bytesFlushed, 0u);
+    EXPECT_EQ(c.bytesQueued, c.bytesPushed + c.bytesFlushed);
+}
+
+// The queue's batches are made once and reused; one still in use when its queue goes is freed with it.
+TEST(BatchQueue, BatchesAreReusedAndMayOutliveTheirQueue)
+{
+    using ondrel::usrc::BatchHandle;
+    using ondrel::usrc::BatchQueue;
+    auto queue = std::make_unique<BatchQueue>(1 << 20);
+    queue->SetOpen(true);
+    const Bytes bytes = Pattern(13160, 5);
+    for (int round = 0; round < 100; ++round) {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(queue->Push(bytes.data(), bytes.size()));
+        for (int i = 0; i < 3; ++i) {
+            BatchHandle batch = queue->WaitPop();
+            ASSERT_TRUE(batch);
+            ASSERT_EQ(Bytes(batch->data(), batch->data() + batch->size()), bytes);
+        }
+    }
+    EXPECT_EQ(queue->BatchesMade(), 3u);
+    queue->Reserve(40, 13160);
+    EXPECT_EQ(queue->BatchesMade(), 40u);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(queue->Push(bytes.data(), bytes.size()));
+    EXPECT_EQ(queue->BatchesMade(), 40u);
+
+    // What stopping drops is said in bytes.
+    EXPECT_EQ(queue->Clear(), 40u * bytes.size());
+    ASSERT_TRUE(queue->Push(bytes.data(), 1316));
+    EXPECT_EQ(queue->SetOpen(false), 1316u);
+    EXPECT_FALSE(queue->Push(bytes.data(), 1316));
+
+    queue->SetOpen(true);
+    ASSERT_TRUE(queue->Push(bytes.data(), bytes.size()));
+    BatchHandle kept = queue->WaitPop();
+    queue.reset();
+    EXPECT_EQ(kept->data()[7], bytes[7]);
+    kept.reset(); // freed, not returned to a pool that has gone
 }
 
 TEST(UsrcSrc, UnusableArgumentsAreRefused)
 {
     UsrcPipeline p;
+    ASSERT_TRUE(p.Made());
     ASSERT_TRUE(p.State(GST_STATE_PLAYING));
     const Bytes batch(1316, 0x47);
     EXPECT_FALSE(p.set_->SendData(nullptr, 1316));
@@ -212,6 +279,7 @@ TEST(UsrcSrc, UnusableArgumentsAreRefused)
 TEST(UsrcSrc, BytesComingWhileNotPlayingAreDroppedAndCounted)
 {
     UsrcPipeline p;
+    ASSERT_TRUE(p.Made());
     const Bytes batch = Pattern(2632, 1);
     for (GstState state : {GST_STATE_NULL, GST_STATE_READY, GST_STATE_PAUSED}) {
         ASSERT_TRUE(p.State(state));
@@ -226,6 +294,7 @@ TEST(UsrcSrc, BytesComingWhileNotPlayingAreDroppedAndCounted)
 TEST(UsrcSrc, AFailedOutputMakesSendDataFail)
 {
     UsrcPipeline p(0, false);  // nothing after the source: its push finds no peer
+    ASSERT_TRUE(p.Made());
     ASSERT_TRUE(p.State(GST_STATE_PLAYING));
     const Bytes batch(1316, 0x47);
     EXPECT_TRUE(WaitFor([&] { return !p.set_->SendData(batch.data(), int32_t(batch.size())); }, 5000));
@@ -237,6 +306,7 @@ TEST(UsrcSrc, CanBeReleasedBetweenAnyTwoCalls)
     for (GstState state : {GST_STATE_NULL, GST_STATE_READY, GST_STATE_PAUSED, GST_STATE_PLAYING}) {
         for (unsigned stall : {0u, 1u}) {
             UsrcPipeline p(stall);
+            ASSERT_TRUE(p.Made());
             ASSERT_TRUE(p.State(state));
             EXPECT_TRUE(p.set_->SetBuffer(13160));
             for (int i = 0; i < 50; ++i)
@@ -250,6 +320,7 @@ TEST(UsrcSrc, CanBeReleasedBetweenAnyTwoCalls)
 TEST(UsrcSrc, FeedingWhileTheStateChangesIsSafe)
 {
     UsrcPipeline p(2);
+    ASSERT_TRUE(p.Made());
     std::atomic<bool> stop{false};
     std::atomic<long> calls{0};
     std::thread feeder([&] {
