@@ -5,16 +5,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 build=${1:-build-tsan}
+# A relative build folder is taken from the source folder; an absolute one stays as it is.
+case $build in
+  /*) ;;
+  *) build="$PWD/$build" ;;
+esac
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDREL_SANITIZE=thread \
   -DONDREL_BENCH=OFF >/dev/null
 cmake --build "$build" --target playback_graph_test -j "$(nproc)"
 
-export GST_REGISTRY="$PWD/$build/gst-registry-tsan.bin"
+export GST_REGISTRY="$build/gst-registry-tsan.bin"
 # The system's plugins go into the registry through an ordinary program first, so that the sanitized
 # test loads none of them but those the graph uses.
 gst-inspect-1.0 >/dev/null
-export GST_PLUGIN_PATH="$PWD/$build/gst-plugins"
+export GST_PLUGIN_PATH="$build/gst-plugins"
 # The plugin scanner is not built with the sanitizer and cannot load the sanitized plugin: scan here.
 export GST_REGISTRY_FORK=no
 # GLib's slice allocator recycles memory in ways the sanitizer cannot follow.
