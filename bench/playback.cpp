@@ -1,12 +1,19 @@
-// The playback graph fed like the stream reader feeds it, beside GStreamer's own
-// "filesrc ! tsdemux ! decodebin ! fakesink" on the same file, in the same run:
-// - CPU time per second of stream (the Time column shows CPU milliseconds per stream second);
-// - the time from the first SendData to the first picture at the panel.
+// The playback graph fed like the stream reader feeds it, beside an equal-work GStreamer graph in the
+// same run, on the same test streams:
+//   filesrc ! decodebin (the transport stream demultiplexed, both streams decoded)
+//     pictures: queue ! videoconvert ! the panel's format ! fakesink sync=true
+//     sound:    queue ! audioconvert ! audioresample ! fakesink sync=true
+// Both sinks of both graphs wait for the clock, so both play at the stream's pace.
+// - Processor time per second of stream (the Time column shows CPU milliseconds per stream second): the
+//   graph's own threads only. The feeding thread and this thread (building, polling, releasing) are
+//   taken off, for both graphs alike.
+// - Pictures and sound frames decoded, beside what the stream holds: the equal-work graph reaches the
+//   file's end and drains its decoders; ours is live and never ends, so its decoders keep their last few
+//   back (kFramesHeldBack). Each run waits until that count, however the frames come.
+// - The time from the first SendData to the first picture at the panel.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <gst/gst.h>
 #include <time.h>
 
 #include <atomic>
@@ -18,23 +25,45 @@
 #include "stream/playback/playback_graph.h"
 #include "stream/playback/ts_feed.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace ondrel::stream;
+using ondrel::testing::FrameCounts;
+using ondrel::testing::kFramesHeldBack;
 using ondrel::testing::ReadProgrammes;
 using ondrel::testing::ReadTestStream;
 using ondrel::testing::StreamByteRate;
 using ondrel::testing::StreamFeeder;
+using ondrel::testing::StreamFrameCounts;
 using ondrel::testing::WaitFor;
 
-double ProcessCpuSeconds()
+// The panel's pictures: 32-bit words 0xffRRGGBB in host order.
+#if G_BYTE_ORDER == G_LITTLE_ENDIAN
+constexpr const char* kPanelCaps = "video/x-raw,format=BGRx";
+#else
+constexpr const char* kPanelCaps = "video/x-raw,format=xRGB";
+#endif
+
+double CpuSeconds(clockid_t which)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(which, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+// Processor time of the process less that of the calling thread, from construction on.
+class GraphCpu {
+public:
+    GraphCpu() : process_(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID)), thread_(CpuSeconds(CLOCK_THREAD_CPUTIME_ID)) {}
+    double Seconds() const
+    {
+        return (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process_) - (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread_);
+    }
+
+private:
+    double process_;
+    double thread_;
+};
 
 // Notes when the first picture arrives.
 class FirstFramePanel final : public VideoPanel {
@@ -54,7 +83,9 @@ struct Input {
     int videoPid = -1;
     int audioPid = -1;
     std::string path;
+    FrameCounts frames;
     double Seconds() const { return rate > 0 ? double(bytes.size()) / rate : 0; }
+    bool Usable() const { return !bytes.empty() && rate > 0 && frames.pictures > 0; }
 };
 
 Input Load(const std::string& name)
@@ -68,83 +99,149 @@ Input Load(const std::string& name)
         input.audioPid = programmes[0].AudioPid();
     }
     input.path = std::string(std::getenv("ONDREL_TEST_DATA")) + "/" + name + ".ts";
+    input.frames = StreamFrameCounts(name);
     return input;
 }
 
-// Plays the stream once through a graph at the stream's own rate; returns false when it cannot.
-bool PlayOnce(const Input& input, const std::string& graph, VideoPanel* panel, int blocksPerBatch)
+struct Played {
+    bool ok = false;
+    double graphCpu = 0; // seconds
+    uint64_t pictures = 0;
+    uint64_t soundFrames = 0;
+};
+
+// Plays the stream once through our graph at the stream's own rate, until every picture and sound frame
+// but those the decoders keep back has come.
+Played PlayOurs(const Input& input, const std::string& graph, VideoPanel* panel, int blocksPerBatch)
 {
+    Played played;
+    const GraphCpu cpu;
     std::string error;
     if (!CreateDirectShowGraph(panel, false, false, error, false, graph))
-        return false;
+        return played;
     Mpeg2DemultiplexerSetNewPids(input.videoPid, input.audioPid);
     StreamFeeder feeder(input.bytes, blocksPerBatch, input.rate);
     feeder.Start();
-    WaitFor([&] { return feeder.Finished(); }, int(input.Seconds() * 1000) + 10000);
-    feeder.Stop();
-    // Let the last pictures drain (the graph holds about its latency).
-    uint64_t frames = GetPlaybackCounters().videoFrames;
-    WaitFor(
+    played.ok = WaitFor(
         [&] {
-            const uint64_t now = GetPlaybackCounters().videoFrames;
-            const bool settled = now == frames;
-            frames = now;
-            return settled && frames > 0;
+            const PlaybackCounters c = GetPlaybackCounters();
+            return c.videoFrames >= input.frames.pictures - kFramesHeldBack &&
+                   c.audioBuffers >= input.frames.soundFrames - kFramesHeldBack;
         },
-        3000);
+        int(input.Seconds() * 1000) + 10000);
+    feeder.Stop();
+    const PlaybackCounters c = GetPlaybackCounters();
+    played.pictures = c.videoFrames;
+    played.soundFrames = c.audioBuffers;
     FreeDirectShowGraph();
-    return true;
+    played.graphCpu = cpu.Seconds() - feeder.CpuSeconds();
+    return played;
+}
+
+GstPadProbeReturn CountBuffer(GstPad*, GstPadProbeInfo*, gpointer counter)
+{
+    static_cast<std::atomic<uint64_t>*>(counter)->fetch_add(1, std::memory_order_relaxed);
+    return GST_PAD_PROBE_OK;
+}
+
+void CountInto(GstElement* pipeline, const char* sinkName, std::atomic<uint64_t>* counter)
+{
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), sinkName);
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, CountBuffer, counter, nullptr);
+    gst_object_unref(pad);
+    gst_object_unref(sink);
+}
+
+// Plays the file once through the equal-work graph, to its end.
+Played PlayEqualWork(const Input& input, const char* panelCaps)
+{
+    Played played;
+    const GraphCpu cpu;
+    const std::string description =
+        "filesrc location=\"" + input.path + "\" ! decodebin name=d "
+        "d. ! video/x-raw ! queue ! videoconvert ! " + panelCaps + " ! fakesink name=pictures sync=true "
+        "d. ! audio/x-raw ! queue ! audioconvert ! audioresample ! fakesink name=sound sync=true";
+    GError* failure = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &failure);
+    if (failure) {
+        std::fprintf(stderr, "equal-work graph: %s\n", failure->message);
+        g_error_free(failure);
+    }
+    if (!pipeline)
+        return played;
+    std::atomic<uint64_t> pictures{0};
+    std::atomic<uint64_t> soundFrames{0};
+    CountInto(pipeline, "pictures", &pictures);
+    CountInto(pipeline, "sound", &soundFrames);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(bus, GstClockTime(input.Seconds() + 10) * GST_SECOND,
+                                                 GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    played.ok = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+    if (end)
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    played.pictures = pictures.load();
+    played.soundFrames = soundFrames.load();
+    played.graphCpu = cpu.Seconds();
+    return played;
+}
+
+void Report(benchmark::State& state, const Input& input, const Played& played)
+{
+    state.counters["stream_s"] = input.Seconds();
+    state.counters["pictures"] = double(played.pictures);
+    state.counters["pictures_in_stream"] = double(input.frames.pictures);
+    state.counters["sound"] = double(played.soundFrames);
+    state.counters["sound_in_stream"] = double(input.frames.soundFrames);
 }
 
 void BM_GraphCpuPerStreamSecond(benchmark::State& state, const char* stream, const char* graph)
 {
     const Input input = Load(stream);
-    if (input.bytes.empty() || input.rate <= 0) {
+    if (!input.Usable()) {
         state.SkipWithError("test stream missing");
         return;
     }
     FirstFramePanel panel;
+    Played played;
     for (auto _ : state) {
-        const double before = ProcessCpuSeconds();
-        if (!PlayOnce(input, graph, &panel, int(state.range(0)))) {
-            state.SkipWithError("graph not built");
+        played = PlayOurs(input, graph, &panel, int(state.range(0)));
+        if (!played.ok) {
+            state.SkipWithError("graph not built, or frames missing");
             return;
         }
-        state.SetIterationTime((ProcessCpuSeconds() - before) / input.Seconds());
+        state.SetIterationTime(played.graphCpu / input.Seconds());
     }
-    state.counters["stream_s"] = input.Seconds();
+    Report(state, input, played);
 }
 
-void BM_GstLaunchCpuPerStreamSecond(benchmark::State& state, const char* stream)
+void BM_EqualWorkCpuPerStreamSecond(benchmark::State& state, const char* stream)
 {
     const Input input = Load(stream);
-    if (input.bytes.empty() || input.rate <= 0) {
+    if (!input.Usable()) {
         state.SkipWithError("test stream missing");
         return;
     }
-    const std::string location = "location=" + input.path;
+    Played played;
     for (auto _ : state) {
-        std::vector<const char*> argv = {"gst-launch-1.0", "-q", "filesrc", location.c_str(), "!", "tsdemux",
-                                         "!", "decodebin", "!", "fakesink", nullptr};
-        pid_t child = 0;
-        if (posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) {
-            state.SkipWithError("gst-launch-1.0 not found");
+        played = PlayEqualWork(input, kPanelCaps);
+        if (!played.ok) {
+            state.SkipWithError("the equal-work graph did not reach the end of the file");
             return;
         }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-        state.SetIterationTime(cpu / input.Seconds());
+        state.SetIterationTime(played.graphCpu / input.Seconds());
     }
-    state.counters["stream_s"] = input.Seconds();
+    Report(state, input, played);
 }
 
 void BM_SendDataToFirstFrame(benchmark::State& state, const char* stream, const char* graph)
 {
     const Input input = Load(stream);
-    if (input.bytes.empty() || input.rate <= 0) {
+    if (!input.Usable()) {
         state.SkipWithError("test stream missing");
         return;
     }
@@ -173,7 +270,7 @@ void BM_SendDataToFirstFrame(benchmark::State& state, const char* stream, const 
 #define PLAYBACK_PAIR(stream, graph)                                                                    \
     BENCHMARK_CAPTURE(BM_GraphCpuPerStreamSecond, stream, #stream, graph)                              \
         ->Arg(10)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);                      \
-    BENCHMARK_CAPTURE(BM_GstLaunchCpuPerStreamSecond, stream, #stream)                                 \
+    BENCHMARK_CAPTURE(BM_EqualWorkCpuPerStreamSecond, stream, #stream)                                 \
         ->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);                               \
     BENCHMARK_CAPTURE(BM_SendDataToFirstFrame, stream, #stream, graph)                                 \
         ->Arg(2)->Arg(10)->Arg(30)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)

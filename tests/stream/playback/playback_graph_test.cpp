@@ -18,12 +18,9 @@ using namespace ondrel::testing;
 
 namespace {
 
-// The streams of tests/data are 320 x 240 pictures, 75 of them (3 s at 25 a second).
+// The streams of tests/data are 320 x 240 pictures.
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
-constexpr uint64_t kPictures = 75;
-// With no end of stream, the decoders keep their last few pictures (and sound frames) back.
-constexpr uint64_t kHeldBack = 4;
 
 class TestPanel final : public VideoPanel {
 public:
@@ -134,7 +131,6 @@ struct CodecPair {
     const char* graph;
     const char* videoDecoderHint;  // part of the chosen decoder's name, lower case
     const char* audioDecoderHint;
-    uint64_t soundFrames;          // in the stream, as ffprobe counts them
 };
 
 // Counters gained since `before`.
@@ -170,6 +166,8 @@ TEST_P(CodecPairs, FeedingTheStreamGivesPicturesOfItsSizeAndSound)
     Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());
 
     // Every picture and sound frame comes out, but those the decoders keep back.
+    const FrameCounts all = StreamFrameCounts(pair.stream);
+    ASSERT_GT(all.pictures, 0u);
     for (int blocks : {10, 3}) {
         const PlaybackCounters before = GetPlaybackCounters();
         StreamFeeder feeder(stream, blocks, StreamByteRate(stream));
@@ -177,14 +175,15 @@ TEST_P(CodecPairs, FeedingTheStreamGivesPicturesOfItsSizeAndSound)
         EXPECT_TRUE(WaitFor(
             [&] {
                 const PlaybackCounters c = Since(before);
-                return c.videoFrames >= kPictures - kHeldBack && c.audioBuffers >= pair.soundFrames - kHeldBack;
+                return c.videoFrames >= all.pictures - kFramesHeldBack &&
+                       c.audioBuffers >= all.soundFrames - kFramesHeldBack;
             },
             10000))
             << blocks << " blocks a batch: " << Since(before).videoFrames << " pictures, "
             << Since(before).audioBuffers << " sound frames";
         feeder.Stop();
-        EXPECT_LE(Since(before).videoFrames, kPictures);
-        EXPECT_LE(Since(before).audioBuffers, pair.soundFrames);
+        EXPECT_LE(Since(before).videoFrames, all.pictures);
+        EXPECT_LE(Since(before).audioBuffers, all.soundFrames);
         EXPECT_EQ(GetPlaybackCounters().source.bytesDropped, 0u);
         EXPECT_TRUE(feeder.Messages().empty());
         Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());  // start afresh
@@ -212,9 +211,9 @@ TEST_P(CodecPairs, FeedingTheStreamGivesPicturesOfItsSizeAndSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, CodecPairs,
-                         ::testing::Values(CodecPair{"mpeg2_mpa", "decod Mpeg2MPA.grf", "mpeg-2", "mp", 125},
-                                           CodecPair{"h264_aac", "decod H264AAC.grf", "h.264", "aac", 142},
-                                           CodecPair{"h265_ac3", "decod H265AC3.grf", "hevc", "ac-3", 94}),
+                         ::testing::Values(CodecPair{"mpeg2_mpa", "decod Mpeg2MPA.grf", "mpeg-2", "mp"},
+                                           CodecPair{"h264_aac", "decod H264AAC.grf", "h.264", "aac"},
+                                           CodecPair{"h265_ac3", "decod H265AC3.grf", "hevc", "ac-3"}),
                          [](const auto& test) { return std::string(test.param.stream); });
 
 TEST_F(PlaybackGraphTest, APidChangeMovesPlaybackToTheOtherProgramme)
@@ -479,7 +478,9 @@ TEST_F(PlaybackGraphTest, TheFirstPictureIsScheduledWithTheGraphsFullLatency)
     Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());
     StreamFeeder feeder(stream, 10, StreamByteRate(stream));
     feeder.Start();
-    ASSERT_TRUE(WaitFor([] { return GetPlaybackCounters().videoFrames >= kPictures - kHeldBack; }, 10000));
+    ASSERT_TRUE(WaitFor(
+        [] { return GetPlaybackCounters().videoFrames >= StreamFrameCounts("h264_aac").pictures - kFramesHeldBack; },
+        10000));
     feeder.Stop();
     const int64_t latency = int64_t(gst_base_sink_get_latency(GST_BASE_SINK(sink)));
     EXPECT_GE(latency, 700 * int64_t(GST_MSECOND)); // the demultiplexer's part at least
@@ -507,10 +508,12 @@ TEST_F(PlaybackGraphTest, ADamagedTimestampDoesNotStallPlayback)
         StreamFeeder feeder(stream, 10, StreamByteRate(stream));
         feeder.Start();
         // The stream lasts 3 s; a stalled sink would hold everything up for 12.
+        const FrameCounts all = StreamFrameCounts("mpeg2_mpa");
         EXPECT_TRUE(WaitFor(
-            [] {
+            [&] {
                 const PlaybackCounters c = GetPlaybackCounters();
-                return c.videoFrames >= kPictures - kHeldBack && c.audioBuffers >= 125 - kHeldBack;
+                return c.videoFrames >= all.pictures - kFramesHeldBack &&
+                       c.audioBuffers >= all.soundFrames - kFramesHeldBack;
             },
             8000))
             << GetPlaybackCounters().videoFrames << " pictures, " << GetPlaybackCounters().audioBuffers

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <time.h>
 
 #include "hardware/clock.h"
 #include "stream/playback/playback_graph.h"
@@ -75,6 +76,18 @@ std::vector<Programme> ReadProgrammes(const std::string& name)
         }
     }
     return programmes;
+}
+
+FrameCounts StreamFrameCounts(const std::string& name)
+{
+    // Every stream of scripts/make-testdata is 3 s of pictures at 25 a second.
+    if (name == "mpeg2_mpa")
+        return {75, 125};
+    if (name == "h264_aac")
+        return {75, 142};
+    if (name == "h265_ac3")
+        return {75, 94};
+    return {};
 }
 
 double StreamByteRate(const std::vector<uint8_t>& stream)
@@ -221,6 +234,9 @@ void StreamFeeder::Run()
             }
         }
     } while (loop_ && !stop_);
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    cpuSeconds_ = double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
     finished_ = true;
 }
 

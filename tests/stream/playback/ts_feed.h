@@ -32,6 +32,15 @@ std::vector<uint8_t> ReadTestStream(const std::string& name);
 // The programme list beside tests/data/<name>.ts (<name>.programs.txt).
 std::vector<Programme> ReadProgrammes(const std::string& name);
 
+// The pictures and sound frames of a test stream's first programme, as ffprobe -count_frames counts
+// them; with no end of stream, a live graph's decoders keep the last few back.
+struct FrameCounts {
+    uint64_t pictures = 0;
+    uint64_t soundFrames = 0;
+};
+FrameCounts StreamFrameCounts(const std::string& name);
+inline constexpr uint64_t kFramesHeldBack = 4;
+
 // Bytes per second of a stream, from its first and last PCR.
 double StreamByteRate(const std::vector<uint8_t>& stream);
 
@@ -58,6 +67,8 @@ public:
     size_t StopAnswers() const { return stopAnswers_.load(); }
     // Hand-overs that took the graph out of use (left to FreeStoppedGraph).
     size_t Releases() const { return releases_.load(); }
+    // Processor time the feeding thread used, once it has finished.
+    double CpuSeconds() const { return cpuSeconds_.load(); }
 
     // Feeds again and again from the start until stopped.
     void SetLoop(bool loop) { loop_ = loop; }
@@ -75,6 +86,7 @@ private:
     std::atomic<size_t> sent_{0};
     std::atomic<size_t> stopAnswers_{0};
     std::atomic<size_t> releases_{0};
+    std::atomic<double> cpuSeconds_{0};
     mutable std::mutex mutex_;
     std::vector<std::string> messages_;
 };
