@@ -92,6 +92,10 @@ TEST_F(OutputsFixture, UdpSetUpAddressRules)
         {"settings not read yet take their defaults", {"192.0.2.10"}, nullptr, nullptr, "192.0.2.10", "230.0.0.1",
          "UDP address : 230.0.0.1 port : 1234 using IP interface : 192.0.2.10pas de Socket, TS_UDP Impossible!",
          false},
+        // A name could hold the window for many seconds while it is looked up.
+        {"a name is not looked up", {"127.0.0.1"}, "127.0.0.1", "localhost", "127.0.0.1", "localhost",
+         "UDP address : localhost port : 1234 using IP interface : 127.0.0.1pas de Socket, TS_UDP Impossible!",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
