@@ -17,5 +17,5 @@ pkg_check_modules(READER_TEST_GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
 ondrel_test(stream_reader_steady_test
   SOURCES stream/reader/steady_state_test.cpp stream/reader/reader_rig.cpp stream/reader/usrc_feed.cpp
   LIBS ondrel_stream ondrel_sim PkgConfig::READER_TEST_GST
-  ENV GST_PLUGIN_PATH=${ONDREL_GST_PLUGIN_DIR} GST_REGISTRY=${CMAKE_BINARY_DIR}/gst-registry-tests.bin)
+  ENV ${ondrel_playback_env})
 add_dependencies(stream_reader_steady_test gstusrc)
