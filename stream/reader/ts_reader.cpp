@@ -216,20 +216,19 @@ void TsReader::StopOnUsbError()
 {
     receiver::ReceiverState& state = links_.state;
     bool wasRecording = false;
+    std::string failure; // writing what was gathered may fail too
     {
         std::lock_guard lock(links_.recording.RecordingLock);
         wasRecording = state.RecordingOn || links_.recording.IsOpen();
-        links_.recording.CloseLocked();
+        failure = links_.recording.CloseLocked();
         state.RecordingOn = false;
     }
     if (lastStatus_ == d2xx::status::ioError)
         Ask(&ReaderMainSide::ShowStreamDeviceLost);
     state.TsThreadRunning = false;
     Ask(&ReaderMainSide::EnableAnalysisTimerSync);
-    if (wasRecording) {
-        ReaderMainSide& side = links_.mainSide;
-        links_.mailbox.Call([&side] { side.RecordingEnded("Recording stopped."); });
-    }
+    if (wasRecording)
+        RecordingEnded(failure.empty() ? std::string("Recording stopped.") : failure);
     channelFailed_ = true;
 }
 

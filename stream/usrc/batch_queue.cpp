@@ -105,7 +105,22 @@ size_t BatchQueue::Capacity() const
     return capacity_;
 }
 
-void BatchQueue::Reserve(size_t count, size_t bytes) { pool_->Reserve(count, bytes); }
+void BatchQueue::Reserve(size_t count, size_t bytes)
+{
+    pool_->Reserve(count, bytes);
+    std::lock_guard lock(mutex_);
+    if (ring_.size() < count)
+        GrowRingLocked(count);
+}
+
+void BatchQueue::GrowRingLocked(size_t slots)
+{
+    std::vector<Batch*> larger(slots);
+    for (size_t i = 0; i < count_; ++i)
+        larger[i] = ring_[(head_ + i) % ring_.size()];
+    ring_.swap(larger);
+    head_ = 0;
+}
 
 size_t BatchQueue::BatchesMade() const { return pool_->Made(); }
 
@@ -129,13 +144,8 @@ bool BatchQueue::Push(const uint8_t* data, size_t length)
         pool_->Return(batch);
         return false;
     }
-    if (count_ == ring_.size()) {
-        std::vector<Batch*> larger(ring_.empty() ? 64 : 2 * ring_.size());
-        for (size_t i = 0; i < count_; ++i)
-            larger[i] = ring_[(head_ + i) % ring_.size()];
-        ring_.swap(larger);
-        head_ = 0;
-    }
+    if (count_ == ring_.size())
+        GrowRingLocked(ring_.empty() ? 64 : 2 * ring_.size());
     ring_[(head_ + count_) % ring_.size()] = batch;
     ++count_;
     queuedBytes_ += length;

@@ -52,7 +52,8 @@ public:
     // Largest number of bytes held at once. Lowering it keeps what is already queued.
     void SetCapacity(size_t bytes);
     size_t Capacity() const;
-    // Fills the pool with `count` batches of room for `bytes` each, for batches of a known size.
+    // Fills the pool with `count` batches of room for `bytes` each, for batches of a known size, and
+    // makes room to queue that many.
     void Reserve(size_t count, size_t bytes);
 
     // Copies the bytes in when the queue is open and they fit; never waits for the consumer.
@@ -77,6 +78,7 @@ public:
 
 private:
     size_t DropAllLocked();
+    void GrowRingLocked(size_t slots);
 
     std::shared_ptr<BatchPool> pool_;
     mutable std::mutex mutex_;

@@ -14,7 +14,7 @@ inline constexpr const char* kInterfaceProperty = "iusrcset";
 inline constexpr int64_t kDefaultQueueBytes = 1 << 20;
 // The queue holds this many batches of the size announced by SetBuffer (at least kDefaultQueueBytes).
 inline constexpr int64_t kQueuedBatches = 32;
-// Batches of the announced size made ahead besides those the queue holds: those on their way
+// Batches of the announced size made ahead besides those the queue can hold: those on their way
 // downstream.
 inline constexpr int64_t kBatchesInFlight = 8;
 

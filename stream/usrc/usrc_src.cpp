@@ -32,10 +32,12 @@ public:
     {
         if (size < 1)
             return false;
-        queue_.SetCapacity(static_cast<size_t>(
-            std::max<int64_t>(ondrel::usrc::kDefaultQueueBytes, ondrel::usrc::kQueuedBatches * size)));
-        queue_.Reserve(static_cast<size_t>(ondrel::usrc::kQueuedBatches + ondrel::usrc::kBatchesInFlight),
-                       static_cast<size_t>(size));
+        const auto capacity = static_cast<size_t>(
+            std::max<int64_t>(ondrel::usrc::kDefaultQueueBytes, ondrel::usrc::kQueuedBatches * size));
+        queue_.SetCapacity(capacity);
+        // As many batches as the queue can hold, and those on their way downstream.
+        const auto batch = static_cast<size_t>(size);
+        queue_.Reserve(capacity / batch + static_cast<size_t>(ondrel::usrc::kBatchesInFlight), batch);
         return true;
     }
 
