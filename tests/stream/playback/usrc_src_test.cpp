@@ -159,8 +159,16 @@ TEST(UsrcSrc, AStalledOutputNeverHoldsTheCallerUp)
     ASSERT_TRUE(p.State(GST_STATE_PLAYING));
     const size_t batchSize = 10 * ondrel::testing::kBlockSize;
     const int batches = 400;  // about 5 MB, far beyond the queue
+    // Each batch: its number in its first two bytes, then a filling of its own (the numbers run past
+    // 255, and the queue may take batches again after a late start of the output).
+    auto batchNumbered = [&](int i) {
+        Bytes batch(batchSize, uint8_t(i * 7 + 1));
+        batch[0] = uint8_t(i >> 8);
+        batch[1] = uint8_t(i);
+        return batch;
+    };
     for (int i = 0; i < batches; ++i) {
-        const Bytes batch(batchSize, uint8_t(i));
+        const Bytes batch = batchNumbered(i);
         ASSERT_TRUE(p.set_->SendData(batch.data(), int32_t(batch.size())));
     }
     const ondrel::usrc::UsrcCounters counters = p.set_->GetCounters();
@@ -173,9 +181,10 @@ TEST(UsrcSrc, AStalledOutputNeverHoldsTheCallerUp)
     ASSERT_EQ(out.size(), counters.bytesQueued);
     int last = -1;
     for (size_t at = 0; at < out.size(); at += batchSize) {
-        EXPECT_GT(int(out[at]), last) << "batches out of order";
-        last = out[at];
-        EXPECT_EQ(Bytes(out.begin() + long(at), out.begin() + long(at + batchSize)), Bytes(batchSize, out[at]));
+        const int number = out[at] << 8 | out[at + 1];
+        EXPECT_GT(number, last) << "batches out of order";
+        last = number;
+        EXPECT_EQ(Bytes(out.begin() + long(at), out.begin() + long(at + batchSize)), batchNumbered(number));
     }
 }
 
@@ -330,11 +339,13 @@ TEST(UsrcSrc, FeedingWhileTheStateChangesIsSafe)
             ++calls;
         }
     });
-    for (int round = 0; round < 20; ++round) {
+    // The feeder is under way before the states change (a loaded machine may start it late).
+    const bool feeding = WaitFor([&] { return calls.load() > 0; }, 10000);
+    for (int round = 0; round < 20 && feeding; ++round) {
         for (GstState state : {GST_STATE_PLAYING, GST_STATE_PAUSED, GST_STATE_READY})
-            ASSERT_TRUE(p.State(state));
+            EXPECT_TRUE(p.State(state)); // not ASSERT: the feeder must be joined
     }
     stop = true;
     feeder.join();
-    EXPECT_GT(calls.load(), 0);
+    EXPECT_TRUE(feeding);
 }
