@@ -1,5 +1,7 @@
 #include "bridge_devices.h"
 
+#include "hardware/device_port.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -84,13 +86,16 @@ d2xx::Status BridgeDevices::GetFTDeviceSerialNo(uint32_t index)
     return st;
 }
 
-d2xx::Status BridgeDevices::GetFTDeviceDescription(uint32_t index)
+d2xx::Status BridgeDevices::GetFTDeviceDescription(uint32_t index) { return ListDescription(index, true); }
+
+d2xx::Status BridgeDevices::ListDescription(uint32_t index, bool report)
 {
     std::string text;
     const d2xx::Status st = library_.description(index, text);
     if (st == d2xx::status::ok)
         DeviceText = text.substr(0, 64);
-    ReportDeviceError("GetFTDeviceDescription", st);
+    if (report)
+        ReportDeviceError("GetFTDeviceDescription", st);
     return st;
 }
 
@@ -122,39 +127,27 @@ d2xx::Status BridgeDevices::GetDeviceInfoDetail(uint32_t index)
     return st;
 }
 
-d2xx::Status BridgeDevices::OpenDeviceA(uint32_t index)
+d2xx::Status BridgeDevices::OpenInto(uint32_t index, d2xx::Handle& handle, const char* operation)
 {
     d2xx::Handle h = 0;
     const d2xx::Status st = library_.open(index, h);
     if (st == d2xx::status::ok)
-        DeviceHandleA = h;
-    ReportDeviceError("FT_OpenA", st);
+        handle = h;
+    ReportDeviceError(operation, st);
     return st;
 }
 
-d2xx::Status BridgeDevices::OpenDeviceB(uint32_t index)
+d2xx::Status BridgeDevices::CloseHandle(d2xx::Handle handle, const char* operation)
 {
-    d2xx::Handle h = 0;
-    const d2xx::Status st = library_.open(index, h);
-    if (st == d2xx::status::ok)
-        DeviceHandleB = h;
-    ReportDeviceError("FT_OpenB", st);
+    const d2xx::Status st = library_.close(handle);
+    ReportDeviceError(operation, st);
     return st;
 }
 
-d2xx::Status BridgeDevices::CloseDeviceA()
-{
-    const d2xx::Status st = library_.close(DeviceHandleA);
-    ReportDeviceError("FT_CloseA", st);
-    return st;
-}
-
-d2xx::Status BridgeDevices::CloseDeviceB()
-{
-    const d2xx::Status st = library_.close(DeviceHandleB);
-    ReportDeviceError("FT_CloseB", st);
-    return st;
-}
+d2xx::Status BridgeDevices::OpenDeviceA(uint32_t index) { return OpenInto(index, DeviceHandleA, "FT_OpenA"); }
+d2xx::Status BridgeDevices::OpenDeviceB(uint32_t index) { return OpenInto(index, DeviceHandleB, "FT_OpenB"); }
+d2xx::Status BridgeDevices::CloseDeviceA() { return CloseHandle(DeviceHandleA, "FT_CloseA"); }
+d2xx::Status BridgeDevices::CloseDeviceB() { return CloseHandle(DeviceHandleB, "FT_CloseB"); }
 
 void BridgeDevices::CloseDeviceAIfOpen()
 {
@@ -170,13 +163,7 @@ void BridgeDevices::CloseDeviceBIfOpen()
     DeviceOpenB = false;
 }
 
-uint32_t BridgeDevices::ReadDeviceA(uint32_t n)
-{
-    uint32_t got = 0;
-    const d2xx::Status st = library_.read(DeviceHandleA, ReadBufferA.data(), std::min<uint32_t>(n, ReadBufferASize), got);
-    ReportDeviceError("FT_Read A", st);
-    return got;
-}
+uint32_t BridgeDevices::ReadDeviceA(uint32_t n) { return PortA(*this).Read(n); }
 
 uint32_t BridgeDevices::ReadDeviceB(uint32_t n)
 {
@@ -186,27 +173,11 @@ uint32_t BridgeDevices::ReadDeviceB(uint32_t n)
     return got;
 }
 
-uint32_t BridgeDevices::WriteDeviceA(const uint8_t* bytes, uint32_t n)
-{
-    uint32_t written = 0;
-    const d2xx::Status st = library_.write(DeviceHandleA, bytes, n, written);
-    ReportDeviceError("FT_Write A", st);
-    return written;
-}
+uint32_t BridgeDevices::WriteDeviceA(const uint8_t* bytes, uint32_t n) { return PortA(*this).Write(bytes, n); }
 
-d2xx::Status BridgeDevices::ResetDeviceA()
-{
-    const d2xx::Status st = library_.resetDevice(DeviceHandleA);
-    ReportDeviceError("FT_ResetDeviceA", st);
-    return st;
-}
+d2xx::Status BridgeDevices::ResetDeviceA() { return PortA(*this).Reset(); }
 
-d2xx::Status BridgeDevices::PurgeRxA()
-{
-    const d2xx::Status st = library_.purge(DeviceHandleA, d2xx::purgeRx);
-    ReportDeviceError("FT_Purge RX A", st);
-    return st;
-}
+d2xx::Status BridgeDevices::PurgeRxA() { return PortA(*this).PurgeRx(); }
 
 d2xx::Status BridgeDevices::PurgeRxB()
 {
@@ -215,12 +186,7 @@ d2xx::Status BridgeDevices::PurgeRxB()
     return st;
 }
 
-d2xx::Status BridgeDevices::PurgeTxA()
-{
-    const d2xx::Status st = library_.purge(DeviceHandleA, d2xx::purgeTx);
-    ReportDeviceError("FT_Purge TX A", st);
-    return st;
-}
+d2xx::Status BridgeDevices::PurgeTxA() { return PortA(*this).PurgeTx(); }
 
 d2xx::Status BridgeDevices::PurgeTxB()
 {
@@ -231,9 +197,7 @@ d2xx::Status BridgeDevices::PurgeTxB()
 
 d2xx::Status BridgeDevices::SetTimeoutsA(uint32_t readMs, uint32_t writeMs)
 {
-    const d2xx::Status st = library_.setTimeouts(DeviceHandleA, readMs, writeMs);
-    ReportDeviceError("FT_SetTimeouts A", st);
-    return st;
+    return PortA(*this).SetTimeouts(readMs, writeMs);
 }
 
 d2xx::Status BridgeDevices::SetTimeoutsB(uint32_t readMs, uint32_t writeMs)
@@ -243,15 +207,7 @@ d2xx::Status BridgeDevices::SetTimeoutsB(uint32_t readMs, uint32_t writeMs)
     return st;
 }
 
-d2xx::Status BridgeDevices::GetQueueStatusA()
-{
-    uint32_t bytes = 0;
-    const d2xx::Status st = library_.queueStatus(DeviceHandleA, bytes);
-    if (st == d2xx::status::ok)
-        QueueBytesA = bytes;
-    ReportDeviceError("FT_GetQueueStatus A", st);
-    return st;
-}
+d2xx::Status BridgeDevices::GetQueueStatusA() { return PortA(*this).GetQueueStatus(); }
 
 d2xx::Status BridgeDevices::GetQueueStatusB()
 {
@@ -311,25 +267,13 @@ d2xx::Status BridgeDevices::GetEepromUserAreaSize()
     return st;
 }
 
-d2xx::Status BridgeDevices::SetLatencyTimerA(uint8_t ms)
-{
-    const d2xx::Status st = library_.setLatencyTimer(DeviceHandleA, ms);
-    ReportDeviceError("FT_SetLatencyTimer A", st);
-    return st;
-}
+d2xx::Status BridgeDevices::SetLatencyTimerA(uint8_t ms) { return PortA(*this).SetLatencyTimer(ms); }
 
-d2xx::Status BridgeDevices::SetBitModeA(uint8_t mask, uint8_t mode)
-{
-    const d2xx::Status st = library_.setBitMode(DeviceHandleA, mask, mode);
-    ReportDeviceError("FT_SetBitMode A", st);
-    return st;
-}
+d2xx::Status BridgeDevices::SetBitModeA(uint8_t mask, uint8_t mode) { return PortA(*this).SetBitMode(mask, mode); }
 
 d2xx::Status BridgeDevices::SetUsbParametersA(uint32_t inSize, uint32_t outSize)
 {
-    const d2xx::Status st = library_.setUsbParameters(DeviceHandleA, inSize, outSize);
-    ReportDeviceError("FT_SetUSBParameters A", st);
-    return st;
+    return PortA(*this).SetUsbParameters(inSize, outSize);
 }
 
 } // namespace ondrel::hw

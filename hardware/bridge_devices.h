@@ -99,6 +99,13 @@ public:
     std::array<uint8_t, 152> EepromUserArea{};
     uint32_t EepromUserAreaCount = 0;
 
+protected:
+    // The driver calls every device shares, reported with the given operation text.
+    d2xx::Status OpenInto(uint32_t index, d2xx::Handle& handle, const char* operation);
+    d2xx::Status CloseHandle(d2xx::Handle handle, const char* operation);
+    // The description of device `index` into DeviceText; a failure is reported only when `report` is set.
+    d2xx::Status ListDescription(uint32_t index, bool report);
+
 private:
     d2xx::Library& library_;
     std::function<void(const std::string&)> showMessage_;

@@ -11,7 +11,7 @@ constexpr uint8_t cmdSetHigh = 0x82;
 constexpr uint8_t cmdReadHigh = 0x83;
 constexpr uint8_t ledBits = 0x60;
 constexpr uint8_t lnbBits = 0x90;
-constexpr uint8_t resetLow = MpsseEngine::HighIdle & ~0x01;
+constexpr uint8_t resetLine = 0x01;
 } // namespace
 
 std::optional<uint8_t> Gpio::ReadGpioLocked(uint8_t command)
@@ -45,7 +45,7 @@ std::optional<uint8_t> Gpio::ReadLowGpio()
 bool Gpio::SetHighGpioBits(uint8_t value, bool ledFlag, bool lnbFlag)
 {
     std::lock_guard lock(engine_.I2cLock);
-    const uint8_t outputs = MpsseEngine::HighDirections;
+    const uint8_t outputs = engine_.profile().highDirections;
     // Input lines as read (they do not matter to the chip); output lines from the shadow.
     const std::optional<uint8_t> pins = ReadGpioLocked(cmdReadHigh);
     uint8_t current = engine_.HighGpioImage;
@@ -54,11 +54,23 @@ bool Gpio::SetHighGpioBits(uint8_t value, bool ledFlag, bool lnbFlag)
     const uint8_t changed = (ledFlag ? ledBits : 0) | (lnbFlag ? lnbBits : 0);
     const uint8_t next = static_cast<uint8_t>((current & ~changed) | (value & changed));
     engine_.ClearMpsseQueue();
-    engine_.QueueMpsseBytes({cmdSetHigh, next, MpsseEngine::HighDirections});
+    engine_.QueueMpsseBytes({cmdSetHigh, next, outputs});
     const bool written = engine_.FlushMpsseQueue();
     if (written)
         engine_.HighGpioImage = next;
     // Lets the supply and the LEDs settle; the pause's precision does not matter.
+    (void)WaitMicroseconds(10'000);
+    return written;
+}
+
+bool Gpio::SetHighGpio(uint8_t value, uint8_t directions)
+{
+    std::lock_guard lock(engine_.I2cLock);
+    engine_.ClearMpsseQueue();
+    engine_.QueueMpsseBytes({cmdSetHigh, value, directions});
+    const bool written = engine_.FlushMpsseQueue();
+    if (written)
+        engine_.HighGpioImage = value;
     (void)WaitMicroseconds(10'000);
     return written;
 }
@@ -68,7 +80,7 @@ bool Gpio::SetLowGpioHighNibble(uint8_t value)
     std::lock_guard lock(engine_.I2cLock);
     const uint8_t next = static_cast<uint8_t>((engine_.LowGpioImage & 0x0F) | (value & 0xF0));
     engine_.ClearMpsseQueue();
-    engine_.QueueMpsseBytes({cmdSetLow, next, MpsseEngine::LowDirections});
+    engine_.QueueMpsseBytes({cmdSetLow, next, engine_.profile().lowDirections});
     engine_.LowGpioImage = next;
     const bool written = engine_.FlushMpsseQueue();
     (void)WaitMicroseconds(20'000);
@@ -78,15 +90,16 @@ bool Gpio::SetLowGpioHighNibble(uint8_t value)
 bool Gpio::PulseFrontEndReset()
 {
     std::lock_guard lock(engine_.I2cLock);
+    const MpsseProfile& p = engine_.profile();
     engine_.ClearMpsseQueue();
-    engine_.QueueMpsseBytes({cmdSetHigh, resetLow, MpsseEngine::HighDirections});
+    engine_.QueueMpsseBytes({cmdSetHigh, static_cast<uint8_t>(p.highIdle & ~resetLine), p.highDirections});
     const bool held = engine_.FlushMpsseQueue();
     (void)WaitMicroseconds(10'000);
     // Released whatever happened to the first write.
-    engine_.QueueMpsseBytes({cmdSetHigh, MpsseEngine::HighIdle, MpsseEngine::HighDirections});
+    engine_.QueueMpsseBytes({cmdSetHigh, p.highIdle, p.highDirections});
     const bool released = engine_.FlushMpsseQueue();
     if (released)
-        engine_.HighGpioImage = MpsseEngine::HighIdle;
+        engine_.HighGpioImage = p.highIdle;
     return held && released;
 }
 

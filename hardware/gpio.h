@@ -1,6 +1,7 @@
 #pragma once
-// The GPIO lines of device A: the board edition inputs, the LNB supplies of both inputs, the two
-// transport-stream LEDs (active low) and the front-end reset line (active low).
+// The GPIO lines of an MPSSE channel. On the receiver's device A (and the test bench's master channel):
+// the board edition inputs, the LNB supplies of both inputs, the two transport-stream LEDs (active low)
+// and the front-end reset line (active low). The levels at rest come from the engine's profile.
 //
 // The high byte is changed by read-modify-write under I2cLock. Its output lines are always taken from
 // the shadow of the last value written, never from what a read returned: a failed or garbled read must
@@ -31,10 +32,12 @@ public:
     // Changes bits of the high byte: with `ledFlag` bits 5 and 6 (the LEDs), with `lnbFlag` bits 4 and
     // 7 (the LNB supply) are taken from `value`.
     bool SetHighGpioBits(uint8_t value, bool ledFlag, bool lnbFlag);
+    // Writes the whole high byte with the given directions, then lets the lines settle 10 ms.
+    bool SetHighGpio(uint8_t value, uint8_t directions);
     // Sets the upper four bits of the low byte, keeping the I2C line state below them.
     bool SetLowGpioHighNibble(uint8_t value);
-    // Holds the front-end reset low for 10 ms; the whole high byte is rewritten, so afterwards the LNB
-    // supply is off (13 V) and both LEDs are off.
+    // Holds the front-end reset low for 10 ms; the whole high byte is rewritten to the profile's idle
+    // byte, so afterwards the LNB supply is off (13 V) and the LEDs as at set-up.
     bool PulseFrontEndReset();
     bool WriteTsLeds(bool firstOn, bool secondOn);
 

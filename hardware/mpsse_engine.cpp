@@ -26,7 +26,13 @@ constexpr int maxDrainRounds = 16;
 } // namespace
 
 MpsseEngine::MpsseEngine(BridgeDevices& devices, std::function<void(const std::string&)> showMessage)
-    : devices_(devices), showMessage_(std::move(showMessage))
+    : MpsseEngine(PortA(devices), ReceiverProfile, std::move(showMessage))
+{
+}
+
+MpsseEngine::MpsseEngine(DevicePort port, const MpsseProfile& profile,
+                         std::function<void(const std::string&)> showMessage)
+    : HighGpioImage(profile.highIdle), port_(port), profile_(profile), showMessage_(std::move(showMessage))
 {
 }
 
@@ -52,7 +58,7 @@ bool MpsseEngine::FlushMpsseQueue(uint32_t count)
     count = std::min(count, queueLength_);
     if (count == 0)
         return true;
-    const uint32_t written = devices_.WriteDeviceA(queue_.data(), count);
+    const uint32_t written = port_.Write(queue_.data(), count);
     // The flushed bytes leave the queue even when the write fell short: sending them again later would
     // put a broken command stream on the engine.
     std::memmove(queue_.data(), queue_.data() + count, queueLength_ - count);
@@ -78,16 +84,16 @@ bool MpsseEngine::ReadMpsseResponse(uint8_t* destination, uint32_t bitCount)
             (void)PurgeAnswers();
             return false;
         }
-        if (devices_.GetQueueStatusA() != d2xx::status::ok) {
-            // Device A has gone: there is nothing left to purge.
+        if (port_.GetQueueStatus() != d2xx::status::ok) {
+            // The device has gone: there is nothing left to purge.
             answerLost_ = true;
             return false;
         }
         uint32_t n = 0;
-        if (devices_.QueueBytesA > 0)
-            n = devices_.ReadDeviceA(devices_.QueueBytesA);
+        if (port_.QueueBytes() > 0)
+            n = port_.Read(port_.QueueBytes());
         const uint32_t take = std::min(n, ResponseCapacity - have);
-        std::memcpy(got.data() + have, devices_.ReadBufferA.data(), take);
+        std::memcpy(got.data() + have, port_.ReadBuffer(), take);
         have += n;
         if (n == 0)
             clock.sleepMicros(PollPauseMicros);
@@ -104,7 +110,7 @@ bool MpsseEngine::ReadMpsseResponse(uint8_t* destination, uint32_t bitCount)
 
 bool MpsseEngine::QueueClockBitsOut(uint32_t bitCount, const uint8_t* data)
 {
-    if (!devices_.DeviceOpenA)
+    if (!port_.IsOpen())
         return false;
     const uint32_t bytes = bitCount / 8;
     const uint32_t rest = bitCount % 8;
@@ -122,7 +128,7 @@ bool MpsseEngine::QueueClockBitsOut(uint32_t bitCount, const uint8_t* data)
 
 bool MpsseEngine::QueueClockBitsIn(uint32_t bitCount)
 {
-    if (!devices_.DeviceOpenA)
+    if (!port_.IsOpen())
         return false;
     const uint32_t bytes = bitCount / 8;
     const uint32_t rest = bitCount % 8;
@@ -138,15 +144,15 @@ bool MpsseEngine::QueueClockBitsIn(uint32_t bitCount)
 bool MpsseEngine::DrainAnswers()
 {
     for (int round = 0; round < maxDrainRounds; ++round) {
-        if (devices_.GetQueueStatusA() != d2xx::status::ok)
+        if (port_.GetQueueStatus() != d2xx::status::ok)
             return false;
-        if (devices_.QueueBytesA == 0 || devices_.ReadDeviceA(devices_.QueueBytesA) == 0)
+        if (port_.QueueBytes() == 0 || port_.Read(port_.QueueBytes()) == 0)
             return true;
     }
     return true;
 }
 
-bool MpsseEngine::PurgeAnswers() { return devices_.PurgeRxA() == d2xx::status::ok; }
+bool MpsseEngine::PurgeAnswers() { return port_.PurgeRx() == d2xx::status::ok; }
 
 bool MpsseEngine::SyncMpsse()
 {
@@ -163,13 +169,13 @@ bool MpsseEngine::SyncMpsse()
         QueueMpsseByte(syncFirst);
         if (!FlushMpsseQueue())
             return false;
-        if (devices_.GetQueueStatusA() != d2xx::status::ok)
+        if (port_.GetQueueStatus() != d2xx::status::ok)
             return false;
-        if (devices_.QueueBytesA > 0)
+        if (port_.QueueBytes() > 0)
             break;
         clock.sleepMicros(PollPauseMicros);
     }
-    devices_.ReadDeviceA(devices_.QueueBytesA);
+    port_.Read(port_.QueueBytes());
 
     // A second invalid command: its echo 0xFA 0xAB must come back. Echoes of the first command still on
     // their way arrive before it and are dropped with it.
@@ -182,11 +188,11 @@ bool MpsseEngine::SyncMpsse()
     for (int polls = 0;; ++polls) {
         if (polls >= SyncMaxTries || clock.nowMicros() > deadline)
             return false;
-        if (devices_.GetQueueStatusA() != d2xx::status::ok)
+        if (port_.GetQueueStatus() != d2xx::status::ok)
             return false;
-        const uint32_t n = devices_.QueueBytesA > 0 ? devices_.ReadDeviceA(devices_.QueueBytesA) : 0;
+        const uint32_t n = port_.QueueBytes() > 0 ? port_.Read(port_.QueueBytes()) : 0;
         for (uint32_t i = 0; i < n; ++i) {
-            const uint8_t b = devices_.ReadBufferA[i];
+            const uint8_t b = port_.ReadBuffer()[i];
             if (afterEcho && b == syncSecond)
                 return PurgeAnswers();
             afterEcho = b == badCommandEcho;
@@ -201,24 +207,24 @@ bool MpsseEngine::InitMpsseI2c()
     std::lock_guard lock(I2cLock);
     // The statuses of the set-up calls are not looked at: a device that does not follow them fails the
     // synchronisation test below.
-    (void)devices_.ResetDeviceA();
-    (void)devices_.PurgeTxA();
-    (void)devices_.PurgeRxA();
-    (void)devices_.SetTimeoutsA(0, 1000);
-    (void)devices_.SetUsbParametersA(64, 64);
-    if (devices_.SetLatencyTimerA(1) != d2xx::status::ok && showMessage_)
-        showMessage_("set latency failed");
-    (void)devices_.SetBitModeA(0x00, d2xx::bitModeReset);
-    (void)devices_.SetBitModeA(0x00, d2xx::bitModeMpsse);
+    (void)port_.Reset();
+    (void)port_.PurgeTx();
+    (void)port_.PurgeRx();
+    (void)port_.SetTimeouts(0, 1000);
+    (void)port_.SetUsbParameters(64, 64);
+    if (port_.SetLatencyTimer(1) != d2xx::status::ok)
+        ShowMessage("set latency failed");
+    (void)port_.SetBitMode(0x00, d2xx::bitModeReset);
+    (void)port_.SetBitMode(0x00, d2xx::bitModeMpsse);
     if (!SyncMpsse())
         return false;
 
     ClearMpsseQueue();
-    LowGpioImage = 0x03;
-    HighGpioImage = HighIdle;
+    LowGpioImage = profile_.lowImageAtSetUp;
+    HighGpioImage = profile_.highIdle;
     QueueMpsseBytes({cmdDivideBy5Off, cmdAdaptiveOff, cmdThreePhaseOff});
-    QueueMpsseBytes({cmdSetLow, LowGpioImage, LowDirections});
-    QueueMpsseBytes({cmdSetHigh, HighGpioImage, HighDirections});
+    QueueMpsseBytes({cmdSetLow, LowGpioImage, profile_.lowDirectionsAtSetUp});
+    QueueMpsseBytes({cmdSetHigh, HighGpioImage, profile_.highDirections});
     QueueMpsseBytes({cmdDivisor, static_cast<uint8_t>(I2cClockDivisor & 0xFF), static_cast<uint8_t>(I2cClockDivisor >> 8)});
     QueueMpsseByte(cmdLoopbackOff);
     return FlushMpsseQueue();

@@ -1,9 +1,13 @@
 #pragma once
-// The MPSSE command engine of bridge device A as the program drives it: command bytes are gathered in a
-// queue and sent with one write; the engine's answers are read back by a bounded reader. It also holds
-// what every I2C and GPIO routine shares: the queue, the image of the low GPIO byte, the shadow of the
-// high byte, the last answer, the clock divisor and the program's one lock, I2cLock.
+// The MPSSE command engine of one bridge device as the program drives it: command bytes are gathered in
+// a queue and sent with one write; the engine's answers are read back by a bounded reader. It also holds
+// what every I2C and GPIO routine of that channel shares: the queue, the image of the low GPIO byte, the
+// shadow of the high byte, the last answer, the clock divisor and the channel's lock, I2cLock. The
+// receiver has one engine, on device A; the test bench a second one, on device C, whose lock is the
+// bench's I2cLockAux. How the channel is driven comes from its profile.
 #include "hardware/bridge_devices.h"
+#include "hardware/device_port.h"
+#include "hardware/mpsse_profile.h"
 
 #include <array>
 #include <cstdint>
@@ -19,14 +23,14 @@ public:
     static constexpr uint32_t QueueCapacity = 1024;
     static constexpr uint32_t ResponseCapacity = 64;
 
-    // Low GPIO byte directions: I2C lines and the second LNB supply driven; SDA released for reading;
-    // both I2C lines released after a STOP. The high byte always drives reset, LNB and LEDs.
-    static constexpr uint8_t LowDirections = 0x33;
-    static constexpr uint8_t LowDirectionsSdaIn = 0x31;
-    static constexpr uint8_t LowDirectionsReleased = 0x30;
-    static constexpr uint8_t HighDirections = 0xF1;
-    // High byte at rest: reset line high, LNB supply off at 13 V, both stream LEDs off.
-    static constexpr uint8_t HighIdle = 0x6F;
+    // The receiver's GPIO directions and high byte at rest (ReceiverProfile): I2C lines and the second
+    // LNB supply driven; SDA released for reading; both I2C lines released after a STOP. The high byte
+    // drives reset, LNB and LEDs, at rest reset high, LNB supply off at 13 V, both stream LEDs off.
+    static constexpr uint8_t LowDirections = ReceiverProfile.lowDirections;
+    static constexpr uint8_t LowDirectionsSdaIn = ReceiverProfile.lowDirectionsSdaIn;
+    static constexpr uint8_t LowDirectionsReleased = ReceiverProfile.lowDirectionsReleased;
+    static constexpr uint8_t HighDirections = ReceiverProfile.highDirections;
+    static constexpr uint8_t HighIdle = ReceiverProfile.highIdle;
 
     // The answer reader gives up when nothing came for this long or after this many polls; between
     // polls that find nothing it pauses briefly (on the program clock).
@@ -37,10 +41,19 @@ public:
     static constexpr int64_t SyncTimeoutMicros = 100'000;
     static constexpr int SyncMaxTries = 2'000;
 
-    // `showMessage` puts up a message box (used once: when the latency timer cannot be set).
+    // `showMessage` puts up a message box (when the latency timer cannot be set, and the byte write's
+    // boxes of the profiles that have them). The first form is the receiver's engine on device A.
     MpsseEngine(BridgeDevices& devices, std::function<void(const std::string&)> showMessage);
+    MpsseEngine(DevicePort port, const MpsseProfile& profile, std::function<void(const std::string&)> showMessage);
 
-    BridgeDevices& devices() { return devices_; }
+    BridgeDevices& devices() { return port_.devices(); }
+    const DevicePort& port() const { return port_; }
+    const MpsseProfile& profile() const { return profile_; }
+    void ShowMessage(const std::string& text)
+    {
+        if (showMessage_)
+            showMessage_(text);
+    }
 
     // Queue and answers. Callers hold I2cLock.
     void ClearMpsseQueue() { queueLength_ = 0; }
@@ -73,7 +86,7 @@ public:
     void clearAnswerDiscarded() { answerDiscarded_ = false; }
 
     // The commands that clock `bitCount` bits of `data` out (MSB first), or in. False, with nothing
-    // queued, while device A is not open.
+    // queued, while the device is not open.
     bool QueueClockBitsOut(uint32_t bitCount, const uint8_t* data);
     bool QueueClockBitsIn(uint32_t bitCount);
 
@@ -82,22 +95,23 @@ public:
     // purged after it, so the next transfer starts from an empty queue. Callers hold I2cLock.
     bool SyncMpsse();
 
-    // Resets device A and sets it up as I2C master at I2cClockDivisor. Takes I2cLock.
+    // Resets the device and sets it up as I2C master at I2cClockDivisor. Takes I2cLock.
     bool InitMpsseI2c();
 
     std::mutex I2cLock;
     uint16_t I2cClockDivisor = 0;
-    uint8_t LowGpioImage = 0;           // value last given to the low GPIO byte
-    uint8_t HighGpioImage = HighIdle;   // value last written to the high GPIO byte
+    uint8_t LowGpioImage = 0;  // value last given to the low GPIO byte
+    uint8_t HighGpioImage = 0; // value last written to the high GPIO byte (the profile's idle at start)
     std::array<uint8_t, ResponseCapacity> MpsseResponse{};
 
 private:
-    // Reads and drops whatever waits in device A's receive queue; false when its status fails.
+    // Reads and drops whatever waits in the device's receive queue; false when its status fails.
     bool DrainAnswers();
-    // Empties device A's receive queue; false when the purge fails.
+    // Empties the device's receive queue; false when the purge fails.
     bool PurgeAnswers();
 
-    BridgeDevices& devices_;
+    DevicePort port_;
+    MpsseProfile profile_;
     std::function<void(const std::string&)> showMessage_;
     std::array<uint8_t, QueueCapacity> queue_{};
     uint32_t queueLength_ = 0;

@@ -9,6 +9,7 @@ constexpr uint8_t cmdSetLow = 0x80;
 constexpr uint8_t cmdSendImmediate = 0x87;
 constexpr uint8_t sclHigh = 0x01;
 constexpr uint8_t sdaHigh = 0x02;
+constexpr uint8_t lowBit4 = 0x10;
 
 // Retry counts of the transfers.
 constexpr int demodReadTransactions = 26;
@@ -38,18 +39,21 @@ bool MpsseI2c::Retry(int tries, Step&& step)
 bool MpsseI2c::I2cStart()
 {
     MpsseEngine& e = engine_;
+    const MpsseProfile& p = e.profile();
     e.ClearMpsseQueue();
-    if (!e.devices().DeviceOpenA)
+    if (!e.port().IsOpen())
         return false;
     // Each line state is sent several times so that it holds long enough on the bus.
+    const StartHolds holds = StartHoldCounts(p, e.I2cClockDivisor);
     e.LowGpioImage |= sclHigh | sdaHigh;
-    for (int i = 0; i < 4; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    for (int i = 0; i < holds.bothHigh; ++i)
+        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
     e.LowGpioImage &= ~sdaHigh;
-    for (int i = 0; i < 4; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    for (int i = 0; i < holds.sdaLow; ++i)
+        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
     e.LowGpioImage &= ~(sclHigh | sdaHigh);
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    for (int i = 0; i < holds.bothLow; ++i)
+        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
     WaitMicroseconds(5);
     return true;
 }
@@ -57,16 +61,17 @@ bool MpsseI2c::I2cStart()
 bool MpsseI2c::I2cStop()
 {
     MpsseEngine& e = engine_;
+    const MpsseProfile& p = e.profile();
     e.ClearMpsseQueue();
-    if (!e.devices().DeviceOpenA)
+    if (!e.port().IsOpen())
         return false;
     e.LowGpioImage = static_cast<uint8_t>((e.LowGpioImage | sclHigh) & ~sdaHigh);
     for (int i = 0; i < 4; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
     e.LowGpioImage |= sdaHigh;
     for (int i = 0; i < 4; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirectionsReleased});
+        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsReleased});
     WaitMicroseconds(5);
     return true;
 }
@@ -74,10 +79,23 @@ bool MpsseI2c::I2cStop()
 bool MpsseI2c::I2cWriteByteAck(uint8_t byte)
 {
     MpsseEngine& e = engine_;
-    if (!e.QueueClockBitsOut(8, &byte))
+    const MpsseProfile& p = e.profile();
+    // Both queuing steps fail only while the device is closed. A profile with boxes shows one for each
+    // and still tries the other; nothing is then sent to the closed device.
+    const bool bitsOut = e.QueueClockBitsOut(8, &byte);
+    if (!bitsOut) {
+        if (!p.bitsOutFailedBox)
+            return false;
+        e.ShowMessage(p.bitsOutFailedBox);
+    }
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
+    const bool bitIn = e.QueueClockBitsIn(1);
+    if (!bitIn && p.bitsInFailedBox)
+        e.ShowMessage(p.bitsInFailedBox);
+    if (!bitsOut || (!bitIn && p.bitsInFailedBox)) {
+        e.ClearMpsseQueue();
         return false;
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirectionsSdaIn});
-    e.QueueClockBitsIn(1);
+    }
     e.QueueMpsseByte(cmdSendImmediate);
     if (!e.FlushMpsseQueue())
         return false;
@@ -85,21 +103,22 @@ bool MpsseI2c::I2cWriteByteAck(uint8_t byte)
     const bool answered = e.ReadMpsseResponse(e.MpsseResponse.data(), 1);
     WaitMicroseconds(10);
     // SDA driven again, sent with the next flush.
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaOut});
     return answered && (e.MpsseResponse[0] & 0x01) == 0;
 }
 
 bool MpsseI2c::I2cReadByte(uint8_t& byte)
 {
     MpsseEngine& e = engine_;
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirectionsSdaIn});
+    const MpsseProfile& p = e.profile();
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
     if (!e.QueueClockBitsIn(8))
         return false;
     e.QueueMpsseByte(cmdSendImmediate);
     if (!e.FlushMpsseQueue())
         return false;
     const bool answered = e.ReadMpsseResponse(e.MpsseResponse.data(), 8);
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, MpsseEngine::LowDirections});
+    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaOut});
     if (!answered)
         return false;
     byte = e.MpsseResponse[0];
@@ -192,8 +211,17 @@ bool MpsseI2c::RepeaterTransfer(const Repeater& repeater, Transaction&& transact
     return done;
 }
 
+void MpsseI2c::ClearLowBit4()
+{
+    if (!engine_.profile().clearLowBit4BeforeTransfers)
+        return;
+    std::lock_guard lock(engine_.I2cLock);
+    engine_.LowGpioImage &= static_cast<uint8_t>(~lowBit4);
+}
+
 bool MpsseI2c::WriteTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t value)
 {
+    ClearLowBit4();
     const Repeater repeater{demod, I2cRepeaterValue | 0x80, demod, I2cRepeaterValue, 1000};
     return RepeaterTransfer(repeater, [&] {
         bool ok = Retry(repeaterTries, [&] { return StartWithAddress(device); });
@@ -221,6 +249,7 @@ bool MpsseI2c::RepeaterReadTransaction(uint8_t device, uint8_t reg, uint8_t& val
 
 bool MpsseI2c::ReadTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t& value)
 {
+    ClearLowBit4();
     const Repeater repeater{demod, I2cRepeaterValue | 0x80, demod, I2cRepeaterValue, 100};
     return RepeaterTransfer(repeater, [&] { return RepeaterReadTransaction(device, reg, value); });
 }
@@ -232,12 +261,14 @@ bool MpsseI2c::ReadTunerRegisterAtD2(uint8_t device, uint8_t reg, uint8_t& value
 
 bool MpsseI2c::ReadTunerRegisterOpenAtD0(uint8_t demod, uint8_t device, uint8_t reg, uint8_t& value)
 {
-    const Repeater repeater{0xD0, 0xC8, demod, 0x48, 100};
+    ClearLowBit4();
+    const Repeater repeater{0xD0, engine_.profile().openAtD0RepeaterValue, demod, 0x48, 100};
     return RepeaterTransfer(repeater, [&] { return RepeaterReadTransaction(device, reg, value); });
 }
 
 bool MpsseI2c::ReadStb6100Block(uint8_t device, std::array<uint8_t, 12>& block)
 {
+    ClearLowBit4();
     const Repeater repeater{0xD4, 0xC8, 0xD4, 0x48, 100};
     return RepeaterTransfer(repeater, [&] {
         std::array<uint8_t, 12> bytes{};
@@ -257,6 +288,7 @@ bool MpsseI2c::ReadStb6100Block(uint8_t device, std::array<uint8_t, 12>& block)
 
 bool MpsseI2c::I2cWriteSingleByte(uint8_t device, uint8_t byte)
 {
+    ClearLowBit4();
     std::lock_guard lock(engine_.I2cLock);
     engine_.clearAnswerLost();
     for (int t = 0; t < displayTransactions && !engine_.answerLost(); ++t) {
@@ -282,6 +314,7 @@ bool MpsseI2c::I2cWriteSingleByte(uint8_t device, uint8_t byte)
 
 bool MpsseI2c::I2cWriteRegister8(uint8_t device, uint8_t control, uint8_t value)
 {
+    ClearLowBit4();
     std::lock_guard lock(engine_.I2cLock);
     engine_.clearAnswerLost();
     for (int t = 0; t < displayTransactions && !engine_.answerLost(); ++t) {

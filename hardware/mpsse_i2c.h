@@ -1,5 +1,6 @@
 #pragma once
-// The bit-banged I2C master on the MPSSE engine of device A: START and STOP, byte write with its
+// The bit-banged I2C master on an MPSSE engine (the receiver's device A, or a channel of the test
+// bench, each with its profile): START and STOP, byte write with its
 // acknowledge and byte read, and the complete transfers the drivers use: demodulator registers
 // (16-bit register addresses), registers of the tuners and the LNA behind the demodulator's I2C
 // repeater, the STB6100 block read and the display writes. Addresses are 8-bit write addresses.
@@ -23,7 +24,7 @@ public:
     MpsseEngine& engine() { return engine_; }
 
     // Bus conditions and bytes. They are queued, not sent, except where a byte needs its answer. Callers
-    // hold I2cLock. START and STOP are false (nothing queued) while device A is not open.
+    // hold I2cLock. START and STOP are false (nothing queued) while the device is not open.
     bool I2cStart();
     bool I2cStop();
     // Clocks the byte out; true when the device acknowledged it.
@@ -40,7 +41,7 @@ public:
     bool ReadTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t& value);
     // Behind the repeater of the demodulator at 0xD2 (0xB8 / 0x38).
     bool ReadTunerRegisterAtD2(uint8_t device, uint8_t reg, uint8_t& value);
-    // Repeater opened at 0xD0 with 0xC8 and closed at `demod` with 0x48.
+    // Repeater opened at 0xD0 with 0xC8 (the test bench: 0xB8) and closed at `demod` with 0x48.
     bool ReadTunerRegisterOpenAtD0(uint8_t demod, uint8_t device, uint8_t reg, uint8_t& value);
     // The STB6100's 12 registers in one read behind the demodulator at 0xD4 (0xC8 / 0x48); `block`
     // is written only when the whole read succeeded.
@@ -48,6 +49,8 @@ public:
     // Display writes (no repeater): the address and one byte; the address, a control byte and a value.
     bool I2cWriteSingleByte(uint8_t device, uint8_t byte);
     bool I2cWriteRegister8(uint8_t device, uint8_t control, uint8_t value);
+    // On the test bench's profiles the repeater and display transfers above first clear bit 4 of the
+    // low GPIO image (the plain demodulator register transfers do not).
 
 private:
     struct Repeater {
@@ -68,6 +71,7 @@ private:
     bool Retry(int tries, Step&& step);
     bool StartWithAddress(uint8_t address);
     bool StopAndFlush();
+    void ClearLowBit4();
 
     MpsseEngine& engine_;
 };

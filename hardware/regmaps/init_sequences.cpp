@@ -10,14 +10,27 @@ std::span<const RegisterWrite> Stv0903InitSequence() { return generated::kStv090
 std::span<const RegisterWrite> Stv0913InitSequence() { return generated::kStv0913Init; }
 std::span<const RegisterWrite> Stv0910InitSequence() { return generated::kStv0910Init; }
 
+std::span<const RegisterOverride> Stv0903BenchOverrides() { return generated::kStv0903BenchOverrides; }
+std::span<const RegisterOverride> Stv0913BenchOverrides() { return generated::kStv0913BenchOverrides; }
+std::span<const RegisterOverride> Stv0910BenchOverrides() { return generated::kStv0910BenchOverrides; }
+
 bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodRegisterWriter& write,
-                           uint8_t address)
+                           uint8_t address, std::span<const RegisterOverride> overrides)
 {
     if (!write)
         return false;
-    for (const RegisterWrite& w : sequence)
-        if (!write(address, w.address, w.value))
+    for (const RegisterWrite& w : sequence) {
+        // The override lists are a handful of entries: a scan per write costs nothing next to the I2C.
+        uint8_t value = w.value;
+        bool written = true;
+        for (const RegisterOverride& o : overrides)
+            if (o.address == w.address) {
+                value = o.value;
+                written = o.written;
+            }
+        if (written && !write(address, w.address, value))
             return false;
+    }
     return true;
 }
 

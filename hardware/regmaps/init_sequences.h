@@ -24,8 +24,14 @@ std::span<const RegisterWrite> Stv0903InitSequence();
 std::span<const RegisterWrite> Stv0913InitSequence();
 std::span<const RegisterWrite> Stv0910InitSequence();
 
-// Writes `sequence` in order while every write succeeds.
+// The hardware test bench's variants of the three sequences (data/<chip>.bench.overrides).
+std::span<const RegisterOverride> Stv0903BenchOverrides();
+std::span<const RegisterOverride> Stv0913BenchOverrides();
+std::span<const RegisterOverride> Stv0910BenchOverrides();
+
+// Writes `sequence` in order while every write succeeds. A register named in `overrides` is written with
+// the override's value in its place in the sequence, or left out.
 bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodRegisterWriter& write,
-                           uint8_t address);
+                           uint8_t address, std::span<const RegisterOverride> overrides = {});
 
 } // namespace ondrel::hw

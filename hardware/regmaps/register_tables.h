@@ -17,4 +17,11 @@ struct RegisterWrite {
     uint8_t value;
 };
 
+// How a variant of an initial sequence changes one of its writes: another value, or no write at all.
+struct RegisterOverride {
+    uint16_t address;
+    uint8_t value; // the value written instead; not looked at when `written` is false
+    bool written;
+};
+
 } // namespace ondrel::hw

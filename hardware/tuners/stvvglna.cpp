@@ -36,8 +36,9 @@ bool ReadStvvglnaGain(const TunerBus& bus, uint8_t address, double& db)
 
 bool WriteStvvglnaRegisters(const TunerBus& bus, uint8_t address, const std::array<uint8_t, 4>& registers)
 {
+    const uint32_t pauseMs = bus.i2c.engine().profile().lnaWritePauseMs;
     for (uint8_t reg = 0; reg < registers.size(); ++reg)
-        if (!WriteTuner(bus, address, reg, registers[reg]) || !WaitMs(1))
+        if (!WriteTuner(bus, address, reg, registers[reg]) || !WaitMs(pauseMs))
             return false;
     return WaitMs(10);
 }

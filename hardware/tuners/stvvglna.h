@@ -15,7 +15,7 @@ bool ReadStvvglnaRegisters(const TunerBus& bus, uint8_t address, std::array<uint
 // The amplifier's gain in dB from StvvglnaGainTable. False (and `db` unchanged) when any read, the write
 // or the wait failed.
 bool ReadStvvglnaGain(const TunerBus& bus, uint8_t address, double& db);
-// Writes registers 0 to 3, 1 ms apart, then waits 10 ms.
+// Writes registers 0 to 3, 1 ms apart (5 ms on the test bench's channel), then waits 10 ms.
 bool WriteStvvglnaRegisters(const TunerBus& bus, uint8_t address, const std::array<uint8_t, 4>& registers);
 
 } // namespace ondrel::hw

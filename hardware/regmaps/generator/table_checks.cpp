@@ -273,4 +273,44 @@ std::vector<ResolvedWrite> CheckInitSequence(const RegisterMapSource& map, const
     return resolved;
 }
 
+std::vector<ResolvedOverride> CheckOverrides(const RegisterMapSource& map, const std::vector<ResolvedWrite>& writes,
+                                             const OverrideSource& overrides, std::vector<Diagnostic>& errors)
+{
+    const Reporter report{overrides.file, errors};
+    if (overrides.chip.empty())
+        report(1, "no 'chip' line");
+    else if (overrides.chip != map.chip)
+        report(overrides.chipLine, "the overrides are for " + overrides.chip + " but the map " + map.file + " is for " +
+                                       map.chip);
+    if (overrides.entries.empty())
+        report(1, "no overrides");
+
+    std::unordered_map<std::string, const ResolvedWrite*> written;
+    for (const ResolvedWrite& w : writes)
+        written.emplace(w.name, &w);
+    std::unordered_map<std::string, int> seen; // name -> line
+    std::vector<ResolvedOverride> resolved;
+    for (const OverrideLine& o : overrides.entries) {
+        if (const auto [it, fresh] = seen.emplace(o.name, o.line); !fresh) {
+            report(o.line, o.name + " is overridden twice (first at line " + std::to_string(it->second) + ")");
+            continue;
+        }
+        const auto it = written.find(o.name);
+        if (it == written.end()) {
+            report(o.line, o.name + " is not written by the " + map.chip + " sequence");
+            continue;
+        }
+        const ResolvedWrite& base = *it->second;
+        if (o.value && *o.value == base.value) {
+            report(o.line, o.name + " is overridden with the value the sequence writes (" + Byte(base.value) + ")");
+            continue;
+        }
+        ResolvedOverride r{o.name, base.address, std::nullopt};
+        if (o.value)
+            r.value = static_cast<uint8_t>(*o.value);
+        resolved.push_back(std::move(r));
+    }
+    return resolved;
+}
+
 } // namespace ondrel::regmapgen

@@ -3,6 +3,7 @@
 #include "hardware/regmaps/generator/table_source.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ondrel::regmapgen {
@@ -26,5 +27,17 @@ struct ResolvedWrite {
 // addresses (complete only when no error was added).
 std::vector<ResolvedWrite> CheckInitSequence(const RegisterMapSource& map, const InitSequenceSource& sequence,
                                              std::vector<Diagnostic>& errors);
+
+struct ResolvedOverride {
+    std::string name;
+    uint16_t address = 0;
+    std::optional<uint8_t> value; // nothing: not written
+};
+
+// Each overridden register written by the sequence (`writes`, as CheckInitSequence resolved them), named
+// once, and given a value other than the sequence's. Returns the overrides in file order with their
+// addresses.
+std::vector<ResolvedOverride> CheckOverrides(const RegisterMapSource& map, const std::vector<ResolvedWrite>& writes,
+                                             const OverrideSource& overrides, std::vector<Diagnostic>& errors);
 
 } // namespace ondrel::regmapgen

@@ -277,4 +277,37 @@ InitSequenceSource ParseInitSequence(std::string_view text, const std::string& f
     return seq;
 }
 
+OverrideSource ParseOverrides(std::string_view text, const std::string& file, std::vector<Diagnostic>& errors)
+{
+    const Reporter report{file, errors};
+    OverrideSource overrides;
+    overrides.file = file;
+    for (const Line& line : SplitLines(text, false)) {
+        const std::string& head = line.words[0];
+        if (head == "chip") {
+            if (ExpectWordCount(line, 2, 2, "chip NAME", report)) {
+                overrides.chip = line.words[1];
+                overrides.chipLine = line.number;
+            }
+        } else if (IsRegisterName(head)) {
+            if (line.words.size() != 2) {
+                report(line.number, "an override is 'NAME VALUE' or 'NAME skip'");
+                continue;
+            }
+            OverrideLine entry{head, std::nullopt, line.number};
+            if (line.words[1] != "skip") {
+                entry.value = ParseNumber(line.words[1]);
+                if (!entry.value || *entry.value > 0xFF) {
+                    report(line.number, "'" + line.words[1] + "' is not a byte value (or skip) for " + head);
+                    continue;
+                }
+            }
+            overrides.entries.push_back(std::move(entry));
+        } else {
+            report(line.number, "unknown line '" + head + "' (expected chip or an override)");
+        }
+    }
+    return overrides;
+}
+
 } // namespace ondrel::regmapgen

@@ -18,6 +18,12 @@
 //     moved X after Y                (X leaves map order and is written right after Y)
 //     same B:P2_ F:P1_               (the two blocks write the same registers, prefixes aside)
 //     DACR1 0x00                     (a write: register name and value)
+//
+// An overrides file lists how a variant of a sequence differs from it (the variant is named on the
+// generator's command line):
+//     chip STV0910
+//     OUTCFG 0xFF                    (the register is written with this value instead)
+//     P1_ACLCS2 skip                 (the register is not written)
 // `#` starts a comment; blank lines are ignored.
 #include <cstdint>
 #include <optional>
@@ -108,10 +114,24 @@ struct InitSequenceSource {
     std::vector<SequenceWrite> writes;
 };
 
+struct OverrideLine {
+    std::string name;
+    std::optional<uint32_t> value; // nothing: the register is not written
+    int line = 0;
+};
+
+struct OverrideSource {
+    std::string file;
+    std::string chip;
+    int chipLine = 0;
+    std::vector<OverrideLine> entries;
+};
+
 // Syntax errors go to `errors`; what could be read is returned either way.
 RegisterMapSource ParseRegisterMap(std::string_view text, const std::string& file,
                                    std::vector<Diagnostic>& errors);
 InitSequenceSource ParseInitSequence(std::string_view text, const std::string& file,
                                      std::vector<Diagnostic>& errors);
+OverrideSource ParseOverrides(std::string_view text, const std::string& file, std::vector<Diagnostic>& errors);
 
 } // namespace ondrel::regmapgen
