@@ -18,22 +18,6 @@ bool IsChannelBDescription(const std::string& d, bool channelBOpen)
            (d == "Rendax-Express B" && !channelBOpen);
 }
 
-bool SameBridgeChip(const std::string& serial, const std::string& otherSerial)
-{
-    if (serial.empty() || otherSerial.empty())
-        return false;
-    return serial.substr(0, serial.size() - 1) == otherSerial.substr(0, otherSerial.size() - 1);
-}
-
-std::string FormatVersion(uint32_t v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%x.%x.%x", (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    return text;
-}
-
-bool DriverTooOld(uint32_t v) { return ((v >> 16) & 0xFF) < 2 && ((v >> 8) & 0xFF) < 12; }
-
 bool EditionNeedsLowGpio(uint8_t high, const std::string& description)
 {
     return !(high & 0x04) && description.starts_with("Rendax_Pro");

@@ -6,6 +6,7 @@
 #include "startup_io.h"
 
 #include "hardware/bridge_devices.h"
+#include "hardware/device_list_rules.h"
 #include "hardware/i2c_master.h"
 
 #include <cstdint>
@@ -29,14 +30,10 @@ struct BringUpOutcome {
 bool IsChannelADescription(const std::string& description, bool channelAOpen);
 bool IsChannelBDescription(const std::string& description, bool channelBOpen);
 
-// The two channels of one bridge chip have serial numbers equal but for their last character.
-bool SameBridgeChip(const std::string& serial, const std::string& otherSerial);
-
-// "%x.%x.%x" of the version's bits 16-23, 8-15 and 0-7.
-std::string FormatVersion(uint32_t version);
-
-// True when the driver version is older than 2.12 (a version that could not be read counts as 0.0.0).
-bool DriverTooOld(uint32_t version);
+// The pairing of two channels of one chip, the version text and the driver's age (hardware/).
+using hw::DriverTooOld;
+using hw::FormatVersion;
+using hw::SameBridgeChip;
 
 // The I2C clock divisor of the receiver: 60 MHz / ((1 + 149) x 2) = 200 kHz.
 inline constexpr uint16_t MainI2cClockDivisor = 149;

@@ -2,6 +2,7 @@
 // Two-picture controls of the receiver window, whose state is their Tag (0 off, 1 on): a switch (the
 // orange button pressed in or out, on the window's colour or on a cyan ground) and a lamp.
 #include "stream/reader/stream_outputs.h"
+#include "widgets/image_led.h"
 
 #include <QColor>
 #include <QWidget>
@@ -34,22 +35,12 @@ private:
     QColor ground_;
 };
 
-// A two-picture lamp: lit (Tag 1) or not (Tag 0); green and red unless other colours are given.
-class ImageLed final : public QWidget, public stream::TagControl {
-    Q_OBJECT
+// A two-picture lamp (widgets::ImageLed) that the stream area can drive.
+class ImageLed final : public widgets::ImageLed, public stream::TagControl {
 public:
-    ImageLed(QWidget* parent, const char* name, QColor lit = QColor(0, 220, 0), QColor unlit = QColor(220, 0, 0));
-    int Tag() const override { return tag_; }
-    void SetTag(int tag) override;
-    QSize sizeHint() const override { return {14, 14}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int tag_ = 0;
-    QColor lit_;
-    QColor unlit_;
+    using widgets::ImageLed::ImageLed;
+    int Tag() const override { return widgets::ImageLed::Tag(); }
+    void SetTag(int tag) override { widgets::ImageLed::SetTag(tag); }
 };
 
 } // namespace ondrel::app

@@ -1,9 +1,9 @@
 // ondrel: the receiver program.
-#include "bridge_library.h"
 #include "main_window.h"
 
 #include "hardware/bridge_devices.h"
 #include "hardware/d2xx/library.h"
+#include "sim/library_from_environment.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     std::vector<std::string> parameters(argv + 1, argv + argc);
 
-    std::unique_ptr<ondrel::d2xx::Library> library = ondrel::app::createLibraryFromEnvironment();
+    std::unique_ptr<ondrel::d2xx::Library> library = ondrel::sim::createLibraryFromEnvironment("ondrel");
     if (!library)
         return 1; // the simulated board's scenario was refused, with its reason
     ondrel::app::MainWindow* window = nullptr;

@@ -11,7 +11,7 @@ constexpr size_t traceLimit = 16u << 20;
 } // namespace
 
 ChannelA::ChannelA(Time& time, const BridgeSetup& setup)
-    : time_(time), pins_(time, setup.gpioLowInputs, setup.gpioHighInputs), engine_(pins_, bus_),
+    : time_(time), pins_(time, setup.gpioLowInputs, setup.gpioHighInputs, setup.gpioWiring), engine_(pins_, bus_),
       silent_(setup.engineSilent), staleAnswers_(setup.staleAnswers), staleAfter_(setup.staleAnswersAtMicros),
       roundTripMicros_(setup.usbRoundTripMicros)
 {

@@ -226,6 +226,18 @@ void ChannelB::unplug()
     unplugged_ = true;
 }
 
+void ChannelB::replug()
+{
+    std::lock_guard lock(mutex_);
+    const int64_t now = time_.nowMicros();
+    updateLocked(now);
+    unplugged_ = false;
+    unplugAt_ = -1;
+    // A device that comes back starts empty, its in-task running.
+    head_ = count_ = 0;
+    inTaskRunning_ = true;
+}
+
 bool ChannelB::gone()
 {
     std::lock_guard lock(mutex_);

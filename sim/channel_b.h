@@ -47,6 +47,8 @@ public:
     void setFeed(std::shared_ptr<StreamFeed> feed);
     void unplugAt(int64_t micros); // absolute time; <0 never
     void unplug();
+    // The channel comes back after an unplug (a handle from before stays invalid: it must be reopened).
+    void replug();
     bool gone();
 
     // For tests: bytes of the source delivered so far (read by the host) and lost to a full queue.

@@ -1,8 +1,9 @@
 #pragma once
 // The two GPIO bytes of channel A as the board wires them. The engine sets value and direction of each
 // byte; a line that is not driven sits at its pull level (input lines at the scenario's input levels).
-// The board's outputs (front-end reset, LNB supplies, stream LEDs) are decoded from the line levels and
-// every change of them is kept with its time, for tests.
+// The board's outputs (front-end reset, LNB supplies, stream LEDs; on the aux wiring of a second bridge
+// chip, eight LEDs) are decoded from the line levels and every change of them is kept with its time,
+// for tests.
 #include "sim_time.h"
 
 #include <cstdint>
@@ -20,8 +21,14 @@ struct GpioOutputs {
     bool led2On = false;        // second stream LED (high bit 6, active low)
     bool lnbBOn = false;        // second LNB supply on (low bit 5)
     bool lnbB18V = false;       // second supply at 18 V (low bit 4)
+    uint8_t leds = 0;           // aux wiring: the eight LEDs of the high byte, a set bit lit
     friend bool operator==(const GpioOutputs&, const GpioOutputs&) = default;
 };
+
+// How channel A's lines are wired: the receiver's (front end, LNB supplies, stream LEDs), or the aux
+// wiring of a board's second bridge chip (I2C on low lines 0 to 2, low lines 3 to 7 inputs, eight LEDs
+// on the high byte).
+enum class GpioWiring : uint8_t { Receiver, Aux };
 
 struct GpioEvent {
     int64_t micros = 0; // board time of the change
@@ -31,7 +38,7 @@ struct GpioEvent {
 class GpioPins {
 public:
     // Not thread-safe: its owner serialises the calls.
-    GpioPins(Time& time, uint8_t lowInputs, uint8_t highInputs);
+    GpioPins(Time& time, uint8_t lowInputs, uint8_t highInputs, GpioWiring wiring = GpioWiring::Receiver);
 
     void setLow(uint8_t value, uint8_t direction);
     void setHigh(uint8_t value, uint8_t direction);
@@ -55,6 +62,7 @@ private:
     void noteChange();
 
     Time& time_;
+    GpioWiring wiring_;
     uint8_t lowValue_ = 0, lowDirection_ = 0;
     uint8_t highValue_ = 0, highDirection_ = 0;
     uint8_t lowInputs_, highInputs_;

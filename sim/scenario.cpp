@@ -166,6 +166,12 @@ struct Loader {
             b.tsFile = (p.is_absolute() ? p : directory / p).string();
             return true;
         }
+        if (name == "gpio_wiring") {
+            if (value != "receiver" && value != "aux")
+                return why = "must be receiver or aux", false;
+            b.gpioWiring = value == "aux" ? GpioWiring::Aux : GpioWiring::Receiver;
+            return true;
+        }
         if (name == "lo_error_ppm") {
             double ppm = 0;
             if (!ParseBoundedDouble(value, -100, 100, ppm, why))

@@ -4,6 +4,7 @@
 #include "carrier_setup.h"
 #include "display_setup.h"
 #include "front_end_setup.h"
+#include "gpio_pins.h"
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,7 @@ struct BridgeSetup {
     // Channel A: levels of the GPIO input lines (all pulled high unless the scenario says otherwise).
     uint8_t gpioLowInputs = 0xFF;  // bit 7 clear on the Pro2 edition
     uint8_t gpioHighInputs = 0xFF; // bits 2 and 3: the edition
+    GpioWiring gpioWiring = GpioWiring::Receiver; // aux: a board's second bridge chip
     // Channel A: the cost of each USB transfer and the command engine's faults.
     int64_t usbRoundTripMicros = 0;       // time every write, queue-status poll and read takes
     bool engineSilent = false;            // the command engine never answers

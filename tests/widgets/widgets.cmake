@@ -22,6 +22,7 @@ add_executable(widgets_test
   widgets/radio_group_test.cpp
   widgets/track_bar_test.cpp
   widgets/mask_edit_test.cpp
+  widgets/divider_test.cpp
 )
 target_link_libraries(widgets_test PRIVATE ondrel_widgets Qt6::Test GTest::gtest)
 target_include_directories(widgets_test PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)

@@ -1,15 +1,14 @@
-#include "bridge_library.h"
+#include "library_from_environment.h"
 
 #include "hardware/d2xx/ftdi_library.h"
-#include "sim/sim_library.h"
-
 #include "sim/scenario.h"
+#include "sim/sim_library.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-namespace ondrel::app {
+namespace ondrel::sim {
 
 using d2xx::DeviceDetail;
 using d2xx::Handle;
@@ -48,7 +47,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<Library> createLibraryFromEnvironment()
+std::unique_ptr<Library> createLibraryFromEnvironment(const char* program)
 {
     const char* bridge = std::getenv("ONDREL_BRIDGE");
     if (!bridge || std::string(bridge) != "sim") {
@@ -59,20 +58,20 @@ std::unique_ptr<Library> createLibraryFromEnvironment()
 
     // A simulated board that cannot be made is a fault of its scenario, not a missing driver: say so and
     // let the program end.
-    sim::Scenario scenario = sim::defaultScenario();
+    Scenario scenario = defaultScenario();
     std::string error;
     if (const char* file = std::getenv("ONDREL_SIM"); file && *file) {
-        if (!sim::loadScenario(file, scenario, error)) {
-            std::fprintf(stderr, "ondrel: scenario file: %s\n", error.c_str());
+        if (!loadScenario(file, scenario, error)) {
+            std::fprintf(stderr, "%s: scenario file: %s\n", program, error.c_str());
             return nullptr;
         }
     }
-    auto library = sim::SimLibrary::create(scenario, error);
+    auto library = SimLibrary::create(scenario, error);
     if (!library) {
-        std::fprintf(stderr, "ondrel: scenario file: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: scenario file: %s\n", program, error.c_str());
         return nullptr;
     }
     return library;
 }
 
-} // namespace ondrel::app
+} // namespace ondrel::sim
