@@ -5,3 +5,4 @@ ondrel_test(sim_mpsse_engine_tests
     sim/mpsse_engine_test.cpp
     sim/scenario_channel_a_test.cpp
   LIBS ondrel_sim)
+target_compile_definitions(sim_mpsse_engine_tests PRIVATE ONDREL_SCENARIO_DIR="${PROJECT_SOURCE_DIR}/sim/scenarios")

@@ -1,6 +1,9 @@
 // The channel-A keys of a scenario file.
 #include "scenario_file.h"
+#include "sim/board.h"
 #include "sim/scenario.h"
+
+#include "sim/sim_test_time.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +48,38 @@ TEST(SimScenarioChannelA, KeysAreRead)
 
 TEST(SimScenarioChannelA, BadValuesAreRefusedWithTheirKey)
 {
-    ExpectRefusedWithTheirKey({"gpio_low_inputs = 0x100", "unknown_commands = 8", "stale_answers = zz", "engine_silent = yes"});
+    ExpectRefusedWithTheirKey({"gpio_low_inputs = 0x100", "unknown_commands = 8", "stale_answers = zz", "engine_silent = yes",
+                               "gpio_wiring = second"});
+}
+
+TEST(SimScenarioChannelA, TheTwoChipBoardHasAnAuxChannelWithLeds)
+{
+    sim::Scenario s;
+    std::string error;
+    ASSERT_TRUE(sim::loadScenario(ONDREL_SCENARIO_DIR "/rendax_pro2_two_chips.ini", s, error)) << error;
+    ASSERT_EQ(s.devices.size(), 4u);
+    ASSERT_EQ(s.bridges.size(), 2u);
+    EXPECT_EQ(s.devices[2].description, "Rendax_Pro_TS1 A");
+    EXPECT_EQ(s.devices[2].bridge, 1);
+    EXPECT_EQ(s.bridges[0].gpioWiring, sim::GpioWiring::Receiver);
+    EXPECT_EQ(s.bridges[1].gpioWiring, sim::GpioWiring::Aux);
+    EXPECT_EQ(s.bridges[1].frontEnd.nimKind, 0);
+
+    // The aux wiring: eight LEDs on the high byte (in the history), low lines 3 to 7 read as inputs.
+    TestTime time;
+    auto board = sim::Board::create(time, s, error);
+    ASSERT_TRUE(board) << error;
+    sim::ChannelA& aux = board->bridge(1).channelA();
+    ASSERT_TRUE(aux.setBitMode(0, 0x02));
+    const uint8_t setHigh[] = {0x82, 0x05, 0xFF, 0x80, 0x13, 0x13};
+    ASSERT_TRUE(aux.write(setHigh, sizeof setHigh));
+    EXPECT_EQ(aux.outputs(), (sim::GpioOutputs{.leds = 0x05}));
+    ASSERT_FALSE(aux.gpioHistory().empty());
+    EXPECT_EQ(aux.gpioHistory().back().outputs.leds, 0x05);
+    EXPECT_EQ(aux.lowPins() & 0xF8, 0xB8) << "line 4 driven high, the other inputs as given";
+    const uint8_t release[] = {0x80, 0x13, 0x03};
+    ASSERT_TRUE(aux.write(release, sizeof release));
+    EXPECT_EQ(aux.lowPins() & 0xF8, 0xA8);
 }
 
 TEST(SimScenarioChannelA, DefaultBoardIsAPro2)

@@ -1,0 +1,385 @@
+#include "form1.h"
+
+#include "hardware/device_list_rules.h"
+#include "widgets/divider.h"
+#include "widgets/image_led.h"
+#include "widgets/radio_group.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+namespace ondrel::rendaxtest {
+
+namespace {
+
+constexpr int designedMemoWidth = 471;
+constexpr int timerMs = 100;
+const QStringList lnbItems = {"  0 V", "13 V", "18 V"};
+const QStringList toneItems = {"OFF", "ON"};
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, bool enabled)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(name);
+    b->setEnabled(enabled);
+    return b;
+}
+
+QPushButton* HiddenButton(QWidget* parent, const char* name, const char* caption, bool enabled)
+{
+    QPushButton* b = Button(parent, name, caption, enabled);
+    b->setVisible(false);
+    return b;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const char* text)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    if (name)
+        l->setObjectName(name);
+    return l;
+}
+
+widgets::RadioGroup* Group(QWidget* parent, const char* name, const char* caption, const QStringList& items,
+                           int index)
+{
+    auto* g = new widgets::RadioGroup(parent);
+    g->setObjectName(name);
+    g->SetCaption(caption);
+    g->SetItems(items);
+    g->SetItemIndex(index);
+    return g;
+}
+
+QCheckBox* Box(QWidget* parent, const char* name, const char* caption, bool enabled)
+{
+    auto* b = new QCheckBox(QString::fromUtf8(caption), parent);
+    b->setObjectName(name);
+    b->setEnabled(enabled);
+    return b;
+}
+
+widgets::TzDivider* Divider(QWidget* parent, const char* name)
+{
+    auto* d = new widgets::TzDivider(parent);
+    d->setObjectName(name);
+    d->SetHeight(2);
+    d->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return d;
+}
+
+QHBoxLayout* Row(QVBoxLayout* column, std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    row->addStretch();
+    column->addLayout(row);
+    return row;
+}
+
+QFrame* Panel(QWidget* parent, const char* name)
+{
+    auto* p = new QFrame(parent);
+    p->setObjectName(name);
+    p->setFrameShape(QFrame::StyledPanel);
+    return p;
+}
+
+} // namespace
+
+TForm1::TForm1(hw::D2XXUnit4devices& devices, MessageFunction message, TerminateFunction terminate)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      devices_(devices), i2c_(devices, [this](const std::string& text) { ShowMessage(text); }),
+      message_(std::move(message)), terminate_(std::move(terminate))
+{
+    setObjectName("Form1");
+    setWindowTitle("Test My Rendax version 2.3 ");
+    resize(1067, 759);
+    io_.memo = [this](const std::string& line) { Memo1Add(line); };
+    io_.message = [this](const std::string& text) { ShowMessage(text); };
+    io_.enableLog = [this](bool on) { c_.Memo1->setEnabled(on); };
+    io_.appendCaption = [this](const std::string& text) { setWindowTitle(windowTitle() + QString::fromStdString(text)); };
+    io_.terminate = [this] {
+        if (terminate_)
+            terminate_();
+        else
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+    buildPanels();
+
+    buttons_ = std::make_unique<ChannelButtons>(devices_, state_, c_, io_);
+    scan_ = std::make_unique<DeviceScan>(devices_, state_, *buttons_, io_);
+    watch_ = std::make_unique<DeviceBWatch>(devices_, state_, io_);
+    nimTest_ = std::make_unique<NimTest>(i2c_, io_);
+    exit_ = std::make_unique<BenchExit>(devices_, i2c_, state_, c_, *buttons_, *nimTest_, io_);
+    i2cSetup_ = std::make_unique<I2cSetup>(devices_, i2c_, state_, c_, *exit_, io_);
+    wireHandlers();
+    c_.Timer1->start(timerMs);
+}
+
+TForm1::~TForm1() { BtnQuitClick(); }
+
+void TForm1::buildPanels()
+{
+    c_.Panel1 = Panel(this, "Panel1");
+    c_.Panel1->setMinimumSize(1051, 719);
+    auto* columns = new QHBoxLayout(c_.Panel1);
+
+    c_.Memo1 = new QPlainTextEdit(c_.Panel1);
+    c_.Memo1->setObjectName("Memo1");
+    c_.Memo1->setReadOnly(true);
+    c_.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    c_.Memo1->setFixedWidth(designedMemoWidth);
+    c_.Memo1->installEventFilter(this);
+    columns->addWidget(c_.Memo1);
+
+    auto* middle = new QVBoxLayout;
+    columns->addLayout(middle);
+    c_.NimNameTxt = Label(c_.Panel1, "NimNameTxt", "?????");
+    Row(middle, {Label(c_.Panel1, nullptr, "NIM :"), c_.NimNameTxt});
+    c_.HardwareType = Group(c_.Panel1, "HardwareType", "Hardware detected",
+                            {"Rendax (Sharp, Samsung,..)", "Rendax (Eardatek)", "Rendax (Serit SP2246)",
+                             "Rendax V2 (Serit FTS433x)", "Rendax V2+ (Serit FTS433x)", "Rendax-Express (Serit FTS4334)",
+                             "Rendax Pro  (Serit FTS4334)", "RendaxPro2 (Serit FTS4334)", "Unknown hardware"},
+                            -1);
+    middle->addWidget(c_.HardwareType);
+    c_.Panel2 = Panel(c_.Panel1, "Panel2");
+    middle->addWidget(c_.Panel2);
+    c_.BtnQuit = Button(c_.Panel1, "BtnQuit", "Quit", true);
+    middle->addWidget(c_.BtnQuit);
+    middle->addStretch();
+
+    c_.Panel3 = Panel(c_.Panel1, "Panel3");
+    columns->addWidget(c_.Panel3, 0, Qt::AlignTop);
+
+    c_.Timer1 = new QTimer(this);
+    c_.Timer1->setObjectName("Timer1");
+    c_.Timer1->setInterval(timerMs);
+
+    buildMasterPanel();
+    buildAuxPanel();
+    c_.Panel1->adjustSize();
+}
+
+void TForm1::buildMasterPanel()
+{
+    QFrame* p = c_.Panel2;
+    auto* column = new QVBoxLayout(p);
+
+    c_.NbI2CerrorsTxt = Label(p, "NbI2CerrorsTxt", "??");
+    c_.I2CerrorsLed = new widgets::ImageLed(p, "I2CerrorsLed");
+    c_.ClearErrBtn = Button(p, "ClearErrBtn", "Clear Err", true);
+    Row(column, {Label(p, nullptr, "Nb I2C errors:"), c_.NbI2CerrorsTxt, c_.I2CerrorsLed, c_.ClearErrBtn});
+    c_.LedNIM_I2C = new widgets::ImageLed(p, "LedNIM_I2C");
+    c_.NIM_I2CinitBtn = Button(p, "NIM_I2CinitBtn", "I2C Master init (NIM)", false);
+    Row(column, {c_.LedNIM_I2C, Label(p, nullptr, "USB Master"), c_.NIM_I2CinitBtn});
+    c_.TestNIMBtn = Button(p, "TestNIMBtn", "Test NIM", false);
+    c_.LNAsuccessLED = new widgets::ImageLed(p, "LNAsuccessLED");
+    c_.LNAsuccessLED->setVisible(false);
+    Row(column, {c_.TestNIMBtn, c_.LNAsuccessLED});
+
+    // The NIM test's I2C speed group and its two labels, hidden until used.
+    c_.I2CnoiseTxt = Label(p, "I2CnoiseTxt", "I2C performance :");
+    c_.I2CnoiseGauge = new QProgressBar(p);
+    c_.I2CnoiseGauge->setObjectName("I2CnoiseGauge");
+    c_.I2CnoiseGauge->setRange(0, 250);
+    c_.I2CnoiseGauge->setTextVisible(false);
+    c_.I2CnoiseGauge->setStyleSheet("QProgressBar::chunk { background-color: lime; }");
+    c_.perfectTxt = Label(p, "perfectTxt", "Perfect");
+    c_.horribleTxt = Label(p, "horribleTxt", "Bad");
+    c_.writeTimeTxt = Label(p, "writeTimeTxt", "WRITE");
+    c_.ReadTimeTxt = Label(p, "ReadTimeTxt", "READ");
+    Row(column, {c_.I2CnoiseTxt, c_.horribleTxt, c_.I2CnoiseGauge, c_.perfectTxt, c_.writeTimeTxt, c_.ReadTimeTxt});
+    for (QWidget* w : std::initializer_list<QWidget*>{c_.I2CnoiseTxt, c_.I2CnoiseGauge, c_.perfectTxt, c_.horribleTxt,
+                                                      c_.writeTimeTxt, c_.ReadTimeTxt})
+        w->setVisible(false);
+
+    c_.zDivider1 = Divider(p, "zDivider1");
+    column->addWidget(c_.zDivider1);
+    c_.RgLNB_2 = Group(p, "RgLNB_2", "LNB A", lnbItems, 0);
+    c_.RgLNB_1 = Group(p, "RgLNB_1", "LNB B", lnbItems, 0);
+    c_.Rg22kHzP2 = Group(p, "Rg22kHzP2", "22kHzA", toneItems, 0);
+    c_.Rg22kHzP1 = Group(p, "Rg22kHzP1", "22kHzB", toneItems, 0);
+    Row(column, {c_.RgLNB_2, c_.RgLNB_1, c_.Rg22kHzP2, c_.Rg22kHzP1});
+    c_.CBoxLedTS1 = Box(p, "CBoxLedTS1", "led TS1 OK", false);
+    c_.CBoxLedTS2 = Box(p, "CBoxLedTS2", "led TS2 OK", false);
+    Row(column, {c_.CBoxLedTS1, c_.CBoxLedTS2});
+    c_.ReadLNBstateBtn = Button(p, "ReadLNBstateBtn", "Read LNB state", false);
+    c_.ReadTSledStateBtn = Button(p, "ReadTSledStateBtn", "Read TS leds state", false);
+    c_.Read_Master_highIO_Btn = HiddenButton(p, "Read_Master_highIO_Btn", "Read Master_highIO", false);
+    c_.Read_Master_lowIO_Btn = HiddenButton(p, "Read_Master_lowIO_Btn", "Read Maste lowIO", false);
+    Row(column, {c_.ReadLNBstateBtn, c_.ReadTSledStateBtn, c_.Read_Master_highIO_Btn, c_.Read_Master_lowIO_Btn});
+    for (QWidget* w : std::initializer_list<QWidget*>{c_.RgLNB_2, c_.RgLNB_1, c_.Rg22kHzP2, c_.Rg22kHzP1})
+        w->setEnabled(false);
+
+    c_.zDivider2 = Divider(p, "zDivider2");
+    column->addWidget(c_.zDivider2);
+    c_.TestDigoleMasterBtn = Button(p, "TestDigoleMasterBtn", "Test Digole Master", false);
+    c_.TestDigole26MasterBtn = Button(p, "TestDigole26MasterBtn", "Test Digole 2.6 Master", false);
+    Row(column, {c_.TestDigoleMasterBtn, c_.TestDigole26MasterBtn});
+    c_.WritePicture24Btn = Button(p, "WritePicture24Btn", "write picture on 2.4\"", false);
+    c_.WritePicture26Btn = Button(p, "WritePicture26Btn", "write picture on 2.6\"", false);
+    c_.WriteConstellBtn = Button(p, "WriteConstellBtn", "write constell", false);
+    Row(column, {c_.WritePicture24Btn, c_.WritePicture26Btn, c_.WriteConstellBtn});
+    c_.TestOled1masterBtn = Button(p, "TestOled1masterBtn", "Test OLED1 Master", false);
+    c_.TestOLED2MasterBtn = Button(p, "TestOLED2MasterBtn", "Test OLED2 Master", false);
+    Row(column, {c_.TestOled1masterBtn, c_.TestOLED2MasterBtn});
+
+    c_.BtnOpenA = HiddenButton(p, "BtnOpenA", "Open NIM I2C", true);
+    c_.BtnCloseA = HiddenButton(p, "BtnCloseA", "Close NIM I2C", false);
+    c_.BtnOpenB = HiddenButton(p, "BtnOpenB", "Open TS2 fifo", true);
+    c_.BtnCloseB = HiddenButton(p, "BtnCloseB", "Close TS2 fifo", false);
+    column->addStretch();
+}
+
+void TForm1::buildAuxPanel()
+{
+    QFrame* p = c_.Panel3;
+    auto* column = new QVBoxLayout(p);
+    c_.LedExt_I2C = new widgets::ImageLed(p, "LedExt_I2C");
+    c_.Ext_I2CinitBtn = Button(p, "Ext_I2CinitBtn", "I2C AUX init (2d USB)", false);
+    Row(column, {c_.LedExt_I2C, Label(p, nullptr, "USB aux"), c_.Ext_I2CinitBtn});
+    c_.zDivider3 = Divider(p, "zDivider3");
+    column->addWidget(c_.zDivider3);
+
+    auto* leds = new QGridLayout;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "CBoxLed" + std::to_string(i + 1);
+        const std::string caption = "led" + std::to_string(i + 1);
+        c_.CBoxLed[i] = Box(p, name.c_str(), caption.c_str(), false);
+        leds->addWidget(c_.CBoxLed[i], i / 4, i % 4);
+    }
+    column->addLayout(leds);
+    c_.Read_Aux_HighIO_Btn = Button(p, "Read_Aux_HighIO_Btn", "Read Aux_HighIO", false);
+    c_.Read_Aux_LowIO_Btn = Button(p, "Read_Aux_LowIO_Btn", "Read Aux_LowIO", false);
+    Row(column, {c_.Read_Aux_HighIO_Btn, c_.Read_Aux_LowIO_Btn});
+    c_.TestDigoleAuxBtn = Button(p, "TestDigoleAuxBtn", "Test Digole Aux", false);
+    c_.TestOLED1AuxBtn = Button(p, "TestOLED1AuxBtn", "Test OLED1", false);
+    c_.TestOLED2AuxBtn = Button(p, "TestOLED2AuxBtn", "Test OLED2", false);
+    Row(column, {c_.TestDigoleAuxBtn, c_.TestOLED1AuxBtn, c_.TestOLED2AuxBtn});
+    c_.TestLCD8574ABtn = Button(p, "TestLCD8574ABtn", "Test LCD viaPCF8574A", false);
+    c_.TestLCD8574Btn = Button(p, "TestLCD8574Btn", "Test LCD viaPCF8574", false);
+    Row(column, {c_.TestLCD8574ABtn, c_.TestLCD8574Btn});
+
+    c_.BtnOpenC = HiddenButton(p, "BtnOpenC", "Open Ext I2C", true);
+    c_.BtnCloseC = HiddenButton(p, "BtnCloseC", "Close Ext I2C", false);
+    c_.BtnOpenD = HiddenButton(p, "BtnOpenD", "Open TS1 fifo", true);
+    c_.BtnCloseD = HiddenButton(p, "BtnCloseD", "Close TS1 fifo", false);
+    column->addStretch();
+}
+
+void TForm1::wireHandlers()
+{
+    auto onClick = [this](QPushButton* button, auto handler) { connect(button, &QPushButton::clicked, this, handler); };
+    onClick(c_.NIM_I2CinitBtn, [this] { InitNIM_I2CBtnClick(); });
+    onClick(c_.Ext_I2CinitBtn, [this] { InitExt_I2CBtnClick(); });
+    onClick(c_.ClearErrBtn, [this] { ClearErrBtnClick(); });
+    onClick(c_.BtnQuit, [this] { BtnQuitClick(); });
+    onClick(c_.BtnOpenA, [this] { buttons_->BtnOpenAClick(); });
+    onClick(c_.BtnOpenB, [this] { buttons_->BtnOpenBClick(); });
+    onClick(c_.BtnOpenC, [this] { buttons_->BtnOpenCClick(); });
+    onClick(c_.BtnOpenD, [this] { buttons_->BtnOpenDClick(); });
+    onClick(c_.BtnCloseA, [this] { buttons_->BtnCloseAClick(); });
+    onClick(c_.BtnCloseB, [this] { buttons_->BtnCloseBClick(); });
+    onClick(c_.BtnCloseC, [this] { buttons_->BtnCloseCClick(); });
+    onClick(c_.BtnCloseD, [this] { buttons_->BtnCloseDClick(); });
+    connect(c_.Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    FormShow();
+}
+
+void TForm1::FormShow()
+{
+    // 1. A fresh log; driver failures show their message until the timer's first tick.
+    c_.Memo1->clear();
+    devices_.ShowDeviceErrors = true;
+    state_.DeviceBPresent = false;
+    c_.Memo1->setEnabled(true);
+    state_.I2cErrorCount = 0;
+    state_.MasterReady = false;
+    const double s = c_.Memo1->width() / double(designedMemoWidth);
+
+    // 2. The driver library.
+    uint32_t version = 0;
+    if (devices_.GetLibraryVersion(version) == d2xx::status::ok) {
+        Memo1Add("DLL version: " + hw::FormatVersion(version));
+        resize(int(std::lround((c_.Panel1->width() + 16) * s)), int(std::lround((c_.Panel1->height() + 40) * s)));
+        repaint();
+    } else {
+        resize(0, 0);
+        hide();
+        ShowMessage("Driver FTDI or DLL not found");
+        io_.terminate();
+    }
+
+    // 3 to 6. The devices.
+    scan_->Scan();
+
+    // 7.
+    Memo1Add(Rule('=', 62));
+    move(40, 0);
+    const QRect memo = c_.Memo1->geometry();
+    resize(c_.Panel1->width() + int(std::lround(16 * s)), memo.top() + memo.height() + int(std::lround(44 * s)));
+}
+
+bool TForm1::Memo1KeyPress(QKeyEvent*) { return true; }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == c_.Memo1 && event->type() == QEvent::KeyPress)
+        return Memo1KeyPress(static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::Memo1Add(const std::string& line)
+{
+    c_.Memo1->appendPlainText(QString::fromStdString(line));
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::vector<std::string> TForm1::memoLines() const
+{
+    std::vector<std::string> lines;
+    const QString text = c_.Memo1->toPlainText();
+    if (text.isEmpty())
+        return lines;
+    for (const QString& l : text.split('\n'))
+        lines.push_back(l.toStdString());
+    return lines;
+}
+
+void TForm1::ShowMessage(const std::string& text)
+{
+    std::fprintf(stderr, "[message] %s\n", text.c_str());
+    if (message_) {
+        message_(text);
+        return;
+    }
+    QMessageBox::information(isVisible() ? this : nullptr, QStringLiteral("rendaxtest"), QString::fromStdString(text));
+}
+
+} // namespace ondrel::rendaxtest

@@ -1,0 +1,30 @@
+// rendaxtest: the hardware test bench for Rendax boards.
+#include "form1.h"
+
+#include "hardware/bench/d2xx_unit_4devices.h"
+#include "sim/library_from_environment.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    std::unique_ptr<ondrel::d2xx::Library> library = ondrel::sim::createLibraryFromEnvironment("rendaxtest");
+    ondrel::rendaxtest::TForm1* window = nullptr;
+    ondrel::hw::D2XXUnit4devices devices(
+        *library, [&window](const std::string& text) { window->ShowMessage(text); },
+        [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+
+    // Unattended runs (tests, scripts) can have the modal messages written to standard error only.
+    ondrel::rendaxtest::MessageFunction message;
+    if (const char* m = std::getenv("ONDREL_MESSAGES"); m && std::string(m) == "stderr")
+        message = [](const std::string&) {};
+    ondrel::rendaxtest::TForm1 form(devices, message);
+    window = &form;
+    form.show();
+    return application.exec();
+}
