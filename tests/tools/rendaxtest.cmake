@@ -1,0 +1,11 @@
+# The test bench program's window on simulated boards, in virtual time.
+ondrel_test(rendaxtest_tests
+  SOURCES tools/rendaxtest_scan_test.cpp tools/rendaxtest_watch_test.cpp
+  LIBS ondrel_tools
+  ENV ONDREL_MESSAGES=stderr)
+target_compile_definitions(rendaxtest_tests PRIVATE ONDREL_SCENARIO_DIR="${PROJECT_SOURCE_DIR}/sim/scenarios")
+
+ondrel_test(rendaxtest_e2e_test SOURCES tools/rendaxtest_e2e_test.cpp support/child_process.cpp LIBS Threads::Threads)
+target_compile_definitions(rendaxtest_e2e_test PRIVATE RENDAXTEST_EXECUTABLE="$<TARGET_FILE:rendaxtest>"
+  ONDREL_SCENARIO_DIR="${PROJECT_SOURCE_DIR}/sim/scenarios")
+add_dependencies(rendaxtest_e2e_test rendaxtest)
