@@ -172,3 +172,74 @@ TEST(RegmapGenerator, HeaderHoldsBothTablesInOrder)
     EXPECT_NE(header.find("inline constexpr RegisterWrite kTestInit[5] = {\n    {0xF101, 0x01}, // CFG\n    {0xF200, 0x02}, // P2_X"),
               std::string::npos);
 }
+
+namespace {
+
+struct OverrideRun {
+    std::vector<std::string> errors;
+    std::vector<ResolvedOverride> overrides;
+};
+
+OverrideRun CheckVariant(const std::string& text)
+{
+    std::vector<Diagnostic> found;
+    const RegisterMapSource map = ParseRegisterMap(kMap, "t.map", found);
+    const InitSequenceSource seq = ParseInitSequence(kInit, "t.init", found);
+    const auto writes = CheckInitSequence(map, seq, found);
+    EXPECT_TRUE(found.empty());
+    const OverrideSource source = ParseOverrides(text, "t.bench.overrides", found);
+    OverrideRun run;
+    run.overrides = CheckOverrides(map, writes, source, found);
+    for (const Diagnostic& d : found)
+        run.errors.push_back(FormatDiagnostic(d));
+    return run;
+}
+
+} // namespace
+
+TEST(RegmapGenerator, OverridesResolveToTheSequencesRegisters)
+{
+    const OverrideRun run = CheckVariant("chip TEST\nP2_Z 0x13\nCFG skip\n");
+    ASSERT_TRUE(run.errors.empty()) << run.errors.front();
+    ASSERT_EQ(run.overrides.size(), 2u);
+    EXPECT_EQ(run.overrides[0].address, 0xF202);
+    EXPECT_EQ(run.overrides[0].value, std::optional<uint8_t>(0x13));
+    EXPECT_EQ(run.overrides[1].address, 0xF101);
+    EXPECT_FALSE(run.overrides[1].value);
+
+    std::vector<Diagnostic> errors;
+    const RegisterMapSource map = ParseRegisterMap(kMap, "dir/test.map", errors);
+    const auto writes = CheckInitSequence(map, ParseInitSequence(kInit, "dir/test.init", errors), errors);
+    const std::string header =
+        GeneratedTablesHeader("Test", map, "dir/test.init", writes, {{"bench", "dir/test.bench.overrides", run.overrides}});
+    EXPECT_NE(header.find("from test.map and test.init, test.bench.overrides"), std::string::npos);
+    EXPECT_NE(header.find("inline constexpr RegisterOverride kTestBenchOverrides[2] = {\n"
+                          "    {0xF202, 0x13, true}, // P2_Z\n    {0xF101, 0x00, false}, // CFG\n};"),
+              std::string::npos)
+        << header;
+}
+
+TEST(RegmapGenerator, BrokenOverridesAreReportedWhereTheyBreak)
+{
+    struct Case {
+        const char* text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"chip TEST\nP2_W 0x01\n", "t.bench.overrides:2: error: P2_W is not written by the TEST sequence"},
+        {"chip TEST\nP2_Y 0x01\n", "t.bench.overrides:2: error: P2_Y is not written by the TEST sequence"},
+        {"chip TEST\nP2_Z 0x01\nP2_Z skip\n", "t.bench.overrides:3: error: P2_Z is overridden twice (first at line 2)"},
+        {"chip TEST\nP2_Z 0x03\n",
+         "t.bench.overrides:2: error: P2_Z is overridden with the value the sequence writes (0x03)"},
+        {"chip OTHER\nP2_Z 0x01\n", "t.bench.overrides:1: error: the overrides are for OTHER but the map t.map is for TEST"},
+        {"chip TEST\nP2_Z 0x100\n", "t.bench.overrides:2: error: '0x100' is not a byte value (or skip) for P2_Z"},
+        {"chip TEST\nP2_Z\n", "t.bench.overrides:2: error: an override is 'NAME VALUE' or 'NAME skip'"},
+        {"chip TEST\n", "t.bench.overrides:1: error: no overrides"},
+        {"P2_Z 0x01\n", "t.bench.overrides:1: error: no 'chip' line"},
+    };
+    for (const Case& c : cases) {
+        const OverrideRun run = CheckVariant(c.text);
+        EXPECT_NE(std::find(run.errors.begin(), run.errors.end(), c.expected), run.errors.end())
+            << c.text << "got: " << ::testing::PrintToString(run.errors);
+    }
+}

@@ -116,6 +116,47 @@ TEST(InitSequences, EveryWriteTargetsARegisterOfTheChipsMap)
     }
 }
 
+TEST(InitSequences, TheBenchVariantsChangeOnlyTheirRegisters)
+{
+    struct Variant {
+        const Chip& chip;
+        std::span<const RegisterOverride> (*overrides)();
+        std::vector<std::pair<std::string_view, uint8_t>> changed;
+        std::vector<std::string_view> left;
+    };
+    const Variant variants[] = {
+        {kChips[0], Stv0903BenchOverrides, {{"TMGTHRISE", 0x20}}, {}},
+        {kChips[1], Stv0913BenchOverrides, {{"TMGTHRISE", 0x1E}}, {}},
+        {kChips[2],
+         Stv0910BenchOverrides,
+         {{"P1_TMGTHRISE", 0x1E}, {"P2_TMGTHRISE", 0x1E}, {"OUTCFG", 0xFF}, {"P2_CFRICFG", 0xF9}, {"P2_TMGCFG", 0xD2},
+          {"P1_PDELCTRL2", 0x20}},
+         {"P1_ACLCS2", "P2_ACLCS2", "P1_BCLCS2", "P2_BCLCS2"}},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.chip.name);
+        RecordingWriter recorder;
+        ASSERT_TRUE(WriteRegisterSequence(v.chip.sequence(), recorder.writer(), 0xD2, v.overrides()));
+        // The receiver's sequence, but for the changed values and the writes left out.
+        std::vector<Write> expected;
+        const auto map = v.chip.map();
+        for (const RegisterWrite& w : v.chip.sequence()) {
+            uint8_t value = w.value;
+            bool skipped = false;
+            for (const auto& [name, changed] : v.changed)
+                if (AddressOf(map, name) == w.address)
+                    value = changed;
+            for (std::string_view name : v.left)
+                skipped = skipped || AddressOf(map, name) == w.address;
+            if (!skipped)
+                expected.emplace_back(0xD2, w.address, value);
+        }
+        EXPECT_EQ(recorder.seen.size(), v.chip.writes - v.left.size());
+        EXPECT_EQ(recorder.seen, expected);
+        EXPECT_EQ(v.overrides().size(), v.changed.size() + v.left.size());
+    }
+}
+
 TEST(RegisterMaps, KeepTheirOwnAddressesAndOrder)
 {
     // The auxiliary-clock prescaler sits beside its divider, inside the register space.
