@@ -53,24 +53,23 @@ bool Gpio::SetHighGpioBits(uint8_t value, bool ledFlag, bool lnbFlag)
         current = static_cast<uint8_t>((*pins & ~outputs) | (engine_.HighGpioImage & outputs));
     const uint8_t changed = (ledFlag ? ledBits : 0) | (lnbFlag ? lnbBits : 0);
     const uint8_t next = static_cast<uint8_t>((current & ~changed) | (value & changed));
-    engine_.ClearMpsseQueue();
-    engine_.QueueMpsseBytes({cmdSetHigh, next, outputs});
-    const bool written = engine_.FlushMpsseQueue();
-    if (written)
-        engine_.HighGpioImage = next;
-    // Lets the supply and the LEDs settle; the pause's precision does not matter.
-    (void)WaitMicroseconds(10'000);
-    return written;
+    return WriteHighLocked(next, outputs);
 }
 
 bool Gpio::SetHighGpio(uint8_t value, uint8_t directions)
 {
     std::lock_guard lock(engine_.I2cLock);
+    return WriteHighLocked(value, directions);
+}
+
+bool Gpio::WriteHighLocked(uint8_t value, uint8_t directions)
+{
     engine_.ClearMpsseQueue();
     engine_.QueueMpsseBytes({cmdSetHigh, value, directions});
     const bool written = engine_.FlushMpsseQueue();
     if (written)
         engine_.HighGpioImage = value;
+    // Lets the supply and the LEDs settle; the pause's precision does not matter.
     (void)WaitMicroseconds(10'000);
     return written;
 }

@@ -43,6 +43,8 @@ public:
 
 private:
     std::optional<uint8_t> ReadGpioLocked(uint8_t command);
+    // Writes the high byte, keeps it as the shadow when written, waits 10 ms. The caller holds I2cLock.
+    bool WriteHighLocked(uint8_t value, uint8_t directions);
 
     MpsseEngine& engine_;
 };

@@ -2,6 +2,7 @@
 
 #include "hardware/clock.h"
 #include "sim/sim_library.h"
+#include "support/sim_devices.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,25 +10,16 @@
 #include <algorithm>
 
 using namespace ondrel;
+using ondrel::testing::Channel;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
 
 namespace {
 
-sim::DeviceEntry channel(const std::string& description, const std::string& serial, int bridge, char ch)
-{
-    sim::DeviceEntry d;
-    d.description = description;
-    d.serial = serial;
-    d.bridge = bridge;
-    d.channel = ch;
-    return d;
-}
-
 sim::DeviceEntry unrelated(const std::string& description, const std::string& serial)
 {
-    return channel(description, serial, -1, 'A');
+    return Channel(description, serial, -1, 'A');
 }
 
 struct BringUpRun {
@@ -80,10 +72,10 @@ std::vector<std::string> choiceLines(const BringUpRun& run)
     return lines;
 }
 
-const auto A1 = channel("Rendax_Pro_TS2 A", "RP2X0001A", 0, 'A');
-const auto B1 = channel("Rendax_Pro_TS2 B", "RP2X0001B", 0, 'B');
-const auto A2 = channel("Rendax A", "RX0002A", 1, 'A');
-const auto B2 = channel("Rendax B", "RX0002B", 1, 'B');
+const auto A1 = Channel("Rendax_Pro_TS2 A", "RP2X0001A", 0, 'A');
+const auto B1 = Channel("Rendax_Pro_TS2 B", "RP2X0001B", 0, 'B');
+const auto A2 = Channel("Rendax A", "RX0002A", 1, 'A');
+const auto B2 = Channel("Rendax B", "RX0002B", 1, 'B');
 
 } // namespace
 
@@ -121,8 +113,8 @@ TEST(BridgeChoice, ChoiceTable)
     auto held = [](sim::DeviceEntry d) { return d.heldElsewhere = true, d; };
     auto noSerial = [](sim::DeviceEntry d) { return d.failSerial = true, d; };
     auto noDescription = [](sim::DeviceEntry d) { return d.failDescription = true, d; };
-    const auto express = channel("Rendax-Express A", "EX0003A", 0, 'A');
-    const auto rendaxA1 = channel("Rendax A", "RP2X0001A", 0, 'A');
+    const auto express = Channel("Rendax-Express A", "EX0003A", 0, 'A');
+    const auto rendaxA1 = Channel("Rendax A", "RP2X0001A", 0, 'A');
 
     const std::vector<Case> cases = {
         {"B listed first", {B1, A1}, app::BringUpResult::Ok, "Rendax_Pro_TS2 A", "Rendax_Pro_TS2 B",
@@ -174,7 +166,7 @@ TEST(BridgeChoice, IndexOfChannelANamesOnlyTheOpenedDevice)
 {
     // A second "Rendax A" of the same chip after A is open logs that it could serve but is not taken.
     sim::Scenario s;
-    s.devices = {channel("Rendax A", "RP2X0001A", 0, 'A'), channel("Rendax A", "RP2X0001C", 0, 'A'), B1};
+    s.devices = {Channel("Rendax A", "RP2X0001A", 0, 'A'), Channel("Rendax A", "RP2X0001C", 0, 'A'), B1};
     const BringUpRun run = bringUp(s);
     EXPECT_EQ(run.state.DeviceIndexA, 0u);
     EXPECT_EQ(std::count(run.memo.begin(), run.memo.end(), "For I2C, we can use this device"), 2);

@@ -6,6 +6,7 @@
 #include "hardware/clock.h"
 #include "sim/scenario.h"
 #include "sim/sim_library.h"
+#include "support/sim_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@
 #include <vector>
 
 namespace ondrel::testing {
-
-inline sim::DeviceEntry Channel(const std::string& description, const std::string& serial, int bridge, char ch)
-{
-    sim::DeviceEntry d;
-    d.description = description;
-    d.serial = serial;
-    d.bridge = bridge;
-    d.channel = ch;
-    return d;
-}
 
 inline sim::Scenario TwoChipBoard()
 {

@@ -83,6 +83,14 @@ widgets::TzDivider* Divider(QWidget* parent, const char* name)
     return d;
 }
 
+// A button of the window: where the controls keep it, its name and caption, and whether it starts enabled.
+struct ButtonSpec {
+    QPushButton* Form1Controls::*field;
+    const char* name;
+    const char* caption;
+    bool enabled = false;
+};
+
 QHBoxLayout* Row(QVBoxLayout* column, std::initializer_list<QWidget*> widgets)
 {
     auto* row = new QHBoxLayout;
@@ -91,6 +99,25 @@ QHBoxLayout* Row(QVBoxLayout* column, std::initializer_list<QWidget*> widgets)
     row->addStretch();
     column->addLayout(row);
     return row;
+}
+
+// A row of buttons (disabled until an initialisation enables them).
+void ButtonRow(QVBoxLayout* column, QWidget* parent, Form1Controls& c, std::initializer_list<ButtonSpec> specs)
+{
+    auto* row = new QHBoxLayout;
+    for (const ButtonSpec& b : specs) {
+        c.*b.field = Button(parent, b.name, b.caption, b.enabled);
+        row->addWidget(c.*b.field);
+    }
+    row->addStretch();
+    column->addLayout(row);
+}
+
+// Buttons that are never shown.
+void HiddenButtons(QWidget* parent, Form1Controls& c, std::initializer_list<ButtonSpec> specs)
+{
+    for (const ButtonSpec& b : specs)
+        c.*b.field = HiddenButton(parent, b.name, b.caption, b.enabled);
 }
 
 QFrame* Panel(QWidget* parent, const char* name)
@@ -221,31 +248,33 @@ void TForm1::buildMasterPanel()
     c_.CBoxLedTS1 = Box(p, "CBoxLedTS1", "led TS1 OK", false);
     c_.CBoxLedTS2 = Box(p, "CBoxLedTS2", "led TS2 OK", false);
     Row(column, {c_.CBoxLedTS1, c_.CBoxLedTS2});
-    c_.ReadLNBstateBtn = Button(p, "ReadLNBstateBtn", "Read LNB state", false);
-    c_.ReadTSledStateBtn = Button(p, "ReadTSledStateBtn", "Read TS leds state", false);
-    c_.Read_Master_highIO_Btn = HiddenButton(p, "Read_Master_highIO_Btn", "Read Master_highIO", false);
-    c_.Read_Master_lowIO_Btn = HiddenButton(p, "Read_Master_lowIO_Btn", "Read Maste lowIO", false);
-    Row(column, {c_.ReadLNBstateBtn, c_.ReadTSledStateBtn, c_.Read_Master_highIO_Btn, c_.Read_Master_lowIO_Btn});
+    using F = Form1Controls;
+    ButtonRow(column, p, c_,
+              {{&F::ReadLNBstateBtn, "ReadLNBstateBtn", "Read LNB state"},
+               {&F::ReadTSledStateBtn, "ReadTSledStateBtn", "Read TS leds state"}});
+    HiddenButtons(p, c_,
+                  {{&F::Read_Master_highIO_Btn, "Read_Master_highIO_Btn", "Read Master_highIO"},
+                   {&F::Read_Master_lowIO_Btn, "Read_Master_lowIO_Btn", "Read Maste lowIO"}});
     for (QWidget* w : std::initializer_list<QWidget*>{c_.RgLNB_2, c_.RgLNB_1, c_.Rg22kHzP2, c_.Rg22kHzP1})
         w->setEnabled(false);
 
     c_.zDivider2 = Divider(p, "zDivider2");
     column->addWidget(c_.zDivider2);
-    c_.TestDigoleMasterBtn = Button(p, "TestDigoleMasterBtn", "Test Digole Master", false);
-    c_.TestDigole26MasterBtn = Button(p, "TestDigole26MasterBtn", "Test Digole 2.6 Master", false);
-    Row(column, {c_.TestDigoleMasterBtn, c_.TestDigole26MasterBtn});
-    c_.WritePicture24Btn = Button(p, "WritePicture24Btn", "write picture on 2.4\"", false);
-    c_.WritePicture26Btn = Button(p, "WritePicture26Btn", "write picture on 2.6\"", false);
-    c_.WriteConstellBtn = Button(p, "WriteConstellBtn", "write constell", false);
-    Row(column, {c_.WritePicture24Btn, c_.WritePicture26Btn, c_.WriteConstellBtn});
-    c_.TestOled1masterBtn = Button(p, "TestOled1masterBtn", "Test OLED1 Master", false);
-    c_.TestOLED2MasterBtn = Button(p, "TestOLED2MasterBtn", "Test OLED2 Master", false);
-    Row(column, {c_.TestOled1masterBtn, c_.TestOLED2MasterBtn});
-
-    c_.BtnOpenA = HiddenButton(p, "BtnOpenA", "Open NIM I2C", true);
-    c_.BtnCloseA = HiddenButton(p, "BtnCloseA", "Close NIM I2C", false);
-    c_.BtnOpenB = HiddenButton(p, "BtnOpenB", "Open TS2 fifo", true);
-    c_.BtnCloseB = HiddenButton(p, "BtnCloseB", "Close TS2 fifo", false);
+    ButtonRow(column, p, c_,
+              {{&F::TestDigoleMasterBtn, "TestDigoleMasterBtn", "Test Digole Master"},
+               {&F::TestDigole26MasterBtn, "TestDigole26MasterBtn", "Test Digole 2.6 Master"}});
+    ButtonRow(column, p, c_,
+              {{&F::WritePicture24Btn, "WritePicture24Btn", "write picture on 2.4\""},
+               {&F::WritePicture26Btn, "WritePicture26Btn", "write picture on 2.6\""},
+               {&F::WriteConstellBtn, "WriteConstellBtn", "write constell"}});
+    ButtonRow(column, p, c_,
+              {{&F::TestOled1masterBtn, "TestOled1masterBtn", "Test OLED1 Master"},
+               {&F::TestOLED2MasterBtn, "TestOLED2MasterBtn", "Test OLED2 Master"}});
+    HiddenButtons(p, c_,
+                  {{&F::BtnOpenA, "BtnOpenA", "Open NIM I2C", true},
+                   {&F::BtnCloseA, "BtnCloseA", "Close NIM I2C"},
+                   {&F::BtnOpenB, "BtnOpenB", "Open TS2 fifo", true},
+                   {&F::BtnCloseB, "BtnCloseB", "Close TS2 fifo"}});
     column->addStretch();
 }
 
@@ -267,21 +296,22 @@ void TForm1::buildAuxPanel()
         leds->addWidget(c_.CBoxLed[i], i / 4, i % 4);
     }
     column->addLayout(leds);
-    c_.Read_Aux_HighIO_Btn = Button(p, "Read_Aux_HighIO_Btn", "Read Aux_HighIO", false);
-    c_.Read_Aux_LowIO_Btn = Button(p, "Read_Aux_LowIO_Btn", "Read Aux_LowIO", false);
-    Row(column, {c_.Read_Aux_HighIO_Btn, c_.Read_Aux_LowIO_Btn});
-    c_.TestDigoleAuxBtn = Button(p, "TestDigoleAuxBtn", "Test Digole Aux", false);
-    c_.TestOLED1AuxBtn = Button(p, "TestOLED1AuxBtn", "Test OLED1", false);
-    c_.TestOLED2AuxBtn = Button(p, "TestOLED2AuxBtn", "Test OLED2", false);
-    Row(column, {c_.TestDigoleAuxBtn, c_.TestOLED1AuxBtn, c_.TestOLED2AuxBtn});
-    c_.TestLCD8574ABtn = Button(p, "TestLCD8574ABtn", "Test LCD viaPCF8574A", false);
-    c_.TestLCD8574Btn = Button(p, "TestLCD8574Btn", "Test LCD viaPCF8574", false);
-    Row(column, {c_.TestLCD8574ABtn, c_.TestLCD8574Btn});
-
-    c_.BtnOpenC = HiddenButton(p, "BtnOpenC", "Open Ext I2C", true);
-    c_.BtnCloseC = HiddenButton(p, "BtnCloseC", "Close Ext I2C", false);
-    c_.BtnOpenD = HiddenButton(p, "BtnOpenD", "Open TS1 fifo", true);
-    c_.BtnCloseD = HiddenButton(p, "BtnCloseD", "Close TS1 fifo", false);
+    using F = Form1Controls;
+    ButtonRow(column, p, c_,
+              {{&F::Read_Aux_HighIO_Btn, "Read_Aux_HighIO_Btn", "Read Aux_HighIO"},
+               {&F::Read_Aux_LowIO_Btn, "Read_Aux_LowIO_Btn", "Read Aux_LowIO"}});
+    ButtonRow(column, p, c_,
+              {{&F::TestDigoleAuxBtn, "TestDigoleAuxBtn", "Test Digole Aux"},
+               {&F::TestOLED1AuxBtn, "TestOLED1AuxBtn", "Test OLED1"},
+               {&F::TestOLED2AuxBtn, "TestOLED2AuxBtn", "Test OLED2"}});
+    ButtonRow(column, p, c_,
+              {{&F::TestLCD8574ABtn, "TestLCD8574ABtn", "Test LCD viaPCF8574A"},
+               {&F::TestLCD8574Btn, "TestLCD8574Btn", "Test LCD viaPCF8574"}});
+    HiddenButtons(p, c_,
+                  {{&F::BtnOpenC, "BtnOpenC", "Open Ext I2C", true},
+                   {&F::BtnCloseC, "BtnCloseC", "Close Ext I2C"},
+                   {&F::BtnOpenD, "BtnOpenD", "Open TS1 fifo", true},
+                   {&F::BtnCloseD, "BtnCloseD", "Close TS1 fifo"}});
     column->addStretch();
 }
 

@@ -24,9 +24,13 @@ void SetEnabled(std::initializer_list<QWidget*> controls, bool on)
 }
 } // namespace
 
-void I2cSetup::ReportQueue(d2xx::Status status, uint32_t bytes)
+void I2cSetup::ReportStarted(const char* okLine, d2xx::Status queueStatus, uint32_t queueBytes, const char* doneLine)
 {
-    io_.memo(status == d2xx::status::ok && bytes == 0 ? "OK MPSSE is empty" : "ERROR _ MPSSE should be empty");
+    io_.memo(okLine);
+    io_.memo(queueStatus == d2xx::status::ok && queueBytes == 0 ? "OK MPSSE is empty" : "ERROR _ MPSSE should be empty");
+    currentClock().sleepMicros(settleMicros);
+    io_.memo(doneLine);
+    io_.memo(Rule('*', 62));
 }
 
 void I2cSetup::InitNIM_I2CBtnClick()
@@ -39,12 +43,8 @@ void I2cSetup::InitNIM_I2CBtnClick()
         return;
     }
     state_.MasterStarted = true;
-    io_.memo("NIM_I2C controler INIT OK");
     const d2xx::Status queue = devices_.GetQueueStatusA();
-    ReportQueue(queue, devices_.QueueBytesA);
-    currentClock().sleepMicros(settleMicros);
-    io_.memo("Init MPSSE NIM I2C done!");
-    io_.memo(Rule('*', 62));
+    ReportStarted("NIM_I2C controler INIT OK", queue, devices_.QueueBytesA, "Init MPSSE NIM I2C done!");
 
     const std::optional<uint8_t> high = i2c_.master.gpio.ReadHighGpio();
     state_.Board = {};
@@ -93,12 +93,8 @@ void I2cSetup::InitExt_I2CBtnClick()
         io_.memo("Ext_I2C controler INIT NOT OK");
         return;
     }
-    io_.memo("Ext_I2C controler INIT OK");
     const d2xx::Status queue = devices_.GetQueueStatusC();
-    ReportQueue(queue, devices_.QueueBytesC);
-    currentClock().sleepMicros(settleMicros);
-    io_.memo("Init MPSSE external I2C done!");
-    io_.memo(Rule('*', 62));
+    ReportStarted("Ext_I2C controler INIT OK", queue, devices_.QueueBytesC, "Init MPSSE external I2C done!");
     SetEnabled({c_.TestLCD8574ABtn, c_.TestLCD8574Btn, c_.TestOLED1AuxBtn, c_.TestOLED2AuxBtn, c_.TestDigoleAuxBtn},
                true);
     c_.LedExt_I2C->SetTag(1);

@@ -31,8 +31,9 @@ public:
     void ClearErrBtnClick();
 
 private:
-    // "OK MPSSE is empty" or "ERROR _ MPSSE should be empty" after the queue-status call.
-    void ReportQueue(d2xx::Status status, uint32_t bytes);
+    // The lines of a channel that started: `okLine`, whether the engine left its receive queue empty
+    // ("OK MPSSE is empty" or "ERROR _ MPSSE should be empty"), a 30 ms pause, `doneLine` and a rule.
+    void ReportStarted(const char* okLine, d2xx::Status queueStatus, uint32_t queueBytes, const char* doneLine);
     void EnableClassControls();
 
     hw::D2XXUnit4devices& devices_;
