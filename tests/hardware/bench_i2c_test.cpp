@@ -8,6 +8,8 @@
 #include "hardware/tuners/stvvglna.h"
 #include "hardware/tuners/tuner_tables.h"
 
+#include <functional>
+
 namespace ondrel::testing {
 namespace {
 
@@ -72,6 +74,13 @@ public:
         clear(aux());
         return true;
     }
+    // A register file on the master channel's bus (`pointerBytes` 2: a demodulator, 1: a tuner or LNA).
+    std::shared_ptr<sim::RegisterFileDevice> attachToMaster(uint8_t address, int pointerBytes)
+    {
+        auto device = std::make_shared<sim::RegisterFileDevice>(pointerBytes);
+        master().attach(address, device);
+        return device;
+    }
     static void clear(sim::ChannelA& channel)
     {
         channel.clearTrace();
@@ -94,6 +103,50 @@ Bytes SetUpOf(const Bytes& trace)
 {
     const auto firstAb = std::find(trace.begin(), trace.end(), 0xAB);
     return firstAb == trace.end() ? Bytes{} : Bytes(firstAb + 1, trace.end());
+}
+
+TEST(BenchDevices, EachOperationReportsWithItsDevicesText)
+{
+    BenchBoard board;
+    hw::D2XXUnit4devices& d = *board.devices;
+    d.ShowDeviceErrors = true;
+    // Device C and D were never opened: every call on their handles fails as an invalid handle.
+    const std::vector<std::pair<std::function<void()>, std::string>> calls = {
+        {[&] { d.ReadDeviceC(4); }, "FT_Read C"},
+        {[&] { const uint8_t b = 0xAA; d.WriteDeviceC(&b, 1); }, "FT_Write C"},
+        {[&] { d.ResetDeviceC(); }, "FT_ResetDeviceC"},
+        {[&] { d.ResetDeviceB(); }, "FT_ResetDeviceB"},
+        {[&] { d.PurgeRxC(); }, "FT_Purge RX C"},
+        {[&] { d.PurgeTxC(); }, "FT_Purge TX C"},
+        {[&] { d.SetTimeoutsC(0, 1000); }, "FT_SetTimeouts C"},
+        {[&] { d.GetQueueStatusC(); }, "FT_GetQueueStatus C"},
+        {[&] { d.SetLatencyTimerC(1); }, "FT_SetLatencyTimer C"},
+        {[&] { d.SetBitModeC(0, 2); }, "FT_SetBitMode C"},
+        {[&] { d.SetUsbParametersC(64, 64); }, "FT_SetUSBParameters C"},
+        {[&] { d.CloseDeviceC(); }, "FT_CloseC"},
+        {[&] { d.CloseDeviceD(); }, "FT_CloseD"},
+    };
+    for (const auto& [call, text] : calls) {
+        board.messages.clear();
+        call();
+        EXPECT_EQ(board.messages, (std::vector<std::string>{text + " - Invalid handle..."})) << text;
+    }
+    board.messages.clear();
+    EXPECT_NE(d.OpenDeviceC(9), d2xx::status::ok);
+    EXPECT_NE(d.OpenDeviceD(9), d2xx::status::ok);
+    EXPECT_EQ(board.messages, (std::vector<std::string>{"FT_OpenC - Device not found...", "FT_OpenD - Device not found..."}));
+
+    // A description that cannot be read shows nothing; the receiver's form does.
+    board.messages.clear();
+    EXPECT_NE(d.GetFTDeviceDescription(9), d2xx::status::ok);
+    EXPECT_TRUE(board.messages.empty());
+    EXPECT_NE(static_cast<hw::BridgeDevices&>(d).GetFTDeviceDescription(9), d2xx::status::ok);
+    EXPECT_EQ(board.messages, (std::vector<std::string>{"GetFTDeviceDescription - Device not found..."}));
+
+    // Device C's handle is its own: opening it leaves device A's alone.
+    ASSERT_EQ(d.OpenDeviceC(2), d2xx::status::ok);
+    EXPECT_NE(d.DeviceHandleC, 0u);
+    EXPECT_EQ(d.DeviceHandleA, 0u);
 }
 
 TEST(BenchI2c, AuxSetUpDrivesOnlyTheI2cLinesAndTheLowerHighLines)
@@ -255,10 +308,8 @@ TEST(BenchI2c, TransfersBehindTheRepeaterDropTheSecondSupplyTo13V)
 {
     BenchBoard board;
     ASSERT_TRUE(board.startMaster());
-    auto demod = std::make_shared<sim::RegisterFileDevice>(2);
-    auto tuner = std::make_shared<sim::RegisterFileDevice>(1);
-    board.master().attach(0xD2, demod);
-    board.master().attach(0xC0, tuner);
+    board.attachToMaster(0xD2, 2);
+    auto tuner = board.attachToMaster(0xC0, 1);
     uint8_t value = 0x31; // 18 V
     ASSERT_TRUE(board.i2c->SetLowGpioHighNibble(value));
     ASSERT_TRUE(board.master().outputs().lnbB18V);
@@ -283,19 +334,15 @@ TEST(BenchI2c, RepeaterOpenedAtD0WithB8AndLnaWritesSpacedFiveMilliseconds)
 {
     BenchBoard board;
     ASSERT_TRUE(board.startMaster());
-    auto demod = std::make_shared<sim::RegisterFileDevice>(2);
-    auto tuner = std::make_shared<sim::RegisterFileDevice>(1);
-    board.master().attach(0xD0, demod);
-    board.master().attach(0xC0, tuner);
+    auto demod = board.attachToMaster(0xD0, 2);
+    board.attachToMaster(0xC0, 1);
     uint8_t value = 0;
     ASSERT_TRUE(board.i2c->master.i2c.ReadTunerRegisterOpenAtD0(0xD0, 0xC0, 0x02, value));
     const std::vector<std::pair<uint32_t, uint8_t>> repeater = {{0xF12A, 0xB8}, {0xF12A, 0x48}};
     EXPECT_EQ(demod->writes(), repeater);
 
-    auto lnaDemod = std::make_shared<sim::RegisterFileDevice>(2);
-    auto lna = std::make_shared<sim::RegisterFileDevice>(1);
-    board.master().attach(0xD2, lnaDemod);
-    board.master().attach(0xC8, lna);
+    board.attachToMaster(0xD2, 2);
+    board.attachToMaster(0xC8, 1);
     const int64_t before = board.clock.nowMicros();
     ASSERT_TRUE(hw::WriteStvvglnaRegisters({board.i2c->master.i2c, 0xD2}, 0xC8, hw::StvvglnaDefaults));
     EXPECT_GE(board.clock.nowMicros() - before, 4 * 5'000 + 10'000);
