@@ -4,10 +4,10 @@
 #include "ft2232h/emulated_bus.h"
 #include "support/qt_environment.h"
 
-#include "app/bridge_library.h"
 #include "app/main_window.h"
 #include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
+#include "sim/library_from_environment.h"
 #include "sim/sim_library.h"
 
 #include <QLabel>
@@ -57,7 +57,7 @@ StartUp OnEmulatedBoard(const sim::Scenario& scenario)
 {
     emu::EmulatedBus::instance().plugScenario(scenario);
     setenv("ONDREL_BRIDGE", "ftdi", 1);
-    std::unique_ptr<d2xx::Library> library = app::createLibraryFromEnvironment();
+    std::unique_ptr<d2xx::Library> library = sim::createLibraryFromEnvironment("ondrel");
     StartUp run = StartOn(*library);
     library.reset();
     emu::EmulatedBus::instance().clear();

@@ -4,8 +4,8 @@
 #include "ft2232h/emulated_bus.h"
 #include "stream/reader/reader_fixture.h"
 
-#include "app/bridge_library.h"
 #include "hardware/bridge_devices.h"
+#include "sim/library_from_environment.h"
 #include "stream/reader/stream_outputs.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ struct FtdiBoard : ::testing::Test {
         chip = emu::EmulatedBus::instance().plug(setup);
         chip->bridge().channelB().setSource(NumberedStream(0, kSourceBlocks));
         setenv("ONDREL_BRIDGE", "ftdi", 1);
-        library = app::createLibraryFromEnvironment();
+        library = sim::createLibraryFromEnvironment("ondrel");
         devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
         devices->ShowDeviceErrors = false;
         ASSERT_EQ(devices->OpenDeviceB(1), d2xx::status::ok);

@@ -32,7 +32,6 @@ using MessageFunction = std::function<void(const std::string&)>;
 using TerminateFunction = std::function<void()>;
 
 class TForm1 final : public QWidget {
-    Q_OBJECT
 public:
     explicit TForm1(hw::D2XXUnit4devices& devices, MessageFunction message = {}, TerminateFunction terminate = {});
     // The window's destruction runs the exit (once).
