@@ -84,7 +84,7 @@ widgets::TzDivider* Divider(QWidget* parent, const char* name)
 }
 
 // A button of the window: where the controls keep it, its name and caption, and whether it starts enabled.
-struct ButtonSpec {
+struct ButtonEntry {
     QPushButton* Form1Controls::*field;
     const char* name;
     const char* caption;
@@ -102,10 +102,10 @@ QHBoxLayout* Row(QVBoxLayout* column, std::initializer_list<QWidget*> widgets)
 }
 
 // A row of buttons (disabled until an initialisation enables them).
-void ButtonRow(QVBoxLayout* column, QWidget* parent, Form1Controls& c, std::initializer_list<ButtonSpec> specs)
+void ButtonRow(QVBoxLayout* column, QWidget* parent, Form1Controls& c, std::initializer_list<ButtonEntry> buttons)
 {
     auto* row = new QHBoxLayout;
-    for (const ButtonSpec& b : specs) {
+    for (const ButtonEntry& b : buttons) {
         c.*b.field = Button(parent, b.name, b.caption, b.enabled);
         row->addWidget(c.*b.field);
     }
@@ -114,9 +114,9 @@ void ButtonRow(QVBoxLayout* column, QWidget* parent, Form1Controls& c, std::init
 }
 
 // Buttons that are never shown.
-void HiddenButtons(QWidget* parent, Form1Controls& c, std::initializer_list<ButtonSpec> specs)
+void HiddenButtons(QWidget* parent, Form1Controls& c, std::initializer_list<ButtonEntry> buttons)
 {
-    for (const ButtonSpec& b : specs)
+    for (const ButtonEntry& b : buttons)
         c.*b.field = HiddenButton(parent, b.name, b.caption, b.enabled);
 }
 

@@ -48,14 +48,14 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--overrides") {
-            const std::string spec = argv[i + 1];
-            const size_t eq = spec.find('=');
-            if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size())
+            const std::string given = argv[i + 1];
+            const size_t eq = given.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == given.size())
                 return Usage();
             for (size_t c = 0; c < eq; ++c)
-                if (!std::isalnum(static_cast<unsigned char>(spec[c])))
+                if (!std::isalnum(static_cast<unsigned char>(given[c])))
                     return Usage(); // the name becomes part of an array name
-            variantFiles.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+            variantFiles.emplace_back(given.substr(0, eq), given.substr(eq + 1));
             continue;
         }
         std::string* target = key == "--map" ? &mapPath : key == "--init" ? &initPath : key == "--stem" ? &stem
