@@ -161,12 +161,16 @@ TEST_F(FtdiReader, BoardUnpluggedWhileStreaming)
     EXPECT_FALSE(state.TsThreadRunning);
     EXPECT_FALSE(outputs->RecordingFile().IsOpen());
 
-    // Ten seconds on, the device was only tried again now and then, and nothing more was reported.
+    // Ten seconds on, the device was only tried again about once a second, and nothing more was reported.
+    // The reader's own waits move the virtual clock, and may run past ten seconds before this thread looks:
+    // the retries are counted against the time that really went by.
     chip->resetCounters();
     const int64_t lostAt = clock.nowMicros();
     ASSERT_TRUE(Serve([&] { return clock.nowMicros() > lostAt + 10'000'000; }));
+    const uint64_t transfers = chip->counters(1).transfers();
+    const int64_t seconds = (clock.nowMicros() - lostAt) / 1'000'000;
     EXPECT_EQ(window.lost, 1);
-    EXPECT_LE(chip->counters(1).transfers(), 12u);
+    EXPECT_LE(transfers, uint64_t(seconds) + 2) << seconds << " s";
     ASSERT_TRUE(outputs->StopGetTSThread(false));
     ExpectConsecutiveBlocks(20);
 
