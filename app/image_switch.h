@@ -1,41 +1,19 @@
 #pragma once
-// Two-picture controls of the receiver window, whose state is their Tag (0 off, 1 on): a switch (the
-// orange button pressed in or out, on the window's colour or on a cyan ground) and a lamp.
+// The two-picture switches and lamps of the receiver window as the stream area sees them: the painted
+// controls of widgets/, whose Tag the stream outputs read and set through stream::TagControl.
 #include "stream/reader/stream_outputs.h"
 #include "widgets/image_led.h"
-
-#include <QColor>
-#include <QWidget>
+#include "widgets/image_switch.h"
 
 namespace ondrel::app {
 
-// A two-picture switch: the orange button pressed in (Tag 1, the picture of BoutonOrangeIn, or of
-// BoutonOrangeInCyan on a cyan ground) or out (Tag 0). A click emits clicked(); the owner decides the
-// new state.
-class ImageSwitch final : public QWidget, public stream::TagControl {
-    Q_OBJECT
+class ImageSwitch final : public widgets::ImageSwitch, public stream::TagControl {
 public:
-    // `ground`: the colour around the button; invalid leaves the parent's.
-    ImageSwitch(QWidget* parent, const char* name, QColor ground = QColor());
-    int Tag() const override { return tag_; }
-    void SetTag(int tag) override;
-    QSize sizeHint() const override { return {36, 20}; }
-
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    int tag_ = 0;
-    bool pressed_ = false;
-    QColor ground_;
+    using widgets::ImageSwitch::ImageSwitch;
+    int Tag() const override { return widgets::ImageSwitch::Tag(); }
+    void SetTag(int tag) override { widgets::ImageSwitch::SetTag(tag); }
 };
 
-// A two-picture lamp (widgets::ImageLed) that the stream area can drive.
 class ImageLed final : public widgets::ImageLed, public stream::TagControl {
 public:
     using widgets::ImageLed::ImageLed;

@@ -11,6 +11,7 @@
 #include "widgets/wave_volume.h"
 
 #include "frontend/front_end_init.h"
+#include "frontend/nim_kinds.h"
 #include "hardware/clock.h"
 #include "hardware/demod.h"
 #include "hardware/i2c_master.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 
 namespace ondrel::app {
@@ -87,8 +89,8 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     view.memo = [this](const std::string& line) { Memo1Add(line); };
     view.setBandWidthMaximum = [this](int maximum) { TBarBandWidth->setMaximum(maximum); };
     view.clearLockLeds = [this] {
-        for (QLabel* led : lockLeds())
-            led->setProperty("Tag", 0);
+        for (widgets::ImageLed* led : refreshControls_->lockLeds())
+            led->SetTag(0);
     };
     view.tsErrorBitItem = [this] { return TsErrorBitItem(); };
     frontEnd_ = std::make_unique<frontend::FrontEndInit>(*demod_, state_, std::move(view), [this](uint8_t kind, uint8_t address) {
@@ -128,10 +130,11 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     };
     tuningView_.streamReaderLedOn = [this] { return programmeList_->LedGetTSthreadON->Tag() == 1; };
     tuningView_.lockLedOn = [this](frontend::LockLed led) {
-        const QLabel* image = led == frontend::LockLed::CarrierLock  ? LedCar_lock
-                              : led == frontend::LockLed::TimingLock ? LedTimingLock
-                                                                     : LedLockDefinitif;
-        return image->property("Tag").toInt() == 1;
+        const frontend::RefreshControls& c = *refreshControls_;
+        const widgets::ImageLed* lamp = led == frontend::LockLed::CarrierLock  ? c.LedCar_lock
+                                        : led == frontend::LockLed::TimingLock ? c.LedTimingLock
+                                                                               : c.LedLockDefinitif;
+        return frontend::LampOn(*lamp);
     };
     dmdcfgmd_ = std::make_unique<frontend::DmdcfgmdPanel>(*demod_, *tuningControls_, tuningView_);
     carrierSearch_ = std::make_unique<frontend::CarrierSearch>(*demod_, state_, *tuningControls_, *searchControls_,
@@ -177,6 +180,10 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
         if (programmeList_)
             programmeList_->SetAnalysisTimer(on);
     };
+    streamHooks.streamDeviceLost = [this] {
+        if (lockTracking_)
+            lockTracking_->ShowStreamDeviceLost();
+    };
     streamControls_ = std::make_unique<StreamControls>(devices_, state_, *analysis_, PanelDecodage, std::move(streamHooks));
     streamControls_->UDPOnOff->setGeometry(8, 400, 36, 20);
     streamControls_->LedUDP->setGeometry(50, 403, 14, 14);
@@ -193,10 +200,38 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     selectionView.memo = [this](const std::string& line) { Memo1Add(line); };
     selection_ = std::make_unique<ProgrammeSelection>(state_, *analysis_, PanelDecodage, pnlVideo, std::move(selectionView));
     ProgrammeListView listView;
-    listView.viterbiLockTag = [this] { return LedViterbiOuLDPC->property("Tag").toInt(); };
+    listView.viterbiLockTag = [this] { return refreshControls_->LedViterbiOuLDPC->Tag(); };
     listView.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
     programmeList_ = std::make_unique<ProgrammeListArea>(state_, *analysis_, *selection_, PanelDecodage, PanelDecodage,
                                                          std::move(listView));
+
+    // The refresh tick: it reads the front end, pauses and resumes the stream reader, and drives the
+    // programme areas' lamps and codec radio. The hooks into the measurement, expert and constellation
+    // areas stay empty until those areas exist.
+    frontend::RefreshView& refresh = refreshView_;
+    refresh.memo = [this](const std::string& line) { Memo1Add(line); };
+    refresh.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
+    readerControl_ = std::make_unique<ReaderControl>(streamControls_->Outputs());
+    refresh.reader = readerControl_.get();
+    refresh.LedGetTSthreadON = programmeList_->LedGetTSthreadON;
+    refresh.ChoixCodecVideo = selection_->ChoixCodecVideo;
+    refresh.RgFormat = selection_->RgFormat;
+    refresh.zScope1 = zScope1;
+    refresh.graphBuilt = [this] { return selection_->GraphBuilt(); };
+    refresh.pictureShown = [this] { return pnlVideo->HasPicture(); };
+    refresh.ResizeVideo = [](int& width, int& height) { stream::ResizeVideo(width, height, true); };
+    refresh.windowPosition = [this](int& top, int& left) {
+        top = y();
+        left = x();
+    };
+    refresh.extraPanelVisible = [this] { return ExtraPanel->isVisible(); };
+    refresh.settingsPanelShowing = [this] { return PanelReglages->isVisible(); };
+    lockTracking_ = std::make_unique<frontend::LockTracking>(*demod_, state_, *tuningControls_, *searchControls_,
+                                                             *refreshControls_, *carrierSearch_, *tuningInputs_,
+                                                             tuningView_, refreshView_);
+    refreshTick_ = std::make_unique<frontend::RefreshTick>(*demod_, i2cMaster_->gpio, state_, *tuningControls_,
+                                                           *searchControls_, *refreshControls_, *tuner_,
+                                                           *lockTracking_, tuningView_, refreshView_);
 
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
     io_.message = [this](const std::string& text) { ShowMessage(text); };
@@ -313,6 +348,14 @@ void MainWindow::buildPanels()
                                                                  PanelDebug, DVB_S2_Panel);
     searchControls_->Box->move(2, 98);
     searchControls_->DecoderBox->move(632, 4);
+    // The programme information (the demodulator's mode once locked) beside the provider, and the stream
+    // rate under the scopes: where they show in the normal view.
+    for (auto [text, panel, x, y] : {std::tuple{searchControls_->InfoProgramTxt, PanelDecodage, 140, 22},
+                                     std::tuple{searchControls_->ByteReceivedTxt, PanelInstruments, 170, 154}}) {
+        text->setParent(panel);
+        text->move(x, y);
+        text->show();
+    }
     tunerControls_ = std::make_unique<frontend::TunerControls>(PanelCommandesTuner, STV0910Panel);
     tunerControls_->Box->move(2, 204);
     TBarBandWidth = tunerControls_->TBarBandWidth;
@@ -331,14 +374,13 @@ void MainWindow::buildPanels()
         items->addWidget(item);
     }
     tsErrorBitItems_->button(0)->setChecked(true);
-    const char* ledNames[] = {"LedTimingLock", "LedCar_lock", "ledFEC", "LedLockDefinitif", "LedViterbiOuLDPC", "LedTS_OK"};
-    QLabel** leds[] = {&LedTimingLock, &LedCar_lock, &ledFEC, &LedLockDefinitif, &LedViterbiOuLDPC, &LedTS_OK};
-    for (int i = 0; i < 6; ++i) {
-        // ledFEC sits on the debug panel, which is never shown.
-        QWidget* parent = i == 2 ? static_cast<QWidget*>(PanelDebug) : static_cast<QWidget*>(PanelCommandesTuner);
-        *leds[i] = label(parent, ledNames[i], "", 8 + 20 * i, 460, 16);
-        (*leds[i])->setProperty("Tag", 0);
-    }
+    // The refresh tick's lamps, gauge and texts: the lamps under the tuner block, the gauge beside the
+    // scopes, the format texts and the photo and expert buttons on the decoding panel.
+    refreshControls_ = std::make_unique<frontend::RefreshControls>(PanelCommandesTuner, PanelReglages, PanelDecodage,
+                                                                   PanelInstruments, PanelDebug);
+    refreshControls_->LampBox->move(8, 460);
+    refreshControls_->GaugeBox->move(8, 134);
+    refreshControls_->DecodingBox->move(70, 400);
 }
 
 int MainWindow::TsErrorBitItem() const { return tsErrorBitItems_->checkedId(); }
@@ -437,6 +479,8 @@ bool MainWindow::FormCreate()
     // controller preset of the single-path modules, the cold-start search algorithm, and the tuner's gain
     // and bandwidth setters.
     InitTunersOfKind();
+    if (state_.NimKind != 0) // the I/Q scope's scale: the finer one for the single-path modules
+        refreshControls_->CBoxOscilloScale->setChecked(!frontend::IsStv0910Kind(state_.NimKind));
     frontEnd_->InitLed();
     RgLNB->SetItemIndex(0);
     tuningInputs_->setVoltageLNBClick();
@@ -470,11 +514,13 @@ bool MainWindow::FormCreate()
     // Its captions of the preset buttons.
     for (const auto& [name, text] : configRead_.Step4Captions.captions)
         presets_->SetCaption(name, text);
-    // Its search switches and recording switch, its modes.
+    // Its search switches and recording switch, its expert view, its modes, the I/Q scope's scale.
     ApplyConfiguredSearchSwitches();
     streamControls_->Outputs().SetRecordSwitch(configRead_.Step7Switches.RecordOn);
     streamControls_->Outputs().imgRecordClick();
+    refreshControls_->ExpertOnOff->SetTag(configRead_.Step7Switches.ExpertOn ? 1 : 0);
     ApplyConfiguredModes();
+    refreshTick_->setOscilloScale();
     ApplyConfiguredBasebandGain();
     ApplyConfiguredSymbolRate();
     ApplyConfiguredDecoder();
@@ -509,6 +555,8 @@ bool MainWindow::FormCreate()
 
     // 19. The automatic programme list.
     programmeList_->StartupAutoPid(state_.ConfigSettings.get("AutoPID").value_or("yes"));
+    // 20. No photo before bytes arrive.
+    refreshControls_->ClickPhoto->setEnabled(false);
     return true;
 }
 
@@ -676,8 +724,11 @@ void MainWindow::FormShow()
     programmeList_->AutoPIDbtn->setFocus();
     presets_->btnConfigureSRClick(3);
     presets_->btnConfigureSRClick(1);
-    // The stream reader starts paused; the stream lock resumes it.
+    refreshTick_->Start();
+    // The stream reader starts paused; the refresh tick resumes it at the stream lock.
     streamControls_->Outputs().StartGetTSThread();
+    // The log no longer covers the video: it stays on standard error.
+    PanelMemo1->hide();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -704,6 +755,8 @@ void MainWindow::FormDestroy()
 
 bool MainWindow::CleanUp(bool exitButton)
 {
+    // The refresh tick first: from now on it reads nothing and starts nothing.
+    refreshTick_->Stop();
     // The reader stops feeding the graph, then ends; a timed wait of the Quit button that fails ends the
     // clean-up there, while the window's destruction always waits for the reader.
     state_.GraphRunning = false;

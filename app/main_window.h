@@ -5,12 +5,17 @@
 #include "programme_list_area.h"
 #include "programme_selection.h"
 #include "presets.h"
+#include "reader_control.h"
 #include "stream_controls.h"
 #include "video_panel_widget.h"
 
 #include "frontend/front_panel_displays.h"
 #include "frontend/carrier_search.h"
 #include "frontend/dmdcfgmd_panel.h"
+#include "frontend/lock_tracking.h"
+#include "frontend/refresh_controls.h"
+#include "frontend/refresh_tick.h"
+#include "frontend/refresh_view.h"
 #include "frontend/search_controls.h"
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
@@ -96,6 +101,11 @@ public:
     frontend::TuningInputs& tuningInputs() { return *tuningInputs_; }
     frontend::CarrierSearch& carrierSearch() { return *carrierSearch_; }
     frontend::TuningView& tuningView() { return tuningView_; }
+    // The 100 ms refresh tick, its lock tracking and the controls they drive.
+    frontend::RefreshTick& refreshTick() { return *refreshTick_; }
+    frontend::LockTracking& lockTracking() { return *lockTracking_; }
+    frontend::RefreshControls& refreshControls() { return *refreshControls_; }
+    frontend::RefreshView& refreshView() { return refreshView_; }
 
     // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
     void ShowSplashHint(const std::string& text);
@@ -152,6 +162,11 @@ private:
     std::unique_ptr<StreamControls> streamControls_; // before the panels it puts controls on go
     std::unique_ptr<ProgrammeSelection> selection_;   // before pnlVideo, which its graph draws into
     std::unique_ptr<ProgrammeListArea> programmeList_;
+    std::unique_ptr<frontend::RefreshControls> refreshControls_;
+    frontend::RefreshView refreshView_; // before the areas that keep a reference to it
+    std::unique_ptr<ReaderControl> readerControl_;
+    std::unique_ptr<frontend::LockTracking> lockTracking_;
+    std::unique_ptr<frontend::RefreshTick> refreshTick_;
     std::unique_ptr<QLabel> splashHint_;
     std::string lastHintText_;
     std::vector<std::string> parameters_;
@@ -204,18 +219,7 @@ private:
     widgets::RadioGroup* RgLNB = nullptr;   // "LNB volt" of the tuning inputs
     widgets::RadioGroup* Rg22kHz = nullptr; // "22kHz"
     QGroupBox* RgTSerrorBit = nullptr; // "TS error Bit": items "ON", "OFF"
-    // The lock LEDs; the "Tag" property holds the state (0 off, 1 on).
-    QLabel* LedTimingLock = nullptr;
-    QLabel* LedCar_lock = nullptr;
-    QLabel* ledFEC = nullptr;
-    QLabel* LedLockDefinitif = nullptr;
-    QLabel* LedViterbiOuLDPC = nullptr;
-    QLabel* LedTS_OK = nullptr;
     QButtonGroup* tsErrorBitItems_ = nullptr;
-    std::array<QLabel*, 6> lockLeds() const
-    {
-        return {LedTimingLock, LedCar_lock, ledFEC, LedLockDefinitif, LedViterbiOuLDPC, LedTS_OK};
-    }
 };
 
 } // namespace ondrel::app

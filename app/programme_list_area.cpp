@@ -26,7 +26,7 @@ ProgrammeListArea::ProgrammeListArea(receiver::ReceiverState& state, stream::TsA
     AutoPIDbtn->move(156, 117);
     AutoPIDbtn->setFocusPolicy(Qt::StrongFocus);
     connect(AutoPIDbtn, &ImageSwitch::clicked, this, [this] { BasculeAutoPID(); });
-    LedGetTSthreadON = new ImageLed(panel, "LedGetTSthreadON", Cyan, QColor(0, 90, 90));
+    LedGetTSthreadON = new ImageLed(panel, "LedGetTSthreadON", QColor(0, 220, 0), QColor(220, 0, 0), Cyan);
     LedGetTSthreadON->move(200, 120);
     txtPacketCount = new QLabel(QStringLiteral("0"), panel);
     txtPacketCount->setObjectName("txtPacketCount");

@@ -50,6 +50,12 @@ void VideoPanelWidget::SetCaption(const QString& caption)
     update();
 }
 
+bool VideoPanelWidget::HasPicture() const
+{
+    std::lock_guard lock(mutex_);
+    return hasPicture_;
+}
+
 void VideoPanelWidget::PaintWhole(QColor colour)
 {
     {

@@ -63,6 +63,10 @@ public:
     // select mode not 'complet', AutoPIDbtn is switched on and the programme selection runs.
     void AutomaticProgrammeSelection();
 
+    // The DVB-S code-rate texts of FecSQPSKrg's item and the C/N it needs ("error CNneeded" when the
+    // setting does not read as a number); also the refresh tick's, while no lock is held in DVB-S.
+    void FecTexts();
+
     // The carrier search window of the low-symbol-rate search (CfrUpLimit, CfrLowLimit).
     CfrWindow CarrierWindow() const { return cfr_; }
 
@@ -86,8 +90,6 @@ private:
     // items without a restart), the stream output's reset released, pulsed and released, the DC offset
     // compensation on. A failed write ends it.
     void Restart();
-    // The DVB-S code-rate texts and the C/N it needs.
-    void FecTexts();
     // The DVB-S and DVB-S2 set-ups; false when DMDCFGMD could not be written.
     bool DvbSSetUp(bool enableFecAfterWrite);
     bool DvbS2SetUp(int eventItem);

@@ -1,7 +1,8 @@
 #include "frontend/refresh_rules.h"
 
+#include "frontend/frequency_plan.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace ondrel::frontend {
 
@@ -75,7 +76,7 @@ PictureFormat DetectPictureFormat(int width, int height)
     f.width = width;
     f.height = std::min(height, 1080);
     if (f.height > 0 && width > 0) {
-        const long r = std::lround(std::nearbyint(static_cast<double>(width) * 100.0 / f.height));
+        const int64_t r = RoundToEven(static_cast<double>(width) * 100.0 / f.height);
         if (r >= 120 && r <= 150) {
             f.text = "4/3";
             f.item = 0;
@@ -109,19 +110,10 @@ bool OffsetTraceCadence::tick(bool readerRunning)
     return draw;
 }
 
-namespace {
-
-int64_t CalibrationShare(uint32_t requestedIf, double calibrationPpm)
-{
-    return static_cast<int64_t>(std::nearbyint(static_cast<double>(requestedIf) * calibrationPpm / 1'000'000.0));
-}
-
-} // namespace
-
 int64_t ReceivedFrequency(int32_t foundCarrierOffset, uint32_t tunerFrequency, uint32_t requestedIf,
                           double calibrationPpm, uint32_t lnbOffset, bool offsetSignMinus)
 {
-    const int64_t f = int64_t{foundCarrierOffset} + tunerFrequency - CalibrationShare(requestedIf, calibrationPpm);
+    const int64_t f = int64_t{foundCarrierOffset} + tunerFrequency - CalibrationCorrectionKhz(requestedIf, calibrationPpm);
     return offsetSignMinus ? f + lnbOffset : f - lnbOffset;
 }
 
@@ -129,7 +121,7 @@ AdaptedOffset AdaptLnbOffset(uint32_t frequency, int32_t foundCarrierOffset, uin
                              uint32_t requestedIf, double calibrationPpm)
 {
     const int64_t d = int64_t{frequency} -
-                      (int64_t{foundCarrierOffset} + tunerFrequency - CalibrationShare(requestedIf, calibrationPpm));
+                      (int64_t{foundCarrierOffset} + tunerFrequency - CalibrationCorrectionKhz(requestedIf, calibrationPpm));
     if (d >= 0)
         return {"-", d};
     return {"+", -d};

@@ -4,8 +4,8 @@
 
 namespace ondrel::widgets {
 
-ImageLed::ImageLed(QWidget* parent, const char* name, QColor lit, QColor unlit)
-    : QWidget(parent), lit_(lit), unlit_(unlit)
+ImageLed::ImageLed(QWidget* parent, const char* name, QColor lit, QColor unlit, QColor ground)
+    : QWidget(parent), lit_(lit), unlit_(unlit), ground_(ground)
 {
     setObjectName(name);
     resize(sizeHint());
@@ -22,6 +22,8 @@ void ImageLed::SetTag(int tag)
 void ImageLed::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (ground_.isValid())
+        p.fillRect(rect(), ground_);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     const QColor colour = tag_ ? lit_ : unlit_;

@@ -1,6 +1,7 @@
 #pragma once
 // A two-picture lamp whose state is its Tag: lit (1) or not (0), green and red unless other colours are
-// given. The receiver's windows and the service tools show their lamps with it.
+// given, on its parent's colour or on a ground of its own. The receiver's windows and the service tools
+// show their lamps with it.
 #include <QColor>
 #include <QWidget>
 
@@ -9,7 +10,9 @@ namespace ondrel::widgets {
 class ImageLed : public QWidget {
     Q_OBJECT
 public:
-    ImageLed(QWidget* parent, const char* name, QColor lit = QColor(0, 220, 0), QColor unlit = QColor(220, 0, 0));
+    // `ground`: the colour around the lamp; invalid leaves the parent's.
+    ImageLed(QWidget* parent, const char* name, QColor lit = QColor(0, 220, 0), QColor unlit = QColor(220, 0, 0),
+             QColor ground = QColor());
     virtual int Tag() const { return tag_; }
     // Sets the Tag and shows the picture that goes with it (a repaint only when it changes).
     virtual void SetTag(int tag);
@@ -22,6 +25,7 @@ private:
     int tag_ = 0;
     QColor lit_;
     QColor unlit_;
+    QColor ground_;
 };
 
 } // namespace ondrel::widgets

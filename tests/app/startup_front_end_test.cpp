@@ -6,6 +6,7 @@
 #include "app/nim_identification.h"
 #include "hardware/demod.h"
 #include "hardware/regmaps/init_sequences.h"
+#include "widgets/image_led.h"
 #include "widgets/mask_edit.h"
 #include "widgets/radio_group.h"
 
@@ -104,7 +105,7 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
 {
     Receiver r(sim::defaultScenario()); // a Rendax-Pro2 with the STV0910 + STV6120 module
     for (const char* led : {"LedTimingLock", "LedCar_lock", "ledFEC", "LedLockDefinitif", "LedViterbiOuLDPC", "LedTS_OK"})
-        r.control<QLabel>(led)->setProperty("Tag", 1);
+        r.control<widgets::ImageLed>(led)->SetTag(1);
 
     ASSERT_TRUE(r.window->FormCreate());
 
@@ -164,7 +165,7 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
     EXPECT_EQ(r.control<QLabel>("RendaxNameTxt")->text().toStdString(), "RendaxPro V2");
     EXPECT_TRUE(r.control<QGroupBox>("RgLNB")->isEnabled());
     for (const char* led : {"LedTimingLock", "LedCar_lock", "ledFEC", "LedLockDefinitif", "LedViterbiOuLDPC", "LedTS_OK"})
-        EXPECT_EQ(r.control<QLabel>(led)->property("Tag").toInt(), 0) << led;
+        EXPECT_EQ(r.control<widgets::ImageLed>(led)->Tag(), 0) << led;
     // The hint was up during start-up and is gone at its end.
     EXPECT_EQ(r.window->lastHintText(), std::string("\n\r  Rendax-Pro with NIM Serit FTS-433x detected  \n\r   (RendaxPro schematic: ") +
                                             app::SchematicAddress + ")\n\r\n\r   Please Wait 5 sec, Ondrel V0.9 is loading... \n\r");

@@ -1,9 +1,9 @@
-#include "image_switch.h"
+#include "widgets/image_switch.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace ondrel::app {
+namespace ondrel::widgets {
 
 ImageSwitch::ImageSwitch(QWidget* parent, const char* name, QColor ground) : QWidget(parent), ground_(ground)
 {
@@ -59,4 +59,4 @@ void ImageSwitch::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-} // namespace ondrel::app
+} // namespace ondrel::widgets

@@ -1,0 +1,312 @@
+#include "frontend/refresh_tick.h"
+
+#include "frontend/nim_kinds.h"
+
+#include "hardware/clock.h"
+#include "hardware/demod_registers.h"
+#include "hardware/demod_signal.h"
+#include "widgets/scope.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace ondrel::frontend {
+
+namespace reg = hw::demodreg;
+
+namespace {
+
+constexpr int Tone22kTs = 2; // Rg22kHz's "TS" item
+
+QString Printf(const char* format, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+RefreshTick::RefreshTick(hw::Demod& demod, hw::Gpio& gpio, receiver::ReceiverState& state, TuningControls& tuning,
+                         SearchControls& search, RefreshControls& controls, TunerHandling& tuner, LockTracking& lock,
+                         const TuningView& tuningView, const RefreshView& view)
+    : demod_(demod), gpio_(gpio), state_(state), tuning_(tuning), search_(search), c_(controls), tuner_(tuner),
+      lock_(lock), tuningView_(tuningView), view_(view)
+{
+    tmrUpdate.setObjectName("tmrUpdate");
+    tmrUpdate.setInterval(IntervalMs);
+    QObject::connect(&tmrUpdate, &QTimer::timeout, [this] { AfficheMesures(); });
+    oscilloScale_ = QObject::connect(c_.CBoxOscilloScale, &QCheckBox::toggled, [this](bool) { setOscilloScale(); });
+}
+
+RefreshTick::~RefreshTick() { QObject::disconnect(oscilloScale_); }
+
+void RefreshTick::Start()
+{
+    if (!stopped_)
+        tmrUpdate.start();
+}
+
+void RefreshTick::Stop()
+{
+    stopped_ = true;
+    tmrUpdate.stop();
+}
+
+void RefreshTick::AfficheMesures()
+{
+    if (inTick_ || stopped_)
+        return;
+    inTick_ = true;
+    // 1. The constellation waits for the end of the tick, which always comes (14).
+    state_.ConstellDrawPending = true;
+    Run(view_.suspendConstellation);
+    struct End {
+        RefreshTick& tick;
+        ~End()
+        {
+            tick.state_.ConstellDrawPending = false;
+            Run(tick.view_.resumeConstellation);
+            tick.inTick_ = false;
+        }
+    } end{*this};
+
+    using Step = void (RefreshTick::*)();
+    static constexpr std::array<Step, 15> steps = {
+        &RefreshTick::SaveWindowPosition,
+        &RefreshTick::DetectFormat,
+        &RefreshTick::ReadLnaRegisters,
+        // 5. In this order: RF level, carrier lock level, demodulator lock, stream lock, carrier offset;
+        // the symbol-rate deviation, timing lock, MER, noise, BER and error counters follow in
+        // CarrierDeviation.
+        &RefreshTick::CarrierLockLevel,
+        &RefreshTick::DemodStatus,
+        &RefreshTick::TsStatus,
+        &RefreshTick::CarrierDeviation,
+        &RefreshTick::IqPower,
+        &RefreshTick::ExtraDisplays,
+        &RefreshTick::CnTone,
+        &RefreshTick::StreamReaderLamp,
+        &RefreshTick::CycleTimeStep,
+        &RefreshTick::StreamRate,
+        &RefreshTick::OffsetTrace,
+        &RefreshTick::Compensations,
+    };
+    for (const Step step : steps) {
+        // A step's message box may have let the shut-down begin.
+        if (stopped_)
+            return;
+        (this->*step)();
+    }
+}
+
+void RefreshTick::SaveWindowPosition()
+{
+    if ((state_.DisplayMode == 0 || state_.DisplayMode == 4 || c_.ExpertOnOff->Tag() == 1) && view_.windowPosition) {
+        int top = state_.SavedWindowTop;
+        int left = state_.SavedWindowLeft;
+        view_.windowPosition(top, left);
+        state_.SavedWindowTop = top;
+        state_.SavedWindowLeft = left;
+    }
+}
+
+void RefreshTick::DetectFormat()
+{
+    // Only until the aspect is found, from the picture the video panel got last.
+    if (c_.FormatTxt->text() != "?" || !Ask(view_.pictureShown, false) || !Ask(view_.graphBuilt, false) ||
+        !view_.ResizeVideo)
+        return;
+    int width = 0;
+    int height = 0;
+    view_.ResizeVideo(width, height);
+    const PictureFormat format = DetectPictureFormat(width, height);
+    c_.largeurTxt->setText(QString::number(format.width));
+    c_.hauteurTxt->setText(QString::number(format.height));
+    c_.FormatTxt->setText(QString::fromStdString(format.text));
+    if (view_.RgFormat)
+        view_.RgFormat->SetItemIndex(format.item);
+    state_.DetectedFormatText = format.text;
+    state_.DetectedFormatIndex = static_cast<uint32_t>(format.item);
+}
+
+void RefreshTick::ReadLnaRegisters()
+{
+    if (state_.NimKind == 6)
+        tuner_.ReadLNAregisters();
+}
+
+void RefreshTick::CarrierLockLevel()
+{
+    Run(view_.AfficheRFlevelSTV0903);
+    lock_.AfficheCarrierLockSTV0903();
+}
+
+void RefreshTick::DemodStatus() { lock_.AfficheDemodStatus(); }
+
+void RefreshTick::TsStatus() { lock_.AfficheTSStatus(); }
+
+void RefreshTick::CarrierDeviation()
+{
+    lock_.AfficheCarrierDeviation();
+    Run(tuningView_.AfficheSymbolrateDeviationAndCarrierWidth);
+    Run(view_.AfficheTimingLock);
+    Run(view_.AfficheMER);
+    Run(view_.AfficheNoise);
+    Run(view_.AfficheVber);
+    Run(view_.AfficheErreurs);
+}
+
+void RefreshTick::IqPower()
+{
+    uint8_t i = 0;
+    uint8_t q = 0;
+    if (!hw::ReadIqPower(demod_, i, q))
+        return;
+    c_.IValTxt->setText(QString::number(i));
+    c_.QvalTxt->setText(QString::number(q));
+    if (widgets::TzScope* scope = view_.zScope1) {
+        scope->SetChannel1(i);
+        scope->SetChannel2(q);
+        if (!scope->AutoPush())
+            scope->Push();
+    }
+}
+
+void RefreshTick::ExtraDisplays()
+{
+    if (!Ask(view_.extraPanelVisible, false))
+        return;
+    Run(view_.AfficheEqualizer);
+    Run(view_.getIQswapState);
+}
+
+void RefreshTick::CnTone()
+{
+    if (!Ask(view_.soundOn, false))
+        return;
+    if (++soundTicks_ < 3)
+        return;
+    soundTicks_ = 0;
+    const double cn = view_.MeterNoiseValue ? view_.MeterNoiseValue() : 0.0;
+    if (cn >= 2.0 && view_.PlaySound)
+        view_.PlaySound(static_cast<int>(std::nearbyint(cn * 10)));
+}
+
+uint16_t RefreshTick::ToneRegister() const { return state_.NimKind < 5 ? reg::DISTXCTL : reg::P2_DISTXCFG; }
+
+void RefreshTick::StreamReaderLamp()
+{
+    widgets::ImageLed* lamp = view_.LedGetTSthreadON;
+    if (!lamp)
+        return;
+    const bool tsMode = tuning_.Rg22kHz->ItemIndex() == Tone22kTs;
+    if (state_.TsThreadRunning && !LampOn(*lamp)) {
+        ChangeCouleurLedCyan(*lamp);
+        gpio_.WriteTsLeds(false, true);
+        if (tsMode)
+            demod_.Write(ToneRegister(), 0); // the tone on while the reader runs
+    } else if (!state_.TsThreadRunning && LampOn(*lamp)) {
+        ChangeCouleurLedCyan(*lamp);
+        search_.ByteReceivedTxt->setText("000 kb/s");
+        gpio_.WriteTsLeds(false, false);
+        if (tsMode)
+            demod_.Write(ToneRegister(), 2);
+    }
+}
+
+void RefreshTick::CycleTimeStep()
+{
+    const uint32_t now = TickCountMs();
+    deltaMs_ = now - previousTick_; // the count wraps like a 32-bit tick count
+    previousTick_ = now;
+    if (const std::optional<std::string> text = cycle_.add(deltaMs_))
+        c_.DeltaAfficheTimeTxt->setText(QString::fromStdString(*text));
+}
+
+void RefreshTick::StreamRate()
+{
+    const uint32_t total = state_.TsBytesTotal;
+    const uint32_t deltaBytes = total - previousBytes_; // a running total: right across its wrap
+    previousBytes_ = total;
+    if (const std::optional<std::string> text = StreamRateText(deltaBytes, deltaMs_))
+        search_.ByteReceivedTxt->setText(QString::fromStdString(*text));
+    switch (BytesLampChange(deltaBytes, LampOn(*c_.LedBytesReceived))) {
+    case BytesLamp::SwitchOn:
+        ChangeCouleurLedCyan(*c_.LedBytesReceived);
+        c_.ClickPhoto->setEnabled(true);
+        break;
+    case BytesLamp::SwitchOff:
+        ChangeCouleurLedCyan(*c_.LedBytesReceived);
+        c_.ClickPhoto->setEnabled(false);
+        // The reader runs and the stream is locked, yet no bytes come: the decoding is rebuilt once per
+        // fall, and only over a graph that was built (a build that keeps failing is not retried here).
+        if (view_.LedGetTSthreadON && LampOn(*view_.LedGetTSthreadON) && LampOn(*c_.LedTSDataPresent) &&
+            Ask(view_.graphBuilt, false))
+            BounceCodec();
+        break;
+    case BytesLamp::Keep: break;
+    }
+}
+
+void RefreshTick::BounceCodec()
+{
+    widgets::RadioGroup* codec = view_.ChoixCodecVideo;
+    if (!codec)
+        return;
+    const int item = codec->ItemIndex();
+    if (item < 0 || item > 2)
+        return;
+    codec->SetItemIndex(CodecBounceItem(item));
+    WaitMicroseconds(100'000);
+    if (!stopped_)
+        codec->SetItemIndex(item);
+}
+
+void RefreshTick::OffsetTrace()
+{
+    if (!Ask(view_.settingsPanelShowing, false))
+        return;
+    if (!Ask(view_.traceInitialised, true))
+        Run(view_.InitTraceDerot);
+    const bool readerRuns = view_.LedGetTSthreadON && LampOn(*view_.LedGetTSthreadON);
+    if (trace_.tick(readerRuns))
+        Run(view_.dessineTraceDerot);
+}
+
+void RefreshTick::Compensations()
+{
+    if (!Ask(view_.extraPanelVisible, false))
+        return;
+    int32_t i = 0;
+    int32_t q = 0;
+    if (!hw::ReadDcOffsets(demod_, i, q))
+        return;
+    c_.StIDCoffsetStatus->setText(QString::number(i) + " ");
+    c_.StQDCOffsetStatus->setText(QString::number(q) + " ");
+    uint8_t amplitude = 0;
+    if (!hw::ReadAgc1Amplitude(demod_, amplitude))
+        return;
+    c_.StIQComp->setText(Printf("%.2f ", amplitude / 128.0));
+    uint8_t quadrature = 0;
+    if (!hw::ReadAgc1Quadrature(demod_, quadrature))
+        return;
+    c_.StIQQuadra->setText(Printf("%.2f ", quadrature / 128.0));
+}
+
+void RefreshTick::setOscilloScale()
+{
+    widgets::TzScope* scope = view_.zScope1;
+    if (!scope)
+        return;
+    const bool fine = c_.CBoxOscilloScale->isChecked();
+    scope->SetMax(fine ? 128 : 256);
+    scope->SetGridYstep(fine ? 13 : 25);
+}
+
+} // namespace ondrel::frontend

@@ -1,0 +1,79 @@
+#pragma once
+// What the 100 ms refresh tick needs of the rest of the window: the stream reader it pauses and resumes,
+// the programme areas' controls it reads and moves, the video panel, the window's position and panels,
+// and the displays of the measurement, decoder, expert and constellation areas that it runs in its order.
+// Every hook may be left empty: an empty hook does nothing, a question with no answer gets the answer
+// given beside it (frontend/tuning_view.h's Run and Ask).
+#include <functional>
+#include <string>
+
+namespace ondrel::widgets {
+class ImageLed;
+class RadioGroup;
+class TzScope;
+} // namespace ondrel::widgets
+
+namespace ondrel::frontend {
+
+// The stream reader as the refresh tick pauses and resumes it; there is none before the window shows.
+class StreamReaderControl {
+public:
+    virtual ~StreamReaderControl() = default;
+    virtual bool Exists() const = 0;
+    virtual bool Suspended() const = 0;
+    virtual void Suspend() = 0;
+    virtual void Resume() = 0;
+};
+
+struct RefreshView {
+    std::function<void(const std::string&)> memo; // one line to the log memo
+    std::function<bool()> frenchTexts;            // the [Language] setting is "Français" (false when unanswered)
+
+    StreamReaderControl* reader = nullptr;
+
+    // Controls of the programme areas (none: the step that uses it is passed over).
+    widgets::ImageLed* LedGetTSthreadON = nullptr; // the stream reader runs
+    widgets::RadioGroup* ChoixCodecVideo = nullptr; // the video codec radio
+    widgets::RadioGroup* RgFormat = nullptr;        // "4/3", "16/9", "1/1", "auto"
+    widgets::TzScope* zScope1 = nullptr;            // the I/Q power scope
+
+    // The video panel and the playback graph.
+    std::function<bool()> graphBuilt;   // LedGraphe on (false when unanswered)
+    std::function<bool()> pictureShown; // pnlVideo holds a picture it got from the graph (false when unanswered)
+    // ResizeVideo: fits the video into pnlVideo and gives the picture's native size.
+    std::function<void(int& width, int& height)> ResizeVideo;
+
+    // The window.
+    std::function<void(int& top, int& left)> windowPosition;
+    std::function<bool()> extraPanelVisible;    // ExtraPanel (false when unanswered)
+    std::function<bool()> settingsPanelShowing; // PanelReglages (false when unanswered)
+
+    // Measurements.
+    std::function<void()> AfficheRFlevelSTV0903;
+    std::function<void()> AfficheMER;
+    std::function<void()> AfficheNoise;
+    std::function<void()> AfficheVber;
+    std::function<void()> AfficheErreurs;
+    // The C/N tone: BtnSound on (false when unanswered), the C/N meter's value, the tone of a C/N in tenths.
+    std::function<bool()> soundOn;
+    std::function<double()> MeterNoiseValue;
+    std::function<void(int tenths)> PlaySound;
+
+    // Decoder set-up.
+    std::function<void()> AfficheFec;
+    std::function<void()> AfficheAndOptimiseModCod;
+
+    // Expert panels.
+    std::function<void()> AfficheTimingLock;
+    std::function<void()> AfficheEqualizer;
+    std::function<void()> getIQswapState;
+
+    // Constellation and carrier-offset trace.
+    std::function<void()> suspendConstellation;
+    std::function<void()> resumeConstellation;
+    std::function<bool()> traceInitialised; // (true when unanswered: nothing to initialise)
+    std::function<void()> InitTraceDerot;
+    std::function<void()> dessineTraceDerot;
+};
+
+} // namespace ondrel::frontend
