@@ -46,7 +46,11 @@ inline Writes operator+(Writes a, const Writes& b)
 
 struct TuningBoard : StartedFrontEnd {
     explicit TuningBoard(int moduleKind, const std::string& firstDescription = {})
-        : StartedFrontEnd(BoardWith(Kind(moduleKind)))
+        : TuningBoard(BoardWith(Kind(moduleKind)), firstDescription)
+    {
+    }
+    explicit TuningBoard(const sim::Scenario& scenario, const std::string& firstDescription = {})
+        : StartedFrontEnd(scenario)
     {
         frontend::FrontEndInit init(*demod, state, frontend::FrontEndView{}, [this](uint8_t kind, uint8_t address) {
             return hw::ProbeTuner(hw::TunerBus{master->i2c, demod->DemodI2cAddress}, kind, address);
