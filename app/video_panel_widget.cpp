@@ -56,6 +56,12 @@ bool VideoPanelWidget::HasPicture() const
     return hasPicture_;
 }
 
+QSize VideoPanelWidget::PictureSize() const
+{
+    std::lock_guard lock(mutex_);
+    return hasPicture_ ? picture_.size() : QSize();
+}
+
 void VideoPanelWidget::PaintWhole(QColor colour)
 {
     {

@@ -30,8 +30,9 @@ public:
     // Drops the picture shown and fills the whole panel with `colour` until the next picture.
     void PaintWhole(QColor colour);
 
-    // The panel shows a picture the graph handed in (not its ground).
+    // The panel shows a picture the graph handed in (not its ground), and that picture's size.
     bool HasPicture() const;
+    QSize PictureSize() const;
     // Pictures handed in by the graph, and pictures painted.
     uint64_t FramesPresented() const { return presented_.load(std::memory_order_relaxed); }
     uint64_t FramesPainted() const { return painted_; }

@@ -1,0 +1,4 @@
+# The whole receiver on the default simulated board, in process and in real time, with the board's
+# configuration beside the program.
+ondrel_test(app_receiver_e2e_test SOURCES app/receiver_e2e_test.cpp LIBS ondrel_app ENV ${ondrel_playback_env})
+ondrel_on_sim_board(app_receiver_e2e_test)

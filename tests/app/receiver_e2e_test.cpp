@@ -1,0 +1,168 @@
+// The whole receiver on the default simulated board, in process and in real time, with the board's own
+// configuration beside the program (DVB mode automatic, UDP output on, sent to 127.0.0.1): the presets
+// tune the carrier, the refresh tick sees the lock and resumes the stream reader, the automatic programme
+// list finds the clip's programme, the playback graph puts its pictures into the video panel, and the
+// reader forwards the stream to this machine. Every wait is bounded and ends as soon as its condition holds.
+#include "support/qt_environment.h"
+
+#include "app/main_window.h"
+#include "hardware/bridge_devices.h"
+#include "sim/sim_library.h"
+#include "widgets/led.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace ondrel::testing {
+namespace {
+
+const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+constexpr int kWaitMs = 60'000; // a bound, not a pace
+
+// The datagrams sent to 127.0.0.1 on the configuration's port (TS_Port's default, 1234).
+class LoopbackListener {
+public:
+    static constexpr uint16_t Port = 1234;
+    // Binds the port; another program holding it is waited for, within the bound.
+    LoopbackListener()
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(Port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (fd_ >= 0 && elapsed.elapsed() < kWaitMs) {
+            if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                bound_ = true;
+                return;
+            }
+            error_ = std::strerror(errno);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    ~LoopbackListener()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool Bound() const { return bound_; }
+    const std::string& Error() const { return error_; }
+    // Takes what arrived: datagrams counted by size.
+    void Take()
+    {
+        std::vector<uint8_t> buffer(65536);
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+            if (n < 0)
+                return;
+            ++sizes[static_cast<size_t>(n)];
+            if (n == 1316 && buffer[0] == 0x47 && buffer[188] == 0x47)
+                ++alignedBlocks;
+        }
+    }
+    std::map<size_t, int> sizes;
+    int alignedBlocks = 0;
+
+private:
+    int fd_ = -1;
+    bool bound_ = false;
+    std::string error_;
+};
+
+TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
+{
+    ASSERT_TRUE(QFile::exists(QCoreApplication::applicationDirPath() + "/ondrelConfig.ini"))
+        << "the board's configuration is placed beside this program by the build";
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.Bound()) << "127.0.0.1:" << LoopbackListener::Port << ": " << listener.Error();
+
+    std::string error;
+    std::unique_ptr<sim::SimLibrary> library = sim::SimLibrary::create(sim::defaultScenario(), error);
+    ASSERT_TRUE(library) << error;
+    std::vector<std::string> messages;
+    hw::BridgeDevices devices(*library, [&](const std::string& m) { messages.push_back(m); }, [](const std::string&) {});
+    auto window = std::make_unique<app::MainWindow>(devices, std::vector<std::string>{},
+                                                    [&](const std::string& m) { messages.push_back(m); });
+    ASSERT_TRUE(window->FormCreate());
+    window->show(); // the presets, the refresh tick, the paused reader
+    ASSERT_TRUE(window->refreshTick().Running());
+    EXPECT_FALSE(window->findChild<QWidget*>("PanelMemo1")->isVisible()) << "the log no longer covers the video";
+
+    auto* video = window->findChild<app::VideoPanelWidget*>("pnlVideo");
+    ASSERT_TRUE(video);
+    const frontend::RefreshControls& lamps = window->refreshControls();
+    const auto pump = [&](const std::function<bool()>& done) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < kWaitMs && !done()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            listener.Take();
+        }
+        return done();
+    };
+
+    // The first picture of the clip reaches the video panel.
+    ASSERT_TRUE(pump([&] { return video->HasPicture(); }))
+        << "demodulator: " << window->findChild<QLabel*>("DemodStateTxt")->text().toStdString()
+        << ", programmes: " << ::testing::PrintToString(window->programmeList().Memo2Lines());
+    EXPECT_EQ(video->PictureSize(), QSize(320, 240));
+    EXPECT_GT(video->FramesPresented(), 0u);
+
+    // The lock as the window shows it.
+    EXPECT_EQ(window->findChild<QLabel*>("DemodStateTxt")->text(), "DVB-S2");
+    EXPECT_EQ(window->findChild<QLabel*>("InfoProgramTxt")->text(), "DVB-S2");
+    for (const widgets::ImageLed* lamp : {lamps.LedCar_lock, lamps.LedTimingLock, lamps.LedLockDefinitif,
+                                          lamps.LedViterbiOuLDPC, lamps.LedTS_OK, lamps.LedTSDataPresent})
+        EXPECT_EQ(lamp->Tag(), 1) << lamp->objectName().toStdString();
+    EXPECT_EQ(lamps.zLedTSdataStatus->LEDColor(), widgets::lctGreen);
+    EXPECT_EQ(window->programmeList().LedGetTSthreadON->Tag(), 1);
+    EXPECT_TRUE(window->state().TsThreadRunning);
+    EXPECT_TRUE(window->findChild<QLabel*>("LockTimeTxt")->text().endsWith(" ms"));
+
+    // The stream goes out to this machine in 1316-byte blocks.
+    if (window->streamControls().Outputs().LocalIpCount() == 0) {
+        std::printf("no local IPv4 address: the UDP output stays unconnected, no datagram is expected\n");
+    } else {
+        ASSERT_TRUE(pump([&] { return listener.alignedBlocks >= 20; })) << ::testing::PrintToString(listener.sizes);
+        EXPECT_EQ(listener.sizes.size(), 1u) << ::testing::PrintToString(listener.sizes);
+    }
+    // The format found from the picture, the stream rate and the bytes lamp.
+    ASSERT_TRUE(pump([&] { return lamps.FormatTxt->text() != "?" && lamps.LedBytesReceived->Tag() == 1; }));
+    EXPECT_EQ(lamps.FormatTxt->text(), "4/3");
+    EXPECT_EQ(lamps.largeurTxt->text(), "320");
+    EXPECT_EQ(lamps.hauteurTxt->text(), "240");
+    EXPECT_TRUE(window->findChild<QLabel*>("ByteReceivedTxt")->text().endsWith(" kb/s"));
+
+    // The reader's report of a device gone reaches the hidden stream lamp.
+    window->streamControls().Outputs().ShowStreamDeviceLost();
+    EXPECT_EQ(lamps.zLedTSdataStatus->LEDColor(), widgets::lctUser);
+    EXPECT_EQ(lamps.LedTSDataPresent->Tag(), 0);
+
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    window->close();
+    EXPECT_FALSE(window->refreshTick().Running()) << "the shut-down stops the tick first";
+}
+
+} // namespace
+} // namespace ondrel::testing
