@@ -1,0 +1,196 @@
+// The refresh tick and the whole receiver on the default simulated board, each beside what it is measured
+// against, in one run:
+// - one steady tick (carrier and stream locked, the reader running) through the whole window in virtual
+//   time: its USB transfers on channel A and the board time they take at 125 us per transfer (a USB 2.0
+//   microframe), beside the 100 ms period the tick has (the "period_share" counter), and the same tick
+//   with free transfers as the baseline of the program's own time;
+// - start to first picture: the window from its creation (bring-up, configuration, presets, search, lock,
+//   the reader resumed, the programme list, the graph rebuilt for the clip's codecs) until the video panel
+//   shows the clip's first picture, in real time, beside gst-launch-1.0 "filesrc ! tsdemux ! decodebin !
+//   fakesink" playing the same clip from its file (start to end of the whole clip), one run each.
+//
+// The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1), as the
+// receiver does in scripts/demo.
+#include "app/main_window.h"
+#include "hardware/bridge_devices.h"
+#include "hardware/clock.h"
+#include "sim/sim_library.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace ondrel;
+
+// The tick's reader: nothing runs (a running reader would move virtual time on its own).
+struct IdleReader final : frontend::StreamReaderControl {
+    bool suspended = true;
+    bool Exists() const override { return true; }
+    bool Suspended() const override { return suspended; }
+    void Suspend() override { suspended = true; }
+    void Resume() override { suspended = false; }
+};
+
+struct Receiver {
+    explicit Receiver(std::vector<std::string>& messages)
+    {
+        std::string error;
+        library = sim::SimLibrary::create(sim::defaultScenario(), error);
+        if (!library) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        devices = std::make_unique<hw::BridgeDevices>(
+            *library, [&](const std::string& m) { messages.push_back(m); }, [](const std::string&) {});
+        window = std::make_unique<app::MainWindow>(*devices, std::vector<std::string>{},
+                                                   [&](const std::string& m) { messages.push_back(m); });
+    }
+    ~Receiver()
+    {
+        if (window)
+            window->close();
+    }
+    sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
+
+    std::unique_ptr<sim::SimLibrary> library;
+    std::unique_ptr<hw::BridgeDevices> devices;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+void BM_SteadyTick(benchmark::State& state)
+{
+    const bool board = state.range(0) > 0;
+    VirtualClock clock;
+    ScopedClock scoped(clock);
+    std::vector<std::string> messages;
+    Receiver r(messages);
+    if (!r.window->FormCreate()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    r.window->show(); // the presets tune the carrier
+    IdleReader reader;
+    r.window->refreshView().reader = &reader;
+    frontend::RefreshTick& tick = r.window->refreshTick();
+    for (int i = 0; i < 30 && !r.window->state().TsThreadRunning; ++i) {
+        clock.advance(100'000);
+        tick.AfficheMesures();
+    }
+    if (!r.window->state().TsThreadRunning) {
+        state.SkipWithError("no stream lock");
+        return;
+    }
+    r.channelA().setRoundTripMicros(board ? state.range(0) : 0);
+    r.channelA().resetUsbCounters();
+    int64_t boardMicros = 0;
+    for (auto _ : state) {
+        clock.advance(100'000);
+        const int64_t start = clock.nowMicros();
+        tick.AfficheMesures();
+        const int64_t took = clock.nowMicros() - start;
+        boardMicros += took;
+        if (board)
+            state.SetIterationTime(double(took) * 1e-6);
+    }
+    const auto c = r.channelA().usbCounters();
+    using benchmark::Counter;
+    state.counters["round_trips"] = Counter(double(c.total()), Counter::kAvgIterations);
+    state.counters["reads"] = Counter(double(c.reads), Counter::kAvgIterations);
+    state.counters["status_polls"] = Counter(double(c.statusPolls), Counter::kAvgIterations);
+    state.counters["writes"] = Counter(double(c.writes), Counter::kAvgIterations);
+    state.counters["board_us"] = Counter(double(boardMicros), Counter::kAvgIterations);
+    // The tick's board time as a share of its 100 ms period.
+    state.counters["period_share"] =
+        Counter(double(boardMicros) / (double(frontend::RefreshTick::IntervalMs) * 1000.0), Counter::kAvgIterations);
+    if (!messages.empty())
+        state.SkipWithError(messages.front().c_str());
+}
+
+void BM_StartToFirstPicture(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<std::string> messages;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        Receiver r(messages);
+        if (!r.window->FormCreate()) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        r.window->show();
+        auto* video = r.window->findChild<app::VideoPanelWidget*>("pnlVideo");
+        int64_t lockedMs = -1;
+        int64_t streamMs = -1;
+        while (elapsed.elapsed() < 60'000 && !video->HasPicture()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (lockedMs < 0 && r.window->refreshControls().LedLockDefinitif->Tag() == 1)
+                lockedMs = elapsed.elapsed();
+            if (streamMs < 0 && r.window->state().TsThreadRunning)
+                streamMs = elapsed.elapsed();
+        }
+        if (!video->HasPicture()) {
+            state.SkipWithError("no picture within a minute");
+            return;
+        }
+        state.SetIterationTime(double(elapsed.nsecsElapsed()) * 1e-9);
+        state.counters["lock_ms"] = double(lockedMs);
+        state.counters["reader_ms"] = double(streamMs);
+        state.counters["bytes_read"] = double(r.window->state().TsBytesTotal);
+    }
+}
+
+void BM_GstLaunchWholeClip(benchmark::State& state)
+{
+    const std::string location = "location=" ONDREL_DEFAULT_CLIP;
+    for (auto _ : state) {
+        std::vector<const char*> argv = {"gst-launch-1.0", "-q", "filesrc", location.c_str(), "!", "tsdemux",
+                                         "!", "decodebin", "!", "fakesink", nullptr};
+        const auto start = std::chrono::steady_clock::now();
+        pid_t child = 0;
+        if (posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) {
+            state.SkipWithError("gst-launch-1.0 not found");
+            return;
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.counters["clip_s"] = 6.0;
+    }
+}
+
+// Argument: microseconds per USB transfer (0: the program's own time, real).
+BENCHMARK(BM_SteadyTick)->Arg(125)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyTick)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstPicture)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GstLaunchWholeClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("ONDREL_AUDIO", "none", 0);
+    setenv("GST_REGISTRY", ONDREL_BENCH_REGISTRY, 0);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
