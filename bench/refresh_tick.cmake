@@ -4,6 +4,7 @@
 set(ondrel_bench_sim_board_dir ${CMAKE_CURRENT_BINARY_DIR}/simboard)
 configure_file(${PROJECT_SOURCE_DIR}/sim/ondrelConfig.ini ${ondrel_bench_sim_board_dir}/ondrelConfig.ini COPYONLY)
 add_executable(bench_refresh_tick refresh_tick.cpp)
+target_include_directories(bench_refresh_tick PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(bench_refresh_tick PRIVATE ondrel_app benchmark::benchmark)
 set_target_properties(bench_refresh_tick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ondrel_bench_sim_board_dir})
 target_compile_definitions(bench_refresh_tick PRIVATE

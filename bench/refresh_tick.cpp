@@ -11,10 +11,8 @@
 //
 // The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1), as the
 // receiver does in scripts/demo.
-#include "app/main_window.h"
-#include "hardware/bridge_devices.h"
+#include "app/sim_board_window.h"
 #include "hardware/clock.h"
-#include "sim/sim_library.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,40 +44,13 @@ struct IdleReader final : frontend::StreamReaderControl {
     void Resume() override { suspended = false; }
 };
 
-struct Receiver {
-    explicit Receiver(std::vector<std::string>& messages)
-    {
-        std::string error;
-        library = sim::SimLibrary::create(sim::defaultScenario(), error);
-        if (!library) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-        devices = std::make_unique<hw::BridgeDevices>(
-            *library, [&](const std::string& m) { messages.push_back(m); }, [](const std::string&) {});
-        window = std::make_unique<app::MainWindow>(*devices, std::vector<std::string>{},
-                                                   [&](const std::string& m) { messages.push_back(m); });
-    }
-    ~Receiver()
-    {
-        if (window)
-            window->close();
-    }
-    sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
-
-    std::unique_ptr<sim::SimLibrary> library;
-    std::unique_ptr<hw::BridgeDevices> devices;
-    std::unique_ptr<app::MainWindow> window;
-};
-
 void BM_SteadyTick(benchmark::State& state)
 {
     const bool board = state.range(0) > 0;
     VirtualClock clock;
     ScopedClock scoped(clock);
-    std::vector<std::string> messages;
-    Receiver r(messages);
-    if (!r.window->FormCreate()) {
+    testing::SimBoardWindow r;
+    if (!r.window || !r.window->FormCreate()) {
         state.SkipWithError("start-up failed");
         return;
     }
@@ -117,18 +88,17 @@ void BM_SteadyTick(benchmark::State& state)
     // The tick's board time as a share of its 100 ms period.
     state.counters["period_share"] =
         Counter(double(boardMicros) / (double(frontend::RefreshTick::IntervalMs) * 1000.0), Counter::kAvgIterations);
-    if (!messages.empty())
-        state.SkipWithError(messages.front().c_str());
+    if (!r.messages.empty())
+        state.SkipWithError(r.messages.front().c_str());
 }
 
 void BM_StartToFirstPicture(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::vector<std::string> messages;
         QElapsedTimer elapsed;
         elapsed.start();
-        Receiver r(messages);
-        if (!r.window->FormCreate()) {
+        testing::SimBoardWindow r;
+        if (!r.window || !r.window->FormCreate()) {
             state.SkipWithError("start-up failed");
             return;
         }

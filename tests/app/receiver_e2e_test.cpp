@@ -5,9 +5,7 @@
 // reader forwards the stream to this machine. Every wait is bounded and ends as soon as its condition holds.
 #include "support/qt_environment.h"
 
-#include "app/main_window.h"
-#include "hardware/bridge_devices.h"
-#include "sim/sim_library.h"
+#include "app/sim_board_window.h"
 #include "widgets/led.h"
 
 #include <QCoreApplication>
@@ -97,13 +95,9 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     LoopbackListener listener;
     ASSERT_TRUE(listener.Bound()) << "127.0.0.1:" << LoopbackListener::Port << ": " << listener.Error();
 
-    std::string error;
-    std::unique_ptr<sim::SimLibrary> library = sim::SimLibrary::create(sim::defaultScenario(), error);
-    ASSERT_TRUE(library) << error;
-    std::vector<std::string> messages;
-    hw::BridgeDevices devices(*library, [&](const std::string& m) { messages.push_back(m); }, [](const std::string&) {});
-    auto window = std::make_unique<app::MainWindow>(devices, std::vector<std::string>{},
-                                                    [&](const std::string& m) { messages.push_back(m); });
+    SimBoardWindow board;
+    ASSERT_TRUE(board.window) << board.error;
+    const std::unique_ptr<app::MainWindow>& window = board.window;
     ASSERT_TRUE(window->FormCreate());
     window->show(); // the presets, the refresh tick, the paused reader
     ASSERT_TRUE(window->refreshTick().Running());
@@ -159,7 +153,7 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     EXPECT_EQ(lamps.zLedTSdataStatus->LEDColor(), widgets::lctUser);
     EXPECT_EQ(lamps.LedTSDataPresent->Tag(), 0);
 
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(board.messages.empty()) << board.messages.front();
     window->close();
     EXPECT_FALSE(window->refreshTick().Running()) << "the shut-down stops the tick first";
 }

@@ -3,12 +3,10 @@
 // presets bring the front end onto the board's carrier, in virtual time.
 #include "support/qt_environment.h"
 
-#include "app/main_window.h"
-#include "hardware/bridge_devices.h"
+#include "app/sim_board_window.h"
 #include "hardware/clock.h"
 #include "receiver/receiver_state.h"
 #include "sim/carrier_model.h"
-#include "sim/sim_library.h"
 #include "widgets/mask_edit.h"
 
 #include <QCoreApplication>
@@ -33,13 +31,9 @@ TEST(SimBoardStartUp, PresetsLandOnTheBoardsCarrier)
 
     VirtualClock clock;
     ScopedClock scoped(clock);
-    std::string error;
-    std::unique_ptr<sim::SimLibrary> library = sim::SimLibrary::create(sim::defaultScenario(), error);
-    ASSERT_TRUE(library) << error;
-    std::vector<std::string> messages;
-    hw::BridgeDevices devices(*library, [&](const std::string& m) { messages.push_back(m); }, [](const std::string&) {});
-    auto window = std::make_unique<app::MainWindow>(devices, std::vector<std::string>{},
-                                                    [&](const std::string& m) { messages.push_back(m); });
+    SimBoardWindow board;
+    ASSERT_TRUE(board.window) << board.error;
+    const std::unique_ptr<app::MainWindow>& window = board.window;
     ASSERT_TRUE(window->FormCreate());
     EXPECT_EQ(window->state().ActiveFreqPreset, 1);
     window->show(); // symbol-rate presets 3 then 1
@@ -53,14 +47,14 @@ TEST(SimBoardStartUp, PresetsLandOnTheBoardsCarrier)
     EXPECT_EQ(window->state().SymbolRateKs, 250u);
 
     // The search started by the last entry finds the carrier within half a second.
-    sim::CarrierModel& model = *library->board().bridge(0).frontEnd().carrier;
+    sim::CarrierModel& model = *board.library->board().bridge(0).frontEnd().carrier;
     for (int step = 0; step < 50 && !model.state().streamLocked; ++step)
         clock.advance(10'000);
     const sim::CarrierModel::State locked = model.state();
     EXPECT_TRUE(locked.demodLocked) << model.whyNotLocked(0);
     EXPECT_TRUE(locked.streamLocked) << model.whyNotLocked(0);
     EXPECT_EQ(locked.carrier, 0);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(board.messages.empty()) << board.messages.front();
     window->close();
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The receiver's window on the default simulated board, its modal messages recorded, not yet created
+// (FormCreate is the caller's). `window` is empty, and `error` says why, when the board cannot be made.
+#include "app/main_window.h"
+#include "hardware/bridge_devices.h"
+#include "sim/sim_library.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ondrel::testing {
+
+struct SimBoardWindow {
+    SimBoardWindow()
+    {
+        library = sim::SimLibrary::create(sim::defaultScenario(), error);
+        if (!library)
+            return;
+        const auto record = [this](const std::string& m) { messages.push_back(m); };
+        devices = std::make_unique<hw::BridgeDevices>(*library, record, [](const std::string&) {});
+        window = std::make_unique<app::MainWindow>(*devices, std::vector<std::string>{}, record);
+    }
+    ~SimBoardWindow()
+    {
+        if (window)
+            window->close();
+    }
+    SimBoardWindow(const SimBoardWindow&) = delete;
+    SimBoardWindow& operator=(const SimBoardWindow&) = delete;
+
+    sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
+
+    std::string error;
+    std::unique_ptr<sim::SimLibrary> library;
+    std::vector<std::string> messages;
+    std::unique_ptr<hw::BridgeDevices> devices;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+} // namespace ondrel::testing
