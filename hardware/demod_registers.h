@@ -112,4 +112,45 @@ inline constexpr uint16_t ERRCNT21 = 0xF59E;
 inline constexpr uint16_t ERRCNT20 = 0xF59F;
 inline constexpr uint16_t FBERCPT4 = 0xF5A8; // FBERCPT4 ... FBERCPT0 at 0xF5A8 ... 0xF5AC
 
+// Signal measurements (per path).
+inline constexpr uint16_t AGC1REF = 0xF407;
+inline constexpr uint16_t AGCIQIN1 = 0xF40E; // AGC1 integrator, high byte first
+inline constexpr uint16_t AGC2I1 = 0xF436;   // AGC2 integrator, high byte first
+inline constexpr uint16_t NNOSDATAT1 = 0xF480; // STV0910 DVB-S noise reading, high byte first
+inline constexpr uint16_t NNOSPLHT1 = 0xF484;  // DVB-S2 noise reading, high byte first
+inline constexpr uint16_t NOSDATAT1 = 0xF488;  // STV0903/STV0913 DVB-S noise reading, high byte first
+
+// Decoder set-up: per path...
+inline constexpr uint16_t DMDMODCOD = 0xF411;
+inline constexpr uint16_t CORRELMANT = 0xF420;
+inline constexpr uint16_t PLHMODCOD = 0xF424;
+inline constexpr uint16_t ACLC = 0xF439;
+inline constexpr uint16_t RTCS2 = 0xF452;
+inline constexpr uint16_t TMGOBS = 0xF46D;
+inline constexpr uint16_t ACLC2S2Q = 0xF497;
+inline constexpr uint16_t ACLC2S28 = 0xF498;
+inline constexpr uint16_t BCLC2S2Q = 0xF49C;
+inline constexpr uint16_t BCLC2S28 = 0xF49D;
+inline constexpr uint16_t DMDPLHSTAT = 0xF520;
+inline constexpr uint16_t PDELCTRL1 = 0xF550;
+inline constexpr uint16_t HYSTTHRESH = 0xF554;
+// ...and global.
+inline constexpr uint16_t STOPCLK2 = 0xF1C3;
+inline constexpr uint16_t NBITER_NF9 = 0xFA08;  // STV0903/STV0913
+inline constexpr uint16_t NBITER_NF15 = 0xFA0E; // STV0903/STV0913
+inline constexpr uint16_t GAINLLR_NF9 = 0xFA48;
+inline constexpr uint16_t GAINLLR_NF15 = 0xFA4E;
+inline constexpr uint16_t LDPCERR1 = 0xFA96;
+inline constexpr uint16_t LDPCERR0 = 0xFA97;
+inline constexpr uint16_t BCHERR = 0xFA98;
+inline constexpr uint16_t P2_NBITER_NF9 = 0xFAC8;  // STV0910
+inline constexpr uint16_t P2_NBITER_NF15 = 0xFACE; // STV0910
+// STV0910: path 2's further DVB-S2 carrier-loop coefficients.
+inline constexpr uint16_t P2_ACLCS2 = 0xF23B;
+inline constexpr uint16_t P2_BCLCS2 = 0xF23C;
+inline constexpr uint16_t P2_ACLC2S216A = 0xF299;
+inline constexpr uint16_t P2_ACLC2S232A = 0xF29A;
+inline constexpr uint16_t P2_BCLC2S216A = 0xF29E;
+inline constexpr uint16_t P2_BCLC2S232A = 0xF29F;
+
 } // namespace ondrel::hw::demodreg
