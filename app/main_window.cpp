@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "command_line.h"
+#include "image_switch.h"
 #include "nim_identification.h"
 #include "presets.h"
 
@@ -131,11 +132,40 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     tuningView_.streamReaderLedOn = [this] { return programmeList_->LedGetTSthreadON->Tag() == 1; };
     tuningView_.lockLedOn = [this](frontend::LockLed led) {
         const frontend::RefreshControls& c = *refreshControls_;
-        const widgets::ImageLed* lamp = led == frontend::LockLed::CarrierLock  ? c.LedCar_lock
-                                        : led == frontend::LockLed::TimingLock ? c.LedTimingLock
-                                                                               : c.LedLockDefinitif;
+        const widgets::ImageLed* lamp = nullptr;
+        switch (led) {
+        case frontend::LockLed::CarrierLock: lamp = c.LedCar_lock; break;
+        case frontend::LockLed::TimingLock: lamp = c.LedTimingLock; break;
+        case frontend::LockLed::DefinitiveLock: lamp = c.LedLockDefinitif; break;
+        case frontend::LockLed::Fec: lamp = c.ledFEC; break;
+        case frontend::LockLed::ViterbiOrLdpc: lamp = c.LedViterbiOuLDPC; break;
+        }
         return frontend::LampOn(*lamp);
     };
+    // The measurements and the decoder set-up, which the tuning reaches through its hooks.
+    measurementView_.memo = tuningView_.memo;
+    measurementView_.lockLedOn = tuningView_.lockLedOn;
+    measurementView_.showRfLevel = [this](int dbm) { displays_->RfLevel(dbm); };
+    measurementView_.showMer = [this](const std::string& text) { displays_->Mer(text); };
+    measurementView_.noiseScope = [this](int value) {
+        zScope3->SetChannel1(value);
+        if (!zScope3->AutoPush())
+            zScope3->Push();
+    };
+    measurementView_.soundTag = [this] { return BtnSound->Tag(); };
+    measurementView_.setSoundTag = [this](int tag) { BtnSound->SetTag(tag); };
+    measurements_ = std::make_unique<frontend::Measurements>(*demod_, state_, *measurementControls_, *searchControls_,
+                                                             *tunerControls_, widgets::ProgramAudioOut(),
+                                                             measurementView_);
+    agcReferences_ = std::make_unique<frontend::AgcReferences>(*demod_, state_, *measurementControls_, *searchControls_);
+    decoder_ = std::make_unique<frontend::DecoderSetup>(*demod_, state_, *searchControls_, *decoderControls_,
+                                                        measurementView_);
+    connect(BtnSound, &ImageSwitch::clicked, this, [this] { measurements_->btnSoundClick(); });
+    tuningView_.Activate_modcod_Full = [this] { decoder_->Activate_modcod_Full(); };
+    tuningView_.SetLDPCmode = [this] { decoder_->SetLDPCmode(); };
+    tuningView_.StopLDPCmode = [this] { decoder_->StopLDPCmode(); };
+    tuningView_.SetErrorTypeControl = [this] { measurements_->SetErrorTypeControl(); };
+    tuningView_.AGC2RefBarChange = [this] { agcReferences_->setSTV0903AGC2Ref(); };
     dmdcfgmd_ = std::make_unique<frontend::DmdcfgmdPanel>(*demod_, *tuningControls_, tuningView_);
     carrierSearch_ = std::make_unique<frontend::CarrierSearch>(*demod_, state_, *tuningControls_, *searchControls_,
                                                                *tunerControls_->FplugChoiceRg, *dmdcfgmd_, tuningView_);
@@ -313,10 +343,10 @@ void MainWindow::buildPanels()
     // The I/Q power scope and the noise scope of the instruments panel.
     zScope1 = new widgets::TzScope(PanelInstruments);
     zScope1->setObjectName("zScope1");
-    zScope1->setGeometry(8, 8, 300, 120);
+    zScope1->setGeometry(8, 8, 200, 120);
     zScope3 = new widgets::TzScope(PanelInstruments);
     zScope3->setObjectName("zScope3");
-    zScope3->setGeometry(320, 8, 300, 120);
+    zScope3->setGeometry(214, 8, 200, 120);
     // The equaliser's bars on the expert panel.
     auto spectrum = [this](const char* name, int min, int max, int top) {
         auto* bars = new widgets::TzcSpectrum(ExtraPanel);
@@ -358,6 +388,12 @@ void MainWindow::buildPanels()
     }
     tunerControls_ = std::make_unique<frontend::TunerControls>(PanelCommandesTuner, STV0910Panel);
     tunerControls_->Box->move(2, 204);
+    // The C/N and RF level gauges with the error counts and the C/N tone's button; the decoder's bars.
+    measurementControls_ = std::make_unique<frontend::MeasurementControls>(PanelInstruments, PanelDebug);
+    measurementControls_->Box->move(420, 4);
+    BtnSound = new ImageSwitch(PanelInstruments, "BtnSound");
+    BtnSound->setGeometry(560, 126, 36, 20);
+    decoderControls_ = std::make_unique<frontend::DecoderControls>(DVB_S2_Panel, PanelDebug);
     TBarBandWidth = tunerControls_->TBarBandWidth;
     RgLNB = tuningControls_->RgLNB;
     RgLNB->move(8, 344);
@@ -491,8 +527,13 @@ bool MainWindow::FormCreate()
     carrierSearch_->ChangeAlgoRecherche();
     tuner_->ApplyTunerSetters();
 
-    // 10. The demodulator's transport-stream output is set up and reset.
+    // 10. The AGC1 output mode and the AGC1 and AGC2 references the measurements are calibrated for; the
+    // demodulator's transport-stream output is set up and reset; the error counter's source.
+    agcReferences_->setSTV0903AGC1PushPull();
+    agcReferences_->setSTV0903AGC1REf();
+    agcReferences_->setSTV0903AGC2Ref();
     frontEnd_->InitSTV0903TS();
+    measurements_->SetErrorTypeControl();
 
     // 11. Buffer text (the unit's 10 blocks until the configuration is read) and the start symbol rate.
     NbBufferTxt->setText(QString::number(hw::BridgeDevices::TsBlockSize * state_.Totalbuffers) + " bytes");
@@ -524,10 +565,11 @@ bool MainWindow::FormCreate()
     ApplyConfiguredBasebandGain();
     ApplyConfiguredSymbolRate();
     ApplyConfiguredDecoder();
-    // Its last step tunes frequency preset 1, reads the tuner's gain and bandwidth back and hands the
-    // demultiplexer no PIDs.
+    // Its last step tunes frequency preset 1, reads the tuner's gain and bandwidth back, sets the error
+    // counter's source and hands the demultiplexer no PIDs.
     presets_->btnConfigureFreqClick(1);
     tuner_->ReadBackGainAndBandwidthByKind();
+    measurements_->SetErrorTypeControl();
     selection_->ResetGraphPids();
     selection_->TabloBtnStationCreate();
 
@@ -661,6 +703,7 @@ void MainWindow::InitTunersOfKind()
 {
     tuner_->SetGainBarByKind();
     tuner_->InitTunerByKind();
+    agcReferences_->SetUpForKind(); // the push-pull box and the AGC1 reference of the kind
 }
 
 void MainWindow::ShowSplashHint(const std::string& text)

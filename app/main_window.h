@@ -10,12 +10,18 @@
 #include "video_panel_widget.h"
 
 #include "frontend/front_panel_displays.h"
+#include "frontend/agc_references.h"
 #include "frontend/carrier_search.h"
+#include "frontend/decoder_controls.h"
+#include "frontend/decoder_setup.h"
 #include "frontend/dmdcfgmd_panel.h"
 #include "frontend/lock_tracking.h"
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_tick.h"
 #include "frontend/refresh_view.h"
+#include "frontend/measurement_controls.h"
+#include "frontend/measurement_view.h"
+#include "frontend/measurements.h"
 #include "frontend/search_controls.h"
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
@@ -63,6 +69,8 @@ class QWidget;
 
 namespace ondrel::app {
 
+class ImageSwitch;
+
 // How the window shows modal messages; tests put a recorder in.
 using MessageFunction = std::function<void(const std::string&)>;
 
@@ -106,6 +114,10 @@ public:
     frontend::LockTracking& lockTracking() { return *lockTracking_; }
     frontend::RefreshControls& refreshControls() { return *refreshControls_; }
     frontend::RefreshView& refreshView() { return refreshView_; }
+    // The measurements, the AGC references they are calibrated for, and the decoder set-up.
+    frontend::Measurements& measurements() { return *measurements_; }
+    frontend::AgcReferences& agcReferences() { return *agcReferences_; }
+    frontend::DecoderSetup& decoderSetup() { return *decoder_; }
 
     // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
     void ShowSplashHint(const std::string& text);
@@ -157,6 +169,12 @@ private:
     std::unique_ptr<frontend::DmdcfgmdPanel> dmdcfgmd_;
     std::unique_ptr<frontend::CarrierSearch> carrierSearch_;
     std::unique_ptr<frontend::TuningInputs> tuningInputs_;
+    std::unique_ptr<frontend::MeasurementControls> measurementControls_;
+    std::unique_ptr<frontend::DecoderControls> decoderControls_;
+    frontend::MeasurementView measurementView_; // before the areas that keep a reference to it
+    std::unique_ptr<frontend::Measurements> measurements_;
+    std::unique_ptr<frontend::AgcReferences> agcReferences_;
+    std::unique_ptr<frontend::DecoderSetup> decoder_;
     std::unique_ptr<Presets> presets_;
     std::unique_ptr<stream::TsAnalysis> analysis_;
     std::unique_ptr<StreamControls> streamControls_; // before the panels it puts controls on go
@@ -213,6 +231,7 @@ private:
     widgets::TzScope* zScope1 = nullptr; // I/Q power
     widgets::TzScope* zScope3 = nullptr; // noise
     QPushButton* BtnQuitter = nullptr;
+    ImageSwitch* BtnSound = nullptr; // the C/N tone
     QLabel* NbBufferTxt = nullptr;   // bytes per hand-over to the playback graph
     QLabel* calibration_ppmTxt = nullptr; // the frequency correction in force and its source
     QSlider* TBarBandWidth = nullptr;

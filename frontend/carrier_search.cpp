@@ -1,5 +1,7 @@
 #include "frontend/carrier_search.h"
 
+#include "frontend/cn_needed.h"
+#include "frontend/fec_texts.h"
 #include "frontend/frequency_plan.h"
 #include "frontend/nim_kinds.h"
 
@@ -12,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <charconv>
 #include <cstdio>
 
 namespace ondrel::frontend {
@@ -32,10 +33,6 @@ constexpr int32_t SearchCountLimit = 65000;
 constexpr uint8_t Dmdcfg2Value = 0x3B;
 constexpr uint8_t RtcValue = 0x68;
 
-// The DVB-S code rates of FecSQPSKrg items 1 to 6 and the settings of the C/N each needs.
-constexpr const char* FecRates[] = {"1/2", "2/3", "3/4", "5/6", "6/7", "7/8"};
-constexpr const char* CnSettings[] = {"CNRmini_S_12", "CNRmini_S_23", "CNRmini_S_34",
-                                      "CNRmini_S_56", "CNRmini_S_67", "CNRmini_S_78"};
 
 std::string Hex(uint8_t value)
 {
@@ -44,18 +41,6 @@ std::string Hex(uint8_t value)
     return text;
 }
 
-// A decimal number with a point, whatever the locale; nothing else in the text.
-std::optional<double> ParseCnText(const std::string& text)
-{
-    if (text.empty() || text.find_first_not_of("+-0123456789.") != std::string::npos)
-        return std::nullopt;
-    const char* first = text.data() + (text.front() == '+' ? 1 : 0);
-    double value = 0;
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 } // namespace
 
@@ -343,20 +328,10 @@ void CarrierSearch::FecTexts()
         c_.CNmustbeTxt->hide();
         c_.CNneededTxt->hide();
     } else {
-        if (item >= 1 && item <= 6) {
-            c_.FecTxt->setText(FecRates[item - 1]);
-            c_.CNneededTxt->setText(QString::fromStdString(state_.ConfigSettings.get(CnSettings[item - 1]).value_or("")));
-        }
-        // The settings keep their "dB"; the number is what comes before it.
-        const QString shown = c_.CNneededTxt->text();
-        const std::optional<double> needed = ParseCnText(shown.left(shown.size() - 2).toStdString());
-        if (needed) {
-            state_.CnNeeded = *needed;
-            c_.CNmustbeTxt->show();
-            c_.CNneededTxt->show();
-        } else {
-            Memo("error CNneeded");
-        }
+        const char* rate = item >= 1 && item <= 6 ? DvbSRates[item - 1] : "";
+        if (*rate)
+            c_.FecTxt->setText(rate);
+        ShowCnNeededOfRate(c_, state_, rate, view_.memo);
     }
     c_.CNbadIcon->hide();
     c_.ReportTxt->hide();

@@ -8,8 +8,9 @@
 
 namespace ondrel::frontend {
 
-// The lock LEDs a small search looks at.
-enum class LockLed { CarrierLock, TimingLock, DefinitiveLock };
+// The lock LEDs a small search and the measurements look at: carrier, timing and definitive lock, the
+// FEC found (ledFEC) and the Viterbi or LDPC lock (LedViterbiOuLDPC).
+enum class LockLed { CarrierLock, TimingLock, DefinitiveLock, Fec, ViterbiOrLdpc };
 
 struct TuningView {
     std::function<void(const std::string&)> memo; // one line to the log memo

@@ -145,6 +145,7 @@ struct ReceiverState {
     double RollOff = 0.0; // 0.35 from every configuration read
     uint8_t Modcod = 0;
     double CnNeeded = 0.0;         // dB
+    bool CnNeededKnown = true;     // cleared while the need's text reads as no number or the MODCOD has none
     SharedValue<int32_t> CnTenths; // tenths of dB; shared
     uint8_t Agc2Reference = 0;     // 56, 87 or 211
     uint16_t BbGainAgc2Threshold = 0;

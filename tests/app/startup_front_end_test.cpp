@@ -124,9 +124,11 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
     EXPECT_TRUE(r.messages.empty());
 
     // Every register write, in order, up to the stream output set-up: between the tuner probe and the
-    // stream output the repeater opens and closes for the tuner's initialisation and setters, and the
-    // demodulator gets its normal clock (the low-symbol-rate box is off) and the cold-start search, set
-    // once by the selector and once directly (the configuration read comes after the stream output).
+    // stream output the repeater opens and closes for the tuner's initialisation and setters, the AGC1
+    // reference of the kind is set, the demodulator gets its normal clock (the low-symbol-rate box is
+    // off) with the AGC2 reference that goes with it, the cold-start search, set once by the selector and
+    // once directly, and the AGC references once more (the configuration read comes after the stream
+    // output; the STV0910 has no AGC1 push-pull register).
     const Writes writeTest = {{0xF536, 0xFF}};
     const Writes afterInit = {{0xF416, 0x1F}};
     const Writes tunerProbe = {{0xF12A, 0xB8}, {0xF12A, 0x38}};
@@ -152,7 +154,9 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
                                 {0xF1B3, 0x39}, {0xF1B4, 18},   {0xF1B5, 4},    {0xF1B6, 0x42}, {0xF1B6, 0x02},
                                 {0xF216, 0x1F}, {0xF216, 0x15}};
     const Writes coldStart = {{0xF216, 0x1F}, {0xF216, 0x15}};
-    EXPECT_EQ(between, normalClock + coldStart + coldStart);
+    const Writes agc1Ref = {{0xF207, 88}};
+    const Writes agc2Ref = {{0xF22D, 56}};
+    EXPECT_EQ(between, agc1Ref + normalClock + agc2Ref + coldStart + coldStart + agc1Ref + agc2Ref);
 
     receiver::ReceiverState& state = r.window->state();
     EXPECT_EQ(state.NimKind, 5);
@@ -215,8 +219,8 @@ TEST(StartUpFrontEnd, KindOneOnAFirstGenerationBoardPresetsTheTunerController)
     EXPECT_TRUE(r.window->state().BoardEdition.V1);
     EXPECT_EQ(r.control<QLabel>("RendaxNameTxt")->text().toStdString(), "Rendax V1");
     // The tuner controller is set to 1255 MHz, the cold-start search chosen (by the selector, then
-    // directly) before the tuner's setters (repeater transfers through 0xD0), then the stream output is
-    // set up.
+    // directly) before the tuner's setters (repeater transfers through 0xD0), then the AGC1 output's
+    // push-pull drive on, the AGC1 and AGC2 references, and the stream output is set up.
     const Writes controller = {{0xF4E9, 0x4E}, {0xF4EA, 0x70}, {0xF4EB, 10}};
     const Writes streamOutput = {{0xF573, 0x00}, {0xF572, 0x80}, {0xF570, 0xB0},
                                  {0xF572, 0x80}, {0xF572, 0x81}, {0xF572, 0x80}};
@@ -229,7 +233,8 @@ TEST(StartUpFrontEnd, KindOneOnAFirstGenerationBoardPresetsTheTunerController)
     for (auto it = at + static_cast<ptrdiff_t>(controller.size()); it < output; ++it)
         if (it->first != 0xF12A)
             between.push_back(*it);
-    EXPECT_EQ(between, (Writes{{0xF416, 0x1F}, {0xF416, 0x15}, {0xF416, 0x1F}, {0xF416, 0x15}}));
+    EXPECT_EQ(between, (Writes{{0xF416, 0x1F}, {0xF416, 0x15}, {0xF416, 0x1F}, {0xF416, 0x15}, {0xF152, 0x11},
+                               {0xF407, 44}, {0xF42D, 56}}));
 }
 
 TEST(StartUpFrontEnd, TheConfigurationTunesThroughTheEntries)
