@@ -51,7 +51,7 @@ std::string CnText(CnReading reading, int32_t cnTenths)
     switch (reading) {
     case CnReading::DvbS2Stv0910: return Format("%.1fdB", db);
     case CnReading::DvbS2: return cnTenths < 15 ? Format("%.1f dB", db) : Format("%lld dB", RoundToEven(db));
-    case CnReading::DvbSStv0910: return cnTenths < 150 ? Format("%.1fdB", db) : Format("%lldB", RoundToEven(db));
+    case CnReading::DvbSStv0910: return cnTenths < 150 ? Format("%.1fdB", db) : Format("%llddB", RoundToEven(db));
     case CnReading::DvbS: break;
     }
     return cnTenths < 10 ? Format("%.1f dB", db) : Format("%lld dB", RoundToEven(db));

@@ -94,16 +94,16 @@ QImage AngularGauge::render()
     QFont font = p.font();
     font.setPixelSize(std::max(7, static_cast<int>(side / 12)));
     p.setFont(font);
-    const double labelRadius = scale * 0.66;
+    const double labelRadius = scale * 0.98; // beside the scale's open ends
     const QSizeF label(side / 3, side / 10);
     for (const auto& [value, angle] : {std::pair{min_, StartAngle}, std::pair{max_, StartAngle - Sweep}}) {
         const QPointF at = OnCircle(centre, labelRadius, angle);
         p.drawText(QRectF(at - QPointF(label.width() / 2, label.height() / 2), label), Qt::AlignCenter, Number(value));
     }
-    // Caption and value under the pivot.
-    const QRectF captionBox(centre.x() - radius, centre.y() + radius * 0.22, 2 * radius, side / 9);
-    p.drawText(captionBox, Qt::AlignCenter, Caption());
-    p.drawText(captionBox.translated(0, side / 9), Qt::AlignCenter, Number(value_));
+    // The caption above the pivot, the value under it.
+    const double line = side / 9;
+    p.drawText(QRectF(centre.x() - radius, centre.y() - radius * 0.5, 2 * radius, line), Qt::AlignCenter, Caption());
+    p.drawText(QRectF(centre.x() - radius / 2, centre.y() + radius * 0.22, radius, line), Qt::AlignCenter, Number(value_));
 
     // The needle.
     const double a = NeedleAngle(min_, max_, value_);

@@ -1,7 +1,7 @@
 #pragma once
 // An angular gauge: a needle over a 270-degree scale from Min (lower left) to Max (lower right), with
-// ten divisions, the end values written at the scale's ends, the caption under the pivot and the value
-// under the caption. A value outside the scale puts the needle at the nearer end.
+// ten divisions, the end values written beside the scale's ends, the caption above the pivot and the
+// value under it. A value outside the scale puts the needle at the nearer end.
 #include "widgets/drawn_control.h"
 
 namespace ondrel::widgets {
