@@ -121,9 +121,7 @@ inline constexpr uint16_t NNOSPLHT1 = 0xF484;  // DVB-S2 noise reading, high byt
 inline constexpr uint16_t NOSDATAT1 = 0xF488;  // STV0903/STV0913 DVB-S noise reading, high byte first
 
 // Decoder set-up: per path...
-inline constexpr uint16_t DMDMODCOD = 0xF411;
 inline constexpr uint16_t CORRELMANT = 0xF420;
-inline constexpr uint16_t PLHMODCOD = 0xF424;
 inline constexpr uint16_t ACLC = 0xF439;
 inline constexpr uint16_t RTCS2 = 0xF452;
 inline constexpr uint16_t TMGOBS = 0xF46D;
