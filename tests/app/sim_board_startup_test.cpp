@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,41 @@ TEST(SimBoardStartUp, PresetsLandOnTheBoardsCarrier)
     EXPECT_EQ(locked.carrier, 0);
     EXPECT_TRUE(board.messages.empty()) << board.messages.front();
     window->close();
+}
+
+TEST(SimBoardStartUp, TheMeasurementsShowTheBoardsCarrier)
+{
+    // The board's carrier: DVB-S2 QPSK 3/4, long frames with pilots, roll-off 0.35, 12 dB, -50 dBm.
+    VirtualClock clock;
+    ScopedClock scoped(clock);
+    SimBoardWindow board;
+    ASSERT_TRUE(board.window) << board.error;
+    const std::unique_ptr<app::MainWindow>& window = board.window;
+    ASSERT_TRUE(window->FormCreate());
+    window->show();
+    sim::CarrierModel& model = *board.library->board().bridge(0).frontEnd().carrier;
+    for (int step = 0; step < 50 && !model.state().streamLocked; ++step)
+        clock.advance(10'000);
+    ASSERT_TRUE(model.state().streamLocked);
+
+    // What the lock tracking shows of the lock, then the measurement steps of one tick.
+    auto label = [&](const char* name) { return window->findChild<QLabel*>(name); };
+    label("DemodStateTxt")->setText("DVB-S2");
+    for (const char* led : {"LedTimingLock", "LedCar_lock", "ledFEC", "LedLockDefinitif", "LedViterbiOuLDPC"})
+        label(led)->setProperty("Tag", 1);
+    window->measurements().AfficheRFlevelSTV0903();
+    window->decoderSetup().AfficheAndOptimiseModCod();
+    window->measurements().AfficheMER();
+
+    EXPECT_EQ(label("StNiveaudBm")->text().toStdString(), "-50dBm");
+    EXPECT_EQ(label("FecTxt")->text().toStdString(), "3/4 QPSK_LP35");
+    EXPECT_EQ(label("CNneededTxt")->text().toStdString(), "4.03 dB");
+    EXPECT_EQ(label("StNoise")->text().toStdString(), "12.0dB");
+    EXPECT_EQ(label("ReportTxt")->text().toStdString(), "D8");
+    EXPECT_FALSE(label("ReportTxt")->isHidden());
+    EXPECT_TRUE(label("CNbadIcon")->isHidden());
+    EXPECT_EQ(window->state().Agc2Reference, 56);
+    EXPECT_TRUE(board.messages.empty()) << board.messages.front();
 }
 
 } // namespace
