@@ -154,6 +154,7 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     };
     measurementView_.soundTag = [this] { return BtnSound->Tag(); };
     measurementView_.setSoundTag = [this](int tag) { BtnSound->SetTag(tag); };
+    measurementView_.ChangeDerotatorConfig = [this] { frontend::Run(tuningView_.ChangeDerotatorConfig); };
     measurements_ = std::make_unique<frontend::Measurements>(*demod_, state_, *measurementControls_, *searchControls_,
                                                              *tunerControls_, widgets::ProgramAudioOut(),
                                                              measurementView_);

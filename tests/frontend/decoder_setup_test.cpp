@@ -3,8 +3,6 @@
 // registers and failure texts.
 #include "measurement_rig.h"
 
-#include "hardware/demod_fixture.h"
-
 #include "frontend/fec_texts.h"
 #include "hardware/demod_registers.h"
 
@@ -17,37 +15,6 @@ namespace {
 
 using namespace hw::demodreg;
 using frontend::LockLed;
-
-struct Chip : DemodBoard {
-    explicit Chip(uint8_t kind) : rig(demod, kind)
-    {
-        sim::DemodChip type{};
-        uint8_t address = 0;
-        sim::DemodulatorOfKind(kind, type, address);
-        chip = attachDemod(address, type);
-        demod.DemodI2cAddress = address;
-        demod.DemodPathOffset = type == sim::DemodChip::Stv0910 ? hw::Stv0910Path2Offset : 0;
-        path = type == sim::DemodChip::Stv0910 ? 2 : 1;
-        rig.state.ConfigSettings.set("CNRmini_S_34", "4.2dB");
-        rig.state.ConfigSettings.set("CNRmini_S_56", "five dB");
-        clearLog();
-    }
-    void setPath(uint16_t path1Reg, uint8_t value) { chip->setPathReg(path, path1Reg, value); }
-    uint8_t pathReg(uint16_t path1Reg) { return chip->pathReg(path, path1Reg); }
-    std::vector<uint16_t> registers(bool written)
-    {
-        std::vector<uint16_t> out;
-        for (const Access& a : accesses())
-            if (a.write == written)
-                out.push_back(a.reg);
-        return out;
-    }
-    bool visible(QWidget* w) { return w->isVisibleTo(&rig.instrumentsPanel); }
-
-    std::shared_ptr<sim::Demodulator> chip;
-    int path = 1;
-    MeasurementRig rig;
-};
 
 TEST(DvbSRateFound, TextsAndNeed)
 {
@@ -71,7 +38,7 @@ TEST(DvbSRateFound, TextsAndNeed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Chip b(1);
+        BareChip b(1);
         MeasurementRig& r = b.rig;
         r.state.CnNeeded = 3.0;
         r.leds[LockLed::Fec] = c.led;
@@ -93,7 +60,7 @@ TEST(DvbSRateFound, TextsAndNeed)
 
 TEST(DvbSRateFound, AnUnreadableNeedHidesTheMargin)
 {
-    Chip b(1);
+    BareChip b(1);
     MeasurementRig& r = b.rig;
     r.leds[LockLed::Fec] = true;
     b.setPath(0xF53A, 24); // 5/6, whose setting reads "five dB"
@@ -130,7 +97,7 @@ TEST(ModcodFound, TextsNeedAndPresets)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Chip b(5);
+        BareChip b(5);
         MeasurementRig& r = b.rig;
         r.state.CnNeeded = 3.0;
         r.state.RollOff = 0.5;
@@ -153,7 +120,7 @@ TEST(ModcodFound, TextsNeedAndPresets)
 
 TEST(ModcodFound, LedOffShowsTheRateUnknown)
 {
-    Chip b(5);
+    BareChip b(5);
     MeasurementRig& r = b.rig;
     r.search.FecTxt->setText("3/4 QPSK_LP35");
     r.search.CNneededTxt->show();
@@ -176,7 +143,7 @@ TEST(ModcodLists, SelectModesReadBackOrNot)
     const Case cases[] = {{0, "DVB-S2", 16, true}, {2, "DVB-S2", 16, true}, {0, "DVB-S", 0, true}, {1, "DVB-S2", 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.select << " " << c.demodState);
-        Chip b(5);
+        BareChip b(5);
         MeasurementRig& r = b.rig;
         r.search.Select2ModRg->SetItemIndex(c.select);
         r.mode(c.demodState);
@@ -197,7 +164,7 @@ TEST(DelineatorBars, ReadBackWritesNothingButWhatTheBarsCannotHold)
     // The chip's loop settings; every bar starts at 0, so each read moves its bar. The loop
     // coefficients go back once all bars are read: the values the bars hold, which are the chip's but
     // for the two exponents of 15 (the bars stop at 14) and the mantissas' bits 7-6.
-    Chip b(5);
+    BareChip b(5);
     MeasurementRig& r = b.rig;
     const std::vector<std::pair<uint16_t, uint8_t>> chip = {
         {0xF354, 0x3A}, {0xF252, 0x68}, {0xF297, 0x2F}, {0xF29C, 0x9A}, {0xF298, 0x27}, {0xF29D, 0x95},
@@ -244,7 +211,7 @@ TEST(DelineatorBars, ReadBackWritesNothingButWhatTheBarsCannotHold)
 
 TEST(DelineatorBars, SinglePathChipsUseTheirOwnIterationRegisters)
 {
-    Chip b(1);
+    BareChip b(1);
     MeasurementRig& r = b.rig;
     b.chip->setReg(NBITER_NF9, 0x19);
     b.chip->setReg(NBITER_NF15, 0x1B);
@@ -263,7 +230,7 @@ TEST(DelineatorBars, SinglePathChipsUseTheirOwnIterationRegisters)
 
 TEST(DelineatorBars, HandlersLogTheirFailuresAndGoOn)
 {
-    Chip b(5);
+    BareChip b(5);
     MeasurementRig& r = b.rig;
     for (uint16_t refused : {uint16_t(0xF252), uint16_t(0xF29A), uint16_t(0xF220), P2_NBITER_NF9, GAINLLR_NF15})
         b.chip->refuseWrites(refused);

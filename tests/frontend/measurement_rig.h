@@ -1,8 +1,9 @@
 #pragma once
 // The measurement and decoder set-up areas with their Qt controls over a demodulator the test brings
-// (a simulated carrier board or a bare simulated chip), wired to a recording window: the memo, the lock
+// (a simulated carrier board, or the bare simulated chip below), wired to a recording window: the memo, the lock
 // LEDs, the front-panel displays, the noise scope, the sound button and the loop handler of the expert
 // panels. The AGC2 reference bar writes the reference, as the window wires it.
+#include "hardware/demod_fixture.h"
 #include "support/qt_environment.h"
 
 #include "frontend/agc_references.h"
@@ -15,6 +16,7 @@
 #include "frontend/tuner_controls.h"
 #include "hardware/demod.h"
 #include "receiver/receiver_state.h"
+#include "sim/front_end.h"
 #include "widgets/audio_out.h"
 
 #include <QLabel>
@@ -92,6 +94,47 @@ struct MeasurementRig {
     frontend::Measurements measurements;
     frontend::AgcReferences agc;
     frontend::DecoderSetup setup;
+};
+
+// A bare simulated chip of a module kind (no carrier) with the areas over it. The configuration's C/N
+// settings of 3/4 and 5/6 read "4.2dB" and "five dB".
+struct BareChip : DemodBoard {
+    explicit BareChip(uint8_t kind) : rig(demod, kind)
+    {
+        sim::DemodChip type{};
+        uint8_t address = 0;
+        sim::DemodulatorOfKind(kind, type, address);
+        chip = attachDemod(address, type);
+        demod.DemodI2cAddress = address;
+        demod.DemodPathOffset = type == sim::DemodChip::Stv0910 ? hw::Stv0910Path2Offset : 0;
+        path = type == sim::DemodChip::Stv0910 ? 2 : 1;
+        rig.state.ConfigSettings.set("CNRmini_S_34", "4.2dB");
+        rig.state.ConfigSettings.set("CNRmini_S_56", "five dB");
+        clearLog();
+    }
+    void setPath(uint16_t path1Reg, uint8_t value) { chip->setPathReg(path, path1Reg, value); }
+    // The registers read (or written) on the bus, in order.
+    std::vector<uint16_t> registers(bool written)
+    {
+        std::vector<uint16_t> out;
+        for (const Access& a : accesses())
+            if (a.write == written)
+                out.push_back(a.reg);
+        return out;
+    }
+    std::vector<Access> writes()
+    {
+        std::vector<Access> out;
+        for (const Access& a : accesses())
+            if (a.write)
+                out.push_back(a);
+        return out;
+    }
+    bool visible(QWidget* w) { return w->isVisibleTo(&rig.instrumentsPanel); }
+
+    std::shared_ptr<sim::Demodulator> chip;
+    int path = 1;
+    MeasurementRig rig;
 };
 
 } // namespace ondrel::testing

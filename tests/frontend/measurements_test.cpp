@@ -3,7 +3,6 @@
 // AGC references, the C/N tone).
 #include "measurement_rig.h"
 
-#include "hardware/demod_fixture.h"
 #include "sim/carrier_board.h"
 
 #include "frontend/measurement_rules.h"
@@ -206,33 +205,6 @@ TEST(MeasuredCarriers, LdpcModeTracesByFamily)
         EXPECT_EQ(chip.writes(), (stop + Writes{{STOPCLK2, clocksOff}}));
     }
 }
-
-// A bare simulated chip of a module kind (no carrier), with the areas over it.
-struct BareChip : DemodBoard {
-    explicit BareChip(uint8_t kind) : rig(demod, kind)
-    {
-        sim::DemodChip type{};
-        uint8_t address = 0;
-        sim::DemodulatorOfKind(kind, type, address);
-        chip = attachDemod(address, type);
-        demod.DemodI2cAddress = address;
-        demod.DemodPathOffset = type == sim::DemodChip::Stv0910 ? hw::Stv0910Path2Offset : 0;
-        path = type == sim::DemodChip::Stv0910 ? 2 : 1;
-        clearLog();
-    }
-    void setPath(uint16_t path1Reg, uint8_t value) { chip->setPathReg(path, path1Reg, value); }
-    std::vector<Access> writes()
-    {
-        std::vector<Access> out;
-        for (const Access& a : accesses())
-            if (a.write)
-                out.push_back(a);
-        return out;
-    }
-    std::shared_ptr<sim::Demodulator> chip;
-    int path = 1;
-    MeasurementRig rig;
-};
 
 TEST(Measurements, ErrorCounterSourceByMode)
 {
