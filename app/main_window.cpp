@@ -236,9 +236,9 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     programmeList_ = std::make_unique<ProgrammeListArea>(state_, *analysis_, *selection_, PanelDecodage, PanelDecodage,
                                                          std::move(listView));
 
-    // The refresh tick: it reads the front end, pauses and resumes the stream reader, and drives the
-    // programme areas' lamps and codec radio. The hooks into the measurement, expert and constellation
-    // areas stay empty until those areas exist.
+    // The refresh tick: it reads the front end, pauses and resumes the stream reader, drives the programme
+    // areas' lamps and codec radio and runs the measurements and the decoder's displays. The hooks into the
+    // expert and constellation areas stay empty until those areas exist.
     frontend::RefreshView& refresh = refreshView_;
     refresh.memo = [this](const std::string& line) { Memo1Add(line); };
     refresh.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
@@ -257,6 +257,14 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     };
     refresh.extraPanelVisible = [this] { return ExtraPanel->isVisible(); };
     refresh.settingsPanelShowing = [this] { return PanelReglages->isVisible(); };
+    refresh.AfficheRFlevelSTV0903 = [this] { measurements_->AfficheRFlevelSTV0903(); };
+    refresh.AfficheMER = [this] { measurements_->AfficheMER(); };
+    refresh.AfficheNoise = [this] { measurements_->AfficheNoise(); };
+    refresh.AfficheVber = [this] { measurements_->AfficheVber(); };
+    refresh.AfficheErreurs = [this] { measurements_->AfficheErreurs(); };
+    refresh.CnToneTick = [this] { measurements_->SoundTick(); };
+    refresh.AfficheFec = [this] { decoder_->AfficheFec(); };
+    refresh.AfficheAndOptimiseModCod = [this] { decoder_->AfficheAndOptimiseModCod(); };
     lockTracking_ = std::make_unique<frontend::LockTracking>(*demod_, state_, *tuningControls_, *searchControls_,
                                                              *refreshControls_, *carrierSearch_, *tuningInputs_,
                                                              tuningView_, refreshView_);

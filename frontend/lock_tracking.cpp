@@ -1,5 +1,6 @@
 #include "frontend/lock_tracking.h"
 
+#include "frontend/fec_texts.h"
 #include "frontend/refresh_rules.h"
 
 #include "hardware/clock.h"
@@ -226,18 +227,7 @@ void LockTracking::AfficheDemodStatus()
     state_.DemodLockMode = 0;
     state_.LockActionsPending = true;
     Run(tuningView_.StopLDPCmode);
-    search_.FecTxt->setText("   ??????   ");
-    search_.ReportTxt->hide();
-    search_.CNbadIcon->hide();
-    const int fecItem = search_.FecSQPSKrg->ItemIndex();
-    if (dvbMode == 0 && fecItem >= 1 && fecItem <= 6) {
-        carrierSearch_.FecTexts();
-    } else {
-        search_.CNmustbeTxt->hide();
-        search_.CNneededTxt->hide();
-    }
-    search_.GvberTxt->hide();
-    search_.GgVber->setValue(100);
+    ShowFecUnknown(search_, state_, tuningView_.memo);
     SwitchLamp(*c_.ledFEC, false);
     SwitchLamp(*c_.LedViterbiOuLDPC, false);
     SwitchLamp(*c_.LedTS_OK, false);

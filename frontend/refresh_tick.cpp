@@ -188,14 +188,7 @@ void RefreshTick::ExtraDisplays()
 
 void RefreshTick::CnTone()
 {
-    if (!Ask(view_.soundOn, false))
-        return;
-    if (++soundTicks_ < 3)
-        return;
-    soundTicks_ = 0;
-    const double cn = view_.MeterNoiseValue ? view_.MeterNoiseValue() : 0.0;
-    if (cn >= 2.0 && view_.PlaySound)
-        view_.PlaySound(static_cast<int>(std::nearbyint(cn * 10)));
+    Run(view_.CnToneTick);
 }
 
 uint16_t RefreshTick::ToneRegister() const { return state_.NimKind < 5 ? reg::DISTXCTL : reg::P2_DISTXCFG; }

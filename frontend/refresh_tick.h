@@ -89,7 +89,6 @@ private:
 
     bool inTick_ = false;
     bool stopped_ = false;
-    int soundTicks_ = 0;           // 0, 1, 2: the C/N tone sounds every third tick
     uint32_t previousTick_ = 0;    // the tick count of the last tick (0 before the first)
     uint32_t deltaMs_ = 0;         // this tick's Δt
     uint32_t previousBytes_ = 0;   // TsBytesTotal at the last tick

@@ -54,10 +54,8 @@ struct RefreshView {
     std::function<void()> AfficheNoise;
     std::function<void()> AfficheVber;
     std::function<void()> AfficheErreurs;
-    // The C/N tone: BtnSound on (false when unanswered), the C/N meter's value, the tone of a C/N in tenths.
-    std::function<bool()> soundOn;
-    std::function<double()> MeterNoiseValue;
-    std::function<void(int tenths)> PlaySound;
+    // The C/N tone's tick: every third tick while BtnSound is on, the tone of the C/N meter's value.
+    std::function<void()> CnToneTick;
 
     // Decoder set-up.
     std::function<void()> AfficheFec;

@@ -74,15 +74,13 @@ TEST(SimBoardStartUp, TheMeasurementsShowTheBoardsCarrier)
         clock.advance(10'000);
     ASSERT_TRUE(model.state().streamLocked);
 
-    // What the lock tracking shows of the lock, then the measurement steps of one tick.
+    // The refresh tick sees the lock, sets the decoder's texts once and measures every tick.
     auto label = [&](const char* name) { return window->findChild<QLabel*>(name); };
-    label("DemodStateTxt")->setText("DVB-S2");
-    for (const char* led : {"LedTimingLock", "LedCar_lock", "ledFEC", "LedLockDefinitif", "LedViterbiOuLDPC"})
-        label(led)->setProperty("Tag", 1);
-    window->measurements().AfficheRFlevelSTV0903();
-    window->decoderSetup().AfficheAndOptimiseModCod();
-    window->measurements().AfficheMER();
-
+    for (int tick = 0; tick < 5; ++tick) {
+        window->refreshTick().AfficheMesures();
+        clock.advance(100'000);
+    }
+    EXPECT_EQ(label("DemodStateTxt")->text().toStdString(), "DVB-S2");
     EXPECT_EQ(label("StNiveaudBm")->text().toStdString(), "-50dBm");
     EXPECT_EQ(label("FecTxt")->text().toStdString(), "3/4 QPSK_LP35");
     EXPECT_EQ(label("CNneededTxt")->text().toStdString(), "4.03 dB");
