@@ -20,7 +20,7 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
 
 Bridge::Bridge(Time& time, const BridgeSetup& setup, std::vector<CarrierModel::Carrier> carriers)
     : setup_(setup), channelA_(time, setup), channelB_(time, {}, setup.tsByteRate),
-      frontEnd_(BuildFrontEnd(channelA_, time, setup.frontEnd)), displays_(AttachDisplays(channelA_, setup.displays))
+      frontEnd_(BuildFrontEnd(channelA_, time, setup.frontEnd)), displays_(AttachDisplays(channelA_, time, setup.displays))
 {
     // A board unplugged loses both channels at once.
     if (setup.unplugAtMicros >= 0) {

@@ -114,10 +114,23 @@ void Demodulator::refuseWrites(uint16_t address)
     refused_.insert(address);
 }
 
+void Demodulator::refuseReads(uint16_t address)
+{
+    std::lock_guard lock(mutex_);
+    unreadable_.insert(address);
+}
+
+bool Demodulator::answers(bool read)
+{
+    std::lock_guard lock(mutex_);
+    return !read || !unreadable_.count(pointer_);
+}
+
 void Demodulator::clearRefusals()
 {
     std::lock_guard lock(mutex_);
     refused_.clear();
+    unreadable_.clear();
 }
 
 std::vector<std::pair<uint16_t, uint8_t>> Demodulator::writes()

@@ -62,6 +62,7 @@ public:
     bool dual() const { return chip_ == DemodChip::Stv0910; }
 
     // I2cDevice.
+    bool answers(bool read) override;
     void start(bool read) override;
     bool write(uint8_t byte) override;
     uint8_t read() override;
@@ -87,6 +88,10 @@ public:
 
     // Fault: the value byte of a write to this register is not acknowledged (and not stored).
     void refuseWrites(uint16_t address);
+    // Fault: the chip does not acknowledge its read address while the pointer is on this register, so
+    // every read of it fails (writes to it still work).
+    void refuseReads(uint16_t address);
+    // Both kinds of refusal end.
     void clearRefusals();
 
     // The register writes the bus delivered, in order (the latest 65536 at least): (register, value).
@@ -107,6 +112,7 @@ private:
     std::array<uint8_t, registerCount> regs_{};
     std::array<bool, registerCount> owned_{};
     std::set<uint16_t> refused_;
+    std::set<uint16_t> unreadable_;
     uint16_t pointer_ = 0;
     int pointerBytesSeen_ = 0; // of the current write transaction
     std::vector<std::pair<uint16_t, uint8_t>> writes_;

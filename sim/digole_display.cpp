@@ -24,8 +24,8 @@ bool DigoleDisplay::write(uint8_t byte)
     if (mnemonic_.empty() && byte == 0)
         return true; // between commands
     mnemonic_ += static_cast<char>(byte);
-    if (mnemonic_ == "ES")
-        return true; // "ESC" has a third letter
+    if (mnemonic_ == "ES" || mnemonic_ == "BG")
+        return true; // "ESC" and "BGC" have a third letter
     if (mnemonic_.size() >= 2)
         begin(mnemonic_);
     return true;
@@ -44,6 +44,8 @@ void DigoleDisplay::begin(const std::string& mnemonic)
         {"BL", {P::Byte}},
         {"SF", {P::Byte}},
         {"ESC", {P::Byte, P::Byte, P::Byte}},
+        {"BGC", {P::Byte}},
+        {"TR", {P::Digit}},
         {"DC", {P::Digit}},
         {"SD", {P::Digit}},
         {"CS", {P::Digit}},
@@ -81,8 +83,11 @@ void DigoleDisplay::take(uint8_t byte)
         values_.push_back(escaped_ ? 255 + byte : byte);
         escaped_ = false;
         break;
-    case Parameter::Byte:
-    case Parameter::Digit: values_.push_back(byte); break;
+    case Parameter::Byte: values_.push_back(byte); break;
+    case Parameter::Digit:
+        // A digit character, or the digit's value as a byte.
+        values_.push_back(byte <= 9 ? '0' + byte : byte);
+        break;
     }
     if (values_.size() == expected_.size())
         finish();
@@ -116,6 +121,14 @@ void DigoleDisplay::finish()
         shown += " " + joined(v);
     } else if (m == "BL" || m == "SF") {
         (m == "BL" ? settings_.backlight : settings_.font) = v[0];
+        shown += " " + joined(v);
+    } else if (m == "TR") {
+        // "TRT": the text goes on at the start of the next row.
+        x_ = 0;
+        ++y_;
+        shown += static_cast<char>(v[0]);
+    } else if (m == "BGC") {
+        settings_.background = v[0];
         shown += " " + joined(v);
     } else if (m == "ESC") {
         settings_.red = v[0];

@@ -9,8 +9,9 @@
 //   DR x1 y1 x2 y2    rectangle         LN x1 y1 x2 y2    line
 //   CC x y r f        circle (f 1: filled)
 //   BL n              backlight         SF n              font
-//   ESC r g b         colour
-//   DC d, SD d, CS d  configuration, direction, cursor: one digit ('0', '1')
+//   ESC r g b         colour            BGC c             background colour
+//   TRT               the text goes on at the start of the next row
+//   DC d, SD d, CS d  configuration, direction, cursor: one digit ('0', '1', or the byte 0, 1)
 //
 // Coordinates (and the radius) are escaped: a byte 255 is followed by the rest above 255 (265 is 255, 10).
 // A mnemonic it does not know is noted and dropped; the stream goes on with the next byte. The display
@@ -44,6 +45,7 @@ public:
         char direction = 0;
         char cursor = 0;
         int red = -1, green = -1, blue = -1;
+        int background = -1;
     };
 
     bool write(uint8_t byte) override;

@@ -2,7 +2,7 @@
 
 namespace ondrel::sim {
 
-Displays AttachDisplays(ChannelA& channel, const DisplaySetup& setup)
+Displays AttachDisplays(ChannelA& channel, Time& time, const DisplaySetup& setup)
 {
     Displays d;
     if (setup.oledAddress >= 0) {
@@ -12,6 +12,10 @@ Displays AttachDisplays(ChannelA& channel, const DisplaySetup& setup)
     if (setup.digole) {
         d.digole = std::make_shared<DigoleDisplay>();
         channel.attach(Displays::DigoleAddress, d.digole);
+    }
+    if (setup.lcdAddress >= 0) {
+        d.lcd = std::make_shared<Pcf8574Lcd>(time);
+        channel.attach(static_cast<uint8_t>(setup.lcdAddress), d.lcd);
     }
     return d;
 }

@@ -4,7 +4,9 @@
 #include "channel_a.h"
 #include "digole_display.h"
 #include "display_setup.h"
+#include "lcd_pcf8574.h"
 #include "oled_ssd1306.h"
+#include "sim_time.h"
 
 #include <memory>
 
@@ -14,8 +16,9 @@ struct Displays {
     static constexpr uint8_t DigoleAddress = 0x4E;
     std::shared_ptr<OledSsd1306> oled;
     std::shared_ptr<DigoleDisplay> digole;
+    std::shared_ptr<Pcf8574Lcd> lcd;
 };
 
-Displays AttachDisplays(ChannelA& channel, const DisplaySetup& setup);
+Displays AttachDisplays(ChannelA& channel, Time& time, const DisplaySetup& setup);
 
 } // namespace ondrel::sim

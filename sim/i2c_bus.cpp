@@ -133,7 +133,7 @@ void I2cBus::onFallingClock()
         address_ = shift_;
         auto it = devices_.find(address_ & 0xFE);
         const bool present = it != devices_.end() && (!it->second.reachable || it->second.reachable());
-        const bool ack = present && !refuses(address_, 0);
+        const bool ack = present && !refuses(address_, 0) && it->second.device->answers(address_ & 1);
         record({I2cEvent::Kind::Byte, address_, ack, false});
         if (!ack) {
             // Nobody answers: the bytes the master clocks on until START or STOP are refused.

@@ -8,6 +8,8 @@ namespace ondrel::sim {
 class I2cDevice {
 public:
     virtual ~I2cDevice() = default;
+    // Whether the device acknowledges its address now; `read` when the master means to read.
+    virtual bool answers(bool read) { (void)read; return true; }
     // The device was addressed (after a START or a repeated START); `read` when the master reads.
     virtual void start(bool read) { (void)read; }
     // A byte from the master; true to acknowledge it.

@@ -2,10 +2,12 @@
 // Digole display makes of its command stream, and how a scenario attaches them to the I2C bus.
 #include "frontend/started_front_end.h"
 #include "scenario_file.h"
+#include "sim_test_time.h"
 
 #include "hardware/displays/display_fonts.h"
 #include "sim/digole_display.h"
 #include "sim/displays.h"
+#include "sim/lcd_pcf8574.h"
 #include "sim/oled_ssd1306.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +114,87 @@ TEST(SimDigole, CommandStream)
     EXPECT_TRUE(d.shapes().empty());
 }
 
+TEST(SimDigole, NextRowBackgroundAndDigitBytes)
+{
+    sim::DigoleDisplay d;
+    for (uint8_t b : std::vector<uint8_t>{'T', 'T', 'a', 0, 'T', 'R', 'T', 'T', 'T', 'b', 0, 'B', 'G', 'C', 7, 0,
+                                          'S', 'D', 1, 0, 'S', 'D', '0'})
+        transaction(d, {b});
+    EXPECT_EQ(d.commands(), (Lines{"TT a", "TRT", "TT b", "BGC 7", "SD1", "SD0"}));
+    EXPECT_TRUE(d.unknown().empty());
+    EXPECT_EQ(d.row(0), "a");
+    EXPECT_EQ(d.row(1), "b");
+    EXPECT_EQ(d.settings().background, 7);
+    EXPECT_EQ(d.settings().direction, '0');
+}
+
+// The expander's lines for one nibble with E high, then E low (the controller takes it as E falls).
+void Nibble(sim::Pcf8574Lcd& lcd, uint8_t nibble, bool rs)
+{
+    const uint8_t lines = static_cast<uint8_t>(nibble << 4 | 0x08 | (rs ? 0x01 : 0x00));
+    transaction(lcd, {static_cast<uint8_t>(lines | 0x04), lines});
+}
+void Byte(sim::Pcf8574Lcd& lcd, uint8_t value, bool rs)
+{
+    Nibble(lcd, value >> 4, rs);
+    Nibble(lcd, value & 0x0F, rs);
+}
+void Text(sim::Pcf8574Lcd& lcd, const std::string& text)
+{
+    for (char c : text)
+        Byte(lcd, static_cast<uint8_t>(c), true);
+}
+
+TEST(SimLcd, FourBitInterfaceRowsAndClear)
+{
+    TestTime time;
+    sim::Pcf8574Lcd lcd(time);
+    EXPECT_FALSE(lcd.fourBitInterface());
+    // Eight-line mode takes one nibble per instruction: 3, 3, 3, then 2 switches to four lines.
+    for (uint8_t n : {3, 3, 3, 2})
+        Nibble(lcd, n, false);
+    EXPECT_TRUE(lcd.fourBitInterface());
+    for (uint8_t code : {0x28, 0x0C, 0x06, 0x01})
+        Byte(lcd, code, false);
+    EXPECT_TRUE(lcd.twoLines());
+    EXPECT_TRUE(lcd.displayOn());
+    EXPECT_FALSE(lcd.cursorOn());
+    EXPECT_TRUE(lcd.backlight());
+    Text(lcd, "one");
+    Byte(lcd, 0xC0, false);
+    Text(lcd, "two");
+    Byte(lcd, 0x94, false);
+    Text(lcd, "three");
+    Byte(lcd, 0xD4, false);
+    Text(lcd, "four");
+    EXPECT_EQ(lcd.rows(), (Lines{"one", "two", "three", "four"}));
+    // Row 1 goes on in row 3 (0x13 to 0x14); display memory 0x27 goes on at 0x40.
+    Byte(lcd, 0x80 | 0x12, false);
+    Text(lcd, "abc");
+    Byte(lcd, 0x80 | 0x27, false);
+    Text(lcd, "de");
+    EXPECT_EQ(lcd.rows(), (Lines{"one               ab", "ewo", "chree              d", "four"}));
+    EXPECT_EQ(lcd.address(), 0x41);
+    // Cursor left, then a decrementing entry mode.
+    Byte(lcd, 0x10, false);
+    EXPECT_EQ(lcd.address(), 0x40);
+    Byte(lcd, 0x04, false);
+    Text(lcd, "X");
+    EXPECT_EQ(lcd.address(), 0x27);
+
+    time.now += 5'000;
+    transaction(lcd, {0x00}); // backlight off, nothing latched
+    EXPECT_FALSE(lcd.backlight());
+    Byte(lcd, 0x01, false);
+    const auto clears = lcd.clears();
+    ASSERT_EQ(clears.size(), 2u);
+    EXPECT_EQ(clears[1].before, (Lines{"one               ab", "Xwo", "chree              d", "four"}));
+    EXPECT_EQ(clears[1].micros - clears[1].lastDataMicros, 5'000);
+    EXPECT_EQ(lcd.rows(), (Lines{"", "", "", ""}));
+    EXPECT_TRUE(lcd.increment());
+    EXPECT_EQ(lcd.instructions().back(), (sim::Pcf8574Lcd::Instruction{time.now, 0x01}));
+}
+
 TEST(SimDisplays, ScenarioKeys)
 {
     {
@@ -125,7 +208,30 @@ TEST(SimDisplays, ScenarioKeys)
         EXPECT_EQ(s.bridges[1].displays.oledAddress, -1); // none unless asked
         EXPECT_FALSE(s.bridges[1].displays.digole);
     }
-    ExpectRefusedWithTheirKey({"oled_address = 0x3C", "oled_address = 0x79", "digole = yes"});
+    ExpectRefusedWithTheirKey({"oled_address = 0x3C", "oled_address = 0x79", "digole = yes", "lcd_address = 0x27"});
+    {
+        ScenarioFile f("[bridge0]\nlcd_address = 0x7E\n[bridge1]\ndigole = 1\nlcd_address = 0x7E\n");
+        sim::Scenario s;
+        std::string error;
+        ASSERT_TRUE(sim::loadScenario(f.path.string(), s, error)) << error;
+        EXPECT_EQ(s.bridges[0].displays.lcdAddress, 0x7E);
+        EXPECT_EQ(s.bridges[1].displays.lcdAddress, 0x7E);
+    }
+    // One device per address: the Digole display and the PCF8574 both sit at 0x4E.
+    for (const char* text : {"[bridge0]\ndigole = 1\nlcd_address = 0x4E\n", "[bridge0]\nlcd_address = 0x4E\ndigole = 1\n"}) {
+        ScenarioFile f(text);
+        sim::Scenario s;
+        std::string error;
+        EXPECT_FALSE(sim::loadScenario(f.path.string(), s, error)) << text;
+        EXPECT_NE(error.find("one device per address"), std::string::npos) << error;
+    }
+}
+
+sim::Scenario WithLcd()
+{
+    sim::Scenario s = sim::defaultScenario();
+    s.bridges[0].displays.lcdAddress = 0x7E;
+    return s;
 }
 
 // On the bus: the attached displays answer at their addresses; without them every byte is refused.
@@ -141,6 +247,10 @@ TEST(SimDisplays, OnTheBus)
     for (char c : std::string("CL"))
         EXPECT_TRUE(board.master->i2c.I2cWriteSingleByte(0x4E, static_cast<uint8_t>(c)));
     EXPECT_EQ(displays.digole->commands(), Lines{"CL"});
+
+    StartedFrontEnd withLcd(WithLcd());
+    EXPECT_TRUE(withLcd.master->i2c.I2cWriteSingleByte(0x7E, 0x08));
+    EXPECT_TRUE(withLcd.library->board().bridge(0).displays().lcd->backlight());
 
     StartedFrontEnd bare(sim::defaultScenario());
     EXPECT_FALSE(bare.library->board().bridge(0).displays().oled);

@@ -1,11 +1,12 @@
 #pragma once
 // The bench window over a simulated board in virtual time, with its messages and its end recorded. The
-// window's timer is stopped: tests tick it themselves.
+// window's timer is stopped: tests tick it themselves. The program's one QApplication comes with it.
 #include "tools/rendaxtest/form1.h"
 
 #include "hardware/clock.h"
 #include "sim/scenario.h"
 #include "sim/sim_library.h"
+#include "support/qt_environment.h"
 #include "support/sim_devices.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,28 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ondrel::testing {
+
+inline const auto* const benchQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// `expected` appear in `lines` in this order (other lines may come between).
+inline ::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
+                                          const std::vector<std::string>& expected)
+{
+    auto at = lines.begin();
+    for (const std::string& e : expected) {
+        at = std::find(at, lines.end(), e);
+        if (at == lines.end())
+            return ::testing::AssertionFailure() << "missing or out of order: \"" << e << "\"";
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 inline sim::Scenario TwoChipBoard()
 {
@@ -29,7 +47,8 @@ inline sim::Scenario TwoChipBoard()
 
 class BenchWindow {
 public:
-    explicit BenchWindow(sim::Scenario scenario)
+    // `pictures`: the folder the picture writers read from (the working folder when empty).
+    explicit BenchWindow(sim::Scenario scenario, std::filesystem::path pictures = {})
     {
         for (const sim::DeviceEntry& d : scenario.devices)
             scenario.bridges.resize(std::max<size_t>(scenario.bridges.size(), d.bridge + 1));
@@ -40,7 +59,8 @@ public:
             *library, [this](const std::string& t) { form->ShowMessage(t); },
             [this](const std::string& t) { messages.push_back("log: " + t); });
         form = std::make_unique<rendaxtest::TForm1>(
-            *devices, [this](const std::string& t) { messages.push_back(t); }, [this] { ++terminations; });
+            *devices, [this](const std::string& t) { messages.push_back(t); }, [this] { ++terminations; },
+            pictures.empty() ? std::filesystem::current_path() : pictures);
         form->controls().Timer1->stop();
     }
 

@@ -3,7 +3,6 @@
 // on their own.
 #include "bench_window.h"
 
-#include "support/qt_environment.h"
 #include "tools/rendaxtest/board_class.h"
 #include "widgets/image_led.h"
 #include "widgets/radio_group.h"
@@ -23,21 +22,6 @@ namespace {
 using rendaxtest::BoardClass;
 using ::testing::Contains;
 using ::testing::Not;
-
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// `expected` appear in `lines` in this order (other lines may come between).
-::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
-{
-    auto at = lines.begin();
-    for (const std::string& e : expected) {
-        at = std::find(at, lines.end(), e);
-        if (at == lines.end())
-            return ::testing::AssertionFailure() << "missing or out of order: \"" << e << "\"";
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 sim::Scenario PlainBoard()
 {

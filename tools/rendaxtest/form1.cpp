@@ -130,7 +130,8 @@ QFrame* Panel(QWidget* parent, const char* name)
 
 } // namespace
 
-TForm1::TForm1(hw::D2XXUnit4devices& devices, MessageFunction message, TerminateFunction terminate)
+TForm1::TForm1(hw::D2XXUnit4devices& devices, MessageFunction message, TerminateFunction terminate,
+               std::filesystem::path pictureFolder)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       devices_(devices), i2c_(devices, [this](const std::string& text) { ShowMessage(text); }),
@@ -149,14 +150,20 @@ TForm1::TForm1(hw::D2XXUnit4devices& devices, MessageFunction message, Terminate
         else
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     };
+    io_.fatalStop = [this](const std::string& text) { exit_->FatalStop(text); };
     buildPanels();
 
     buttons_ = std::make_unique<ChannelButtons>(devices_, state_, c_, io_);
     scan_ = std::make_unique<DeviceScan>(devices_, state_, *buttons_, io_);
     watch_ = std::make_unique<DeviceBWatch>(devices_, state_, io_);
-    nimTest_ = std::make_unique<NimTest>(i2c_, io_);
+    lines_ = std::make_unique<BoardLines>(i2c_, state_, c_, io_);
+    inits_ = std::make_unique<FrontEndInits>(i2c_, state_, c_, io_);
+    linkTest_ = std::make_unique<LinkTest>(i2c_, state_, c_, *inits_, io_);
+    nimTest_ = std::make_unique<NimTest>(i2c_, state_, c_, *inits_, *linkTest_, *lines_, io_);
     exit_ = std::make_unique<BenchExit>(devices_, i2c_, state_, c_, *buttons_, *nimTest_, io_);
-    i2cSetup_ = std::make_unique<I2cSetup>(devices_, i2c_, state_, c_, *exit_, io_);
+    i2cSetup_ = std::make_unique<I2cSetup>(devices_, i2c_, state_, c_, *exit_, *lines_, io_);
+    displays_ = std::make_unique<DisplayTests>(i2c_, io_);
+    pictures_ = std::make_unique<PictureWriter>(i2c_, *displays_, c_, io_, std::move(pictureFolder));
     wireHandlers();
     c_.Timer1->start(timerMs);
 }
@@ -331,6 +338,41 @@ void TForm1::wireHandlers()
     onClick(c_.BtnCloseC, [this] { buttons_->BtnCloseCClick(); });
     onClick(c_.BtnCloseD, [this] { buttons_->BtnCloseDClick(); });
     connect(c_.Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    onClick(c_.TestNIMBtn, [this] { TestNIMBtnClick(); });
+    c_.RgLNB_2->OnClick = [this](QWidget*) { lines_->setVoltageLNB_2Click(); };
+    c_.RgLNB_1->OnClick = [this](QWidget*) { lines_->setVoltageLNB_1Click(); };
+    c_.Rg22kHzP2->OnClick = [this](QWidget*) { lines_->Switch22kHzOnOffClickP2(); };
+    c_.Rg22kHzP1->OnClick = [this](QWidget*) { lines_->Switch22kHzOnOffClickP1(); };
+    for (QCheckBox* box : {c_.CBoxLedTS1, c_.CBoxLedTS2})
+        connect(box, &QCheckBox::toggled, this, [this] { lines_->TestLedTS1TS2(); });
+    onClick(c_.ReadLNBstateBtn, [this] { lines_->ReadLNBstateBtnClick(); });
+    onClick(c_.ReadTSledStateBtn, [this] { lines_->ReadTSledStateBtnClick(); });
+    onClick(c_.Read_Master_highIO_Btn, [this] { lines_->Read_Master_highIO_BtnClick(); });
+    onClick(c_.Read_Master_lowIO_Btn, [this] { lines_->Read_Master_LowIO_BtnClick(); });
+    for (QCheckBox* box : c_.CBoxLed)
+        connect(box, &QCheckBox::toggled, this, [this] { lines_->setAC_external(); });
+    onClick(c_.Read_Aux_HighIO_Btn, [this] { lines_->Read_Aux_HighIO_BtnClick(); });
+    onClick(c_.Read_Aux_LowIO_Btn, [this] { lines_->GetAD_external(); });
+
+    onClick(c_.TestDigoleMasterBtn, [this] { displays_->TestDigoleMasterBtnClick(); });
+    onClick(c_.TestDigole26MasterBtn, [this] { displays_->TestDigoleMaster26BtnClick(); });
+    onClick(c_.WritePicture24Btn, [this] { pictures_->DigoleMaster_WritePicture24File(); });
+    onClick(c_.WritePicture26Btn, [this] { pictures_->DigoleMaster_WritePicture26File(); });
+    onClick(c_.WriteConstellBtn, [this] { displays_->DigoleMaster_WriteConstellationsDiagram(); });
+    onClick(c_.TestOled1masterBtn, [this] { displays_->TestOled1masterBtnClick(); });
+    onClick(c_.TestOLED2MasterBtn, [this] { displays_->TestOLED2MasterBtnClick(); });
+    onClick(c_.TestDigoleAuxBtn, [this] { displays_->TestDigoleAUXBtnClick(); });
+    onClick(c_.TestOLED1AuxBtn, [this] { displays_->TestOLED1AuxBtnClick(); });
+    onClick(c_.TestOLED2AuxBtn, [this] { displays_->TestOLED2AuxBtnClick(); });
+    onClick(c_.TestLCD8574ABtn, [this] { displays_->TestLCD8574ABtnClick(); });
+    onClick(c_.TestLCD8574Btn, [this] { displays_->TestLCD8574BtnClick(); });
+}
+
+void TForm1::BtnQuitClick()
+{
+    pictures_->Stop();
+    exit_->BtnQuitClick();
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -67,6 +67,11 @@ void I2cSetup::InitNIM_I2CBtnClick()
     EnableClassControls();
     c_.LedNIM_I2C->SetTag(1);
     state_.MasterReady = true;
+    if (state_.Board.BoardPro2) {
+        lines_.TestLedTS1TS2();
+        lines_.setVoltageLNB_2Click();
+        lines_.setVoltageLNB_1Click();
+    }
     state_.NimKind = 0;
 }
 

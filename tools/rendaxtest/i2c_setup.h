@@ -1,10 +1,12 @@
 #pragma once
 // The two I2C initialisations of the bench window: the master channel (front end) with the board-class
-// rules and the controls each class offers, and the aux channel (the second chip's displays and GPIO).
+// rules and the controls each class offers (a Pro2 board then gets the window's LED and LNB settings),
+// and the aux channel (the second chip's displays and GPIO).
 #include "bench_controls.h"
 #include "bench_exit.h"
 #include "bench_io.h"
 #include "bench_state.h"
+#include "board_lines.h"
 
 #include "hardware/bench/d2xx_4_i2c.h"
 #include "hardware/bench/d2xx_unit_4devices.h"
@@ -21,8 +23,8 @@ inline constexpr uint16_t AuxI2cClockDivisor = 149;
 class I2cSetup {
 public:
     I2cSetup(hw::D2XXUnit4devices& devices, hw::D2xx4I2C& i2c, BenchState& state, Form1Controls& controls,
-             BenchExit& exit, const BenchIo& io)
-        : devices_(devices), i2c_(i2c), state_(state), c_(controls), exit_(exit), io_(io)
+             BenchExit& exit, BoardLines& lines, const BenchIo& io)
+        : devices_(devices), i2c_(i2c), state_(state), c_(controls), exit_(exit), lines_(lines), io_(io)
     {
     }
 
@@ -41,6 +43,7 @@ private:
     BenchState& state_;
     Form1Controls& c_;
     BenchExit& exit_;
+    BoardLines& lines_;
     const BenchIo& io_;
 };
 
