@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -28,24 +27,13 @@ using namespace ondrel;
 struct PictureRig {
     explicit PictureRig(int64_t roundTripMicros)
     {
-        std::string error;
-        library = sim::SimLibrary::create(sim::defaultScenario(), error);
-        if (!library) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
+        library = bench::DefaultBoardOrAbort();
         devices = std::make_unique<hw::D2XXUnit4devices>(*library, nullptr, nullptr);
         devices->ShowDeviceErrors = false;
         i2c = std::make_unique<hw::D2xx4I2C>(*devices, nullptr);
         channelA().attach(0x4E, display);
-        if (devices->OpenDeviceA(0) != d2xx::status::ok)
-            std::abort();
-        devices->DeviceOpenA = true;
-        i2c->master.engine.I2cClockDivisor = rendaxtest::MasterI2cClockDivisor;
-        if (!i2c->master.engine.InitMpsseI2c())
-            std::abort();
-        channelA().setRoundTripMicros(roundTripMicros);
-        channelA().resetUsbCounters();
+        bench::StartMasterOrAbort(*devices, i2c->master.engine, rendaxtest::MasterI2cClockDivisor, channelA(),
+                                  roundTripMicros);
     }
     sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
 

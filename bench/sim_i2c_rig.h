@@ -18,28 +18,43 @@
 
 namespace ondrel::bench {
 
+// The simulated default board; a benchmark cannot go on without it.
+inline std::unique_ptr<sim::SimLibrary> DefaultBoardOrAbort()
+{
+    std::string error;
+    std::unique_ptr<sim::SimLibrary> library = sim::SimLibrary::create(sim::defaultScenario(), error);
+    if (!library) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
+    return library;
+}
+
+// Opens device A, starts `engine` on it at `divisor`, then makes every USB transfer of channel A cost
+// `roundTripMicros` and counts from zero.
+inline void StartMasterOrAbort(hw::BridgeDevices& devices, hw::MpsseEngine& engine, uint16_t divisor,
+                               sim::ChannelA& channelA, int64_t roundTripMicros)
+{
+    engine.I2cClockDivisor = divisor;
+    if (devices.OpenDeviceA(0) != d2xx::status::ok)
+        std::abort();
+    devices.DeviceOpenA = true;
+    if (!engine.InitMpsseI2c())
+        std::abort();
+    channelA.setRoundTripMicros(roundTripMicros);
+    channelA.resetUsbCounters();
+}
+
 struct SimI2cRig {
     SimI2cRig(int64_t roundTripMicros, uint8_t demodAddress)
     {
-        std::string error;
-        library = sim::SimLibrary::create(sim::defaultScenario(), error);
-        if (!library) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
+        library = DefaultBoardOrAbort();
         devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
         devices->ShowDeviceErrors = false;
         master = std::make_unique<hw::I2cMaster>(*devices, nullptr);
         demod = std::make_shared<sim::RegisterFileDevice>(2);
         channelA().attach(demodAddress, demod);
-        master->engine.I2cClockDivisor = 149;
-        if (devices->OpenDeviceA(0) != d2xx::status::ok)
-            std::abort();
-        devices->DeviceOpenA = true;
-        if (!master->engine.InitMpsseI2c())
-            std::abort();
-        channelA().setRoundTripMicros(roundTripMicros);
-        channelA().resetUsbCounters();
+        StartMasterOrAbort(*devices, master->engine, 149, channelA(), roundTripMicros);
     }
     sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }
 

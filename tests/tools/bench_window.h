@@ -45,6 +45,26 @@ inline sim::Scenario TwoChipBoard()
     return s;
 }
 
+// The two-chip board with another front-end module on its master chip.
+inline sim::Scenario TwoChipBoardWithKind(int nimKind)
+{
+    sim::Scenario s = TwoChipBoard();
+    s.bridges[0].frontEnd.nimKind = nimKind;
+    return s;
+}
+
+// A board of one bridge chip with the given descriptions ("<base> A", "<base> B"), high GPIO inputs and
+// module kind.
+inline sim::Scenario OneChip(const std::string& base, uint8_t highInputs, int nimKind)
+{
+    sim::Scenario s;
+    s.devices = {Channel(base + " A", "XY01A", 0, 'A'), Channel(base + " B", "XY01B", 0, 'B')};
+    s.bridges.resize(1);
+    s.bridges[0].gpioHighInputs = highInputs;
+    s.bridges[0].frontEnd.nimKind = nimKind;
+    return s;
+}
+
 class BenchWindow {
 public:
     // `pictures`: the folder the picture writers read from (the working folder when empty).
@@ -81,6 +101,12 @@ public:
                 return true;
         return false;
     }
+    // The log lines after the first `from`.
+    std::vector<std::string> logFrom(size_t from)
+    {
+        const auto all = memo();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+    }
     bool logged(const std::string& line)
     {
         const auto lines = memo();
@@ -95,6 +121,20 @@ public:
     std::unique_ptr<sim::SimLibrary> library;
     std::unique_ptr<hw::D2XXUnit4devices> devices;
     std::unique_ptr<rendaxtest::TForm1> form;
+};
+
+// The window scanned, with both I2C channels started.
+struct StartedBench {
+    explicit StartedBench(sim::Scenario scenario = TwoChipBoard(), std::filesystem::path pictures = {})
+        : bench(std::move(scenario), std::move(pictures))
+    {
+        bench.form->FormShow();
+        bench.form->InitNIM_I2CBtnClick();
+        bench.form->InitExt_I2CBtnClick();
+    }
+    sim::ChannelA& master() { return bench.bridge(0).channelA(); }
+    sim::ChannelA& aux() { return bench.bridge(1).channelA(); }
+    BenchWindow bench;
 };
 
 } // namespace ondrel::testing

@@ -73,28 +73,17 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-// The two-chip board with both channels started.
-struct DisplayBench {
+// The two-chip board with both channels started; the bus logs begin after that.
+struct DisplayBench : StartedBench {
     explicit DisplayBench(sim::Scenario scenario = TwoChipBoard(), std::filesystem::path pictures = {})
-        : bench(std::move(scenario), std::move(pictures))
+        : StartedBench(std::move(scenario), std::move(pictures))
     {
-        bench.form->FormShow();
-        bench.form->InitNIM_I2CBtnClick();
-        bench.form->InitExt_I2CBtnClick();
         master().clearBusLog();
         aux().clearBusLog();
     }
-    sim::ChannelA& master() { return bench.bridge(0).channelA(); }
-    sim::ChannelA& aux() { return bench.bridge(1).channelA(); }
     sim::Displays& masterDisplays() { return bench.bridge(0).displays(); }
     sim::Displays& auxDisplays() { return bench.bridge(1).displays(); }
-    // The log lines after `from`.
-    std::vector<std::string> logFrom(size_t from)
-    {
-        const auto all = bench.memo();
-        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
-    }
-    BenchWindow bench;
+    std::vector<std::string> logFrom(size_t from) { return bench.logFrom(from); }
 };
 
 const std::string masterScreen =

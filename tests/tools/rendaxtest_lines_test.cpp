@@ -15,23 +15,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::Not;
 
-struct LinesBench {
-    explicit LinesBench(sim::Scenario scenario = TwoChipBoard()) : bench(std::move(scenario))
-    {
-        bench.form->FormShow();
-        bench.form->InitNIM_I2CBtnClick();
-        bench.form->InitExt_I2CBtnClick();
-    }
-    sim::ChannelA& master() { return bench.bridge(0).channelA(); }
-    sim::ChannelA& aux() { return bench.bridge(1).channelA(); }
-    std::vector<std::string> logFrom(size_t from)
-    {
-        const auto all = bench.memo();
-        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
-    }
-    BenchWindow bench;
-};
-
 // The value and directions of the last low-byte write (0x80) in a command trace.
 std::pair<uint8_t, uint8_t> LastLowWrite(const std::vector<uint8_t>& trace)
 {
@@ -41,9 +24,28 @@ std::pair<uint8_t, uint8_t> LastLowWrite(const std::vector<uint8_t>& trace)
     return {0, 0};
 }
 
+TEST(BenchLnb, TheMasterInitialisationAppliesTheWindowsSettingsOnAPro2Only)
+{
+    // The set-up lights both stream LEDs; the Pro2 board then gets the boxes' state (unchecked: off) and
+    // both supplies at the groups' 0 V.
+    StartedBench pro2;
+    EXPECT_FALSE(pro2.master().outputs().led1On);
+    EXPECT_FALSE(pro2.master().outputs().led2On);
+    EXPECT_FALSE(pro2.master().outputs().lnbOn);
+    EXPECT_FALSE(pro2.master().outputs().lnbBOn);
+    EXPECT_TRUE(InOrder(pro2.bench.memo(), {"Init MPSSE NIM I2C done!", std::string(41, '.'), "RendaxPro/Pro2 detected",
+                                            "TS1 led is OFF", "RendaxPro2 detected", "LNB B detected at 0v"}));
+    EXPECT_EQ(pro2.bench.c().HardwareType->ItemIndex(), 7);
+
+    StartedBench plain(OneChip("Rendax", 0xFF, 1));
+    EXPECT_TRUE(plain.master().outputs().led1On);
+    EXPECT_TRUE(plain.master().outputs().led2On);
+    EXPECT_FALSE(plain.bench.logged(std::string(41, '.')));
+}
+
 TEST(BenchLnb, LnbAAt18VoltsOnTheHighByte)
 {
-    LinesBench d;
+    StartedBench d;
     const uint8_t before = d.master().highPins();
     const size_t from = d.bench.memo().size();
     d.bench.c().RgLNB_2->SetItemIndex(2);
@@ -51,7 +53,7 @@ TEST(BenchLnb, LnbAAt18VoltsOnTheHighByte)
     EXPECT_TRUE(out.lnbOn);
     EXPECT_TRUE(out.lnb18V);
     EXPECT_EQ(d.master().highPins(), before | 0x90) << "bits 4 and 7 set, the others as they were";
-    EXPECT_EQ(d.logFrom(from), (std::vector<std::string>{std::string(41, '.'), "RendaxPro/Pro2 detected",
+    EXPECT_EQ(d.bench.logFrom(from), (std::vector<std::string>{std::string(41, '.'), "RendaxPro/Pro2 detected",
                                                          "TS1 led is OFF", "TS2 led is OFF", "RendaxPro2 detected",
                                                          "LNB A detected at 0v", "LNB B detected at 0v"}));
 
@@ -66,7 +68,7 @@ TEST(BenchLnb, LnbAAt18VoltsOnTheHighByte)
 
 TEST(BenchLnb, LnbBAt13VoltsKeepsThePinsBelowItsNibble)
 {
-    LinesBench d;
+    StartedBench d;
     const uint8_t pins = d.master().lowPins();
     d.master().clearTrace();
     d.bench.c().RgLNB_1->SetItemIndex(1);
@@ -90,27 +92,27 @@ TEST(BenchLnb, AMasterLowByteAbove63IsNoPro2)
 {
     sim::Scenario s = TwoChipBoard();
     s.bridges[0].gpioLowInputs = 0x48;
-    LinesBench d(s);
+    StartedBench d(s);
     const size_t from = d.bench.memo().size();
     d.bench.c().Read_Master_lowIO_Btn->click();
-    EXPECT_TRUE(d.logFrom(from).empty());
+    EXPECT_TRUE(d.bench.logFrom(from).empty());
 }
 
 TEST(BenchLeds, TheStreamLedsFollowTheirBoxes)
 {
-    LinesBench d;
+    StartedBench d;
     d.bench.c().CBoxLedTS1->setChecked(true);
     EXPECT_TRUE(d.master().outputs().led1On);
     EXPECT_FALSE(d.master().outputs().led2On);
     const size_t from = d.bench.memo().size();
     d.bench.c().ReadTSledStateBtn->click();
-    EXPECT_EQ(d.logFrom(from),
+    EXPECT_EQ(d.bench.logFrom(from),
               (std::vector<std::string>{std::string(41, '.'), "TS1 led is ON", "TS2 led is OFF"}));
 }
 
 TEST(BenchLeds, Led3AloneLightsAuxLine2)
 {
-    LinesBench d;
+    StartedBench d;
     d.bench.c().CBoxLed[2]->setChecked(true);
     EXPECT_EQ(d.aux().outputs().leds, 0x04);
     d.bench.c().CBoxLed[7]->setChecked(true);
@@ -120,7 +122,7 @@ TEST(BenchLeds, Led3AloneLightsAuxLine2)
     d.bench.c().Read_Aux_HighIO_Btn->click();
     d.bench.c().Read_Aux_LowIO_Btn->click();
     // Low lines 7 to 4 are the aux chip's inputs (0xA8): line 4 is raised in the command but not driven.
-    EXPECT_EQ(d.logFrom(from), (std::vector<std::string>{"valeur lue dans GPIOaux High :$4 ",
+    EXPECT_EQ(d.bench.logFrom(from), (std::vector<std::string>{"valeur lue dans GPIOaux High :$4 ",
                                                          "GPIOaux low value:1 0 1 0 "}));
 }
 
@@ -132,22 +134,6 @@ struct ToneCase {
     int item;
     std::vector<std::pair<uint16_t, uint8_t>> writes; // the switch's writes, in order
 };
-
-sim::Scenario Rendax(int nimKind)
-{
-    sim::Scenario s;
-    s.devices = {Channel("Rendax A", "AB12A", 0, 'A'), Channel("Rendax B", "AB12B", 0, 'B')};
-    s.bridges.resize(1);
-    s.bridges[0].frontEnd.nimKind = nimKind;
-    return s;
-}
-
-sim::Scenario Pro2(int nimKind)
-{
-    sim::Scenario s = TwoChipBoard();
-    s.bridges[0].frontEnd.nimKind = nimKind;
-    return s;
-}
 
 class BenchTone : public ::testing::TestWithParam<ToneCase> {};
 
@@ -169,17 +155,17 @@ TEST_P(BenchTone, SwitchWritesByModuleKind)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BenchTone,
-    ::testing::Values(ToneCase{"EardatekAOff", Rendax(3), false, 0, {{0xF1A9, 0xC0}, {0xF1A0, 0x02}}},
-                      ToneCase{"EardatekAOn", Rendax(3), false, 1, {{0xF1A9, 0xC0}, {0xF1A0, 0x00}}},
-                      ToneCase{"SharpBNothing", Rendax(1), true, 1, {}},
-                      ToneCase{"Fts4334AOn", Pro2(5), false, 1, {{0xF746, 0xC0}, {0xF742, 0x00}}},
-                      ToneCase{"Fts4334WithLnasBOn", Pro2(6), true, 1, {{0xF706, 0xC0}, {0xF702, 0x00}}},
-                      ToneCase{"Fts4339BOff", Pro2(7), true, 0, {{0xF706, 0xC0}, {0xF702, 0x02}}}),
+    ::testing::Values(ToneCase{"EardatekAOff", OneChip("Rendax", 0xFF, 3), false, 0, {{0xF1A9, 0xC0}, {0xF1A0, 0x02}}},
+                      ToneCase{"EardatekAOn", OneChip("Rendax", 0xFF, 3), false, 1, {{0xF1A9, 0xC0}, {0xF1A0, 0x00}}},
+                      ToneCase{"SharpBNothing", OneChip("Rendax", 0xFF, 1), true, 1, {}},
+                      ToneCase{"Fts4334AOn", TwoChipBoardWithKind(5), false, 1, {{0xF746, 0xC0}, {0xF742, 0x00}}},
+                      ToneCase{"Fts4334WithLnasBOn", TwoChipBoardWithKind(6), true, 1, {{0xF706, 0xC0}, {0xF702, 0x00}}},
+                      ToneCase{"Fts4339BOff", TwoChipBoardWithKind(7), true, 0, {{0xF706, 0xC0}, {0xF702, 0x02}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BenchTone, ARefusedDividerSkipsTheSwitch)
 {
-    BenchWindow bench(Pro2(5));
+    BenchWindow bench(TwoChipBoardWithKind(5));
     bench.form->FormShow();
     bench.form->InitNIM_I2CBtnClick();
     bench.form->TestNIMBtnClick();

@@ -32,25 +32,6 @@ using ::testing::Not;
 const std::string dollars(62, '$');
 const std::string colons(62, ':');
 
-// A board of one bridge chip with the given descriptions ("<base> A", "<base> B"), high GPIO inputs
-// and module kind.
-sim::Scenario OneChip(const std::string& base, uint8_t highInputs, int nimKind)
-{
-    sim::Scenario s;
-    s.devices = {Channel(base + " A", "XY01A", 0, 'A'), Channel(base + " B", "XY01B", 0, 'B')};
-    s.bridges.resize(1);
-    s.bridges[0].gpioHighInputs = highInputs;
-    s.bridges[0].frontEnd.nimKind = nimKind;
-    return s;
-}
-
-sim::Scenario Pro2WithKind(int nimKind)
-{
-    sim::Scenario s = TwoChipBoard();
-    s.bridges[0].frontEnd.nimKind = nimKind;
-    return s;
-}
-
 // Scans, starts the master channel and runs the NIM test; `before` runs just before the test.
 struct NimRun {
     explicit NimRun(sim::Scenario scenario, const std::function<void(BenchWindow&)>& before = {})
@@ -117,7 +98,7 @@ std::vector<NimCase> NimCases()
     const std::string title = std::string(26, ' ') + "NIM  Test" + std::string(27, ' ');
     const std::string end = std::string(29, ' ') + "END  Test NIM" + std::string(20, ' ');
     std::vector<NimCase> cases;
-    cases.push_back({"NoModule", Pro2WithKind(0),
+    cases.push_back({"NoModule", TwoChipBoardWithKind(0),
                      {dollars, title, dollars, "Trying to get the Demodulator serial number", "No NIM detected", colons,
                       "No NIM detected", colons, "ERROR: impossible to read a correct value from Demod chip",
                       "LNB A detected at 0v", dollars, end, dollars},
@@ -148,7 +129,7 @@ std::vector<NimCase> NimCases()
                 end}}),
          3, "EARDATEK", 1, "0", 1, true, false});
     cases.push_back(
-        {"Fts4334OnThePro2", Pro2WithKind(5),
+        {"Fts4334OnThePro2", TwoChipBoardWithKind(5),
          Join({{"Demodulator Address = $d2", "we get the value = 81", "Demodulator is a STV0910A",
                 "NIM is a SERIT_FTS4335/FTS4334L", colons, "  Rendax-Pro with NIM Serit FTS-4334 detected  ", colons},
                LinkTestLines("STV0910 Init done"),
@@ -156,7 +137,7 @@ std::vector<NimCase> NimCases()
                 "Reading STV6120 is OK", "Demodulator Address = $d2", "RendaxPro/Pro2 detected",
                 "RendaxPro2 detected", end}}),
          5, "Serit FTS-4334", 7, "0", 1, true, true});
-    cases.push_back({"Fts4334WithLnasOnThePro2", Pro2WithKind(6),
+    cases.push_back({"Fts4334WithLnasOnThePro2", TwoChipBoardWithKind(6),
                      {"NIM is a SERIT_FTS4335/FTS4334L", "  Rendax-Pro with NIM Serit FTS-4334 detected  ",
                       "Writing demodulator default values ==> OK", "STV0910 Init done",
                       std::string(11, ' ') + "------ LNA booster detection ------",
@@ -209,7 +190,7 @@ bool Wrote(sim::Demodulator& d, uint16_t reg)
 
 TEST(BenchNimTestBoard, TheStv0910HoldsTheBenchSequenceAndTheTonesAfterwards)
 {
-    NimRun run(Pro2WithKind(5));
+    NimRun run(TwoChipBoardWithKind(5));
     sim::Demodulator& d = run.demod();
     EXPECT_EQ(d.reg(0xF453), 0x1E); // P1_TMGTHRISE
     EXPECT_EQ(d.reg(0xF253), 0x1E); // P2_TMGTHRISE
@@ -265,7 +246,7 @@ TEST(BenchNimTestBoard, AFts4334OnABoardOfNoClassEndsTheProgramCleanly)
 
 TEST(BenchNimTestBoard, AnUnknownChipAtALaterAddressIsNotTaken)
 {
-    sim::Scenario s = Pro2WithKind(5);
+    sim::Scenario s = TwoChipBoardWithKind(5);
     s.bridges[0].frontEnd.secondDemodAddress = 0xD6;
     s.bridges[0].frontEnd.secondDemodIdentity = 0x20;
     NimRun run(s);
@@ -281,7 +262,7 @@ TEST(BenchNimTestBoard, AnUnknownChipAtALaterAddressIsNotTaken)
 TEST(BenchNimTestBoard, TheSequenceTimeOnTheBoardSetsTheGauge)
 {
     // Every USB transfer a microframe: the STV0910's sequence takes board time, read on the program clock.
-    sim::Scenario s = Pro2WithKind(5);
+    sim::Scenario s = TwoChipBoardWithKind(5);
     s.bridges[0].usbRoundTripMicros = 125;
     NimRun run(s);
     const auto title = std::find(run.log.begin(), run.log.end(), std::string(12, ' ') + "STV0910 Demodulator setup");
@@ -299,7 +280,7 @@ TEST(BenchNimTestBoard, TheSequenceTimeOnTheBoardSetsTheGauge)
 
 TEST(BenchLinkFaults, ARegisterThatKeepsNothingCountsOneErrorPerRead)
 {
-    sim::Scenario s = Pro2WithKind(5);
+    sim::Scenario s = TwoChipBoardWithKind(5);
     s.bridges[0].frontEnd.writeTestReadback = 0x00;
     NimRun run(s);
     EXPECT_TRUE(InOrder(run.log, {"writing a value at address X seems OK", "writing at register X failed",
@@ -313,7 +294,7 @@ TEST(BenchLinkFaults, ARegisterThatKeepsNothingCountsOneErrorPerRead)
 
 TEST(BenchLinkFaults, ReadsRefusedAfterTheIdentityCountTwice)
 {
-    NimRun run(Pro2WithKind(5), [](BenchWindow& b) { b.bridge(0).frontEnd().demodulator->refuseReads(0xF536); });
+    NimRun run(TwoChipBoardWithKind(5), [](BenchWindow& b) { b.bridge(0).frontEnd().demodulator->refuseReads(0xF536); });
     EXPECT_TRUE(InOrder(run.log, {"Demodulator is a STV0910A", "we have : 2000 reading errors from 1000",
                                   "we have : 0 writing errors and 1022 reading errors from 512",
                                   "Writing demodulator default values ==> OK",
@@ -324,7 +305,7 @@ TEST(BenchLinkFaults, ReadsRefusedAfterTheIdentityCountTwice)
 
 TEST(BenchLinkFaults, ARefusedRepeaterWriteEndsTheLinkTest)
 {
-    NimRun run(Pro2WithKind(5), [](BenchWindow& b) { b.bridge(0).frontEnd().demodulator->refuseWrites(0xF12A); });
+    NimRun run(TwoChipBoardWithKind(5), [](BenchWindow& b) { b.bridge(0).frontEnd().demodulator->refuseWrites(0xF12A); });
     EXPECT_EQ(run.bench.messages, std::vector<std::string>{"Probl\u00e8me liaison 12C avec le d\u00e9modulateur"});
     EXPECT_THAT(run.log, Not(Contains(" Reset Demod")));
     EXPECT_THAT(run.log, Not(Contains("Repeater mode  OFF")));
@@ -340,7 +321,7 @@ TEST(BenchLinkFaults, ARefusedRepeaterWriteEndsTheLinkTest)
 
 TEST(BenchLinkFaults, AFailedStv0910SequenceAdds300AndTheTimerRunsOn)
 {
-    NimRun run(Pro2WithKind(5), [](BenchWindow& b) {
+    NimRun run(TwoChipBoardWithKind(5), [](BenchWindow& b) {
         b.bridge(0).frontEnd().demodulator->refuseWrites(0xF11C); // OUTCFG
         b.c().Timer1->start();
     });

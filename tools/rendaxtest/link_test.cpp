@@ -30,12 +30,7 @@ bool LinkTest::TestDemod()
         state_.I2cErrorCount = NoLink;
     } else {
         io_.memo("Repeater mode  OFF");
-        if (WriteTestValue()) {
-            io_.memo("writing a value at address X seems OK");
-        } else {
-            io_.memo("ERROR : writing a value at address X  failed");
-            ++state_.I2cErrorCount;
-        }
+        WriteTestValue("writing a value at address X seems OK", "ERROR : writing a value at address X  failed");
 
         io_.memo("trying to read 1000 times register X");
         const uint32_t readErrors = ReadTest();
@@ -46,12 +41,7 @@ bool LinkTest::TestDemod()
 
         InitSequence();
 
-        if (WriteTestValue()) {
-            io_.memo("writing $5A at address X seems OK");
-        } else {
-            io_.memo("ERROR : writing $5A at address X  failed");
-            ++state_.I2cErrorCount;
-        }
+        WriteTestValue("writing $5A at address X seems OK", "ERROR : writing $5A at address X  failed");
         io_.memo("we try to do 1000 readings of register X after demodulator init");
         const bool timerRan = c_.Timer1->isActive();
         c_.Timer1->stop();
@@ -68,9 +58,14 @@ bool LinkTest::TestDemod()
     return linked;
 }
 
-bool LinkTest::WriteTestValue()
+void LinkTest::WriteTestValue(const char* okLine, const char* failedLine)
 {
-    return i2c_.master.i2c.WriteDemodRegister(state_.DemodI2cAddress, TestRegister, TestValue);
+    if (i2c_.master.i2c.WriteDemodRegister(state_.DemodI2cAddress, TestRegister, TestValue)) {
+        io_.memo(okLine);
+    } else {
+        io_.memo(failedLine);
+        ++state_.I2cErrorCount;
+    }
 }
 
 uint32_t LinkTest::ReadTest()

@@ -42,7 +42,8 @@ private:
     // Each value 0 to 255 and its complement written and read back.
     WriteReadErrors WriteReadTest(const char* title);
     void LogReadErrors(uint32_t errors, const char* allFailedLine);
-    bool WriteTestValue();
+    // The test byte written, one of the lines logged; a failure is one error.
+    void WriteTestValue(const char* okLine, const char* failedLine);
     void InitSequence();
     void ShowResult();
 

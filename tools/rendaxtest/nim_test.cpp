@@ -3,6 +3,7 @@
 #include "nim_tables.h"
 
 #include "hardware/clock.h"
+#include "hardware/tuners/tuner_bus.h"
 #include "widgets/image_led.h"
 #include "widgets/radio_group.h"
 
@@ -149,12 +150,12 @@ bool NimTest::LinkTestPassed(bool seritPro)
     return false;
 }
 
-template <typename Read>
-bool NimTest::ReadTunerRegisters(int last, Read&& read, std::string& values)
+bool NimTest::ReadTunerRegisters(hw::TunerRead form, int last, std::string& values)
 {
+    const hw::TunerBus bus{i2c_.master.i2c, state_.DemodI2cAddress};
     for (int reg = 0; reg <= last; ++reg) {
         uint8_t value = 0;
-        if (!read(static_cast<uint8_t>(reg), value))
+        if (!hw::ReadTuner(bus, form, FrontEndInits::TunerAddress, static_cast<uint8_t>(reg), value))
             return false;
         values += "$" + Hex(value) + " ";
     }
@@ -168,12 +169,7 @@ void NimTest::TestSharpBtnClick()
     (void)inits_.InitSTV6110BtnClick();
     io_.memo("Reading values in STV6110 registers");
     std::string values;
-    const bool read = ReadTunerRegisters(7,
-                                         [&](uint8_t reg, uint8_t& value) {
-                                             return i2c_.master.i2c.ReadTunerRegisterOpenAtD0(
-                                                 state_.DemodI2cAddress, FrontEndInits::TunerAddress, reg, value);
-                                         },
-                                         values);
+    const bool read = ReadTunerRegisters(hw::TunerRead::OpenAtD0, 7, values);
     io_.memo(read ? "Reading STV6110 is OK" : "Problem Reading STV6110");
 }
 
@@ -184,12 +180,7 @@ void NimTest::TestSeritBtnClick()
     (void)inits_.InitSTV6111BtnClick();
     io_.memo("Reading values in STV6111 registers");
     std::string values;
-    const bool read = ReadTunerRegisters(10,
-                                         [&](uint8_t reg, uint8_t& value) {
-                                             return i2c_.master.i2c.ReadTunerRegister(
-                                                 state_.DemodI2cAddress, FrontEndInits::TunerAddress, reg, value);
-                                         },
-                                         values);
+    const bool read = ReadTunerRegisters(hw::TunerRead::ViaDemod, 10, values);
     io_.memo(read ? "values found in STV6111 : " + values : "Problem Reading STV6111");
 }
 
@@ -210,12 +201,7 @@ void NimTest::TestSeritProBtnClick()
         (void)inits_.InitSTV6120BtnClick();
         io_.memo("Reading values in STV6120 registers");
         std::string values;
-        const bool read = ReadTunerRegisters(24,
-                                             [&](uint8_t reg, uint8_t& value) {
-                                                 return i2c_.master.i2c.ReadTunerRegisterAtD2(
-                                                     FrontEndInits::TunerAddress, reg, value);
-                                             },
-                                             values);
+        const bool read = ReadTunerRegisters(hw::TunerRead::ViaD2, 24, values);
         io_.memo(read ? "Reading STV6120 is OK" : "Problem Reading STV6120");
     }
     io_.memo("Demodulator Address = $" + Hex(state_.DemodI2cAddress));
@@ -228,12 +214,7 @@ void NimTest::TestFTS4339BtnClick()
         io_.memo("Reading values in STV6111_A registers");
         // Read back behind the demodulator the tuner was written through (the module's own, at 0xD6).
         std::string values;
-        const bool read = ReadTunerRegisters(10,
-                                             [&](uint8_t reg, uint8_t& value) {
-                                                 return i2c_.master.i2c.ReadTunerRegister(
-                                                     state_.DemodI2cAddress, FrontEndInits::TunerAddress, reg, value);
-                                             },
-                                             values);
+        const bool read = ReadTunerRegisters(hw::TunerRead::ViaDemod, 10, values);
         io_.memo(read ? "values found in STV6111_A : " + values : "Problem Reading STV6111_A");
     }
     io_.memo("Demodulator Address = $" + Hex(state_.DemodI2cAddress));

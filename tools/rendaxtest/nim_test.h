@@ -11,8 +11,10 @@
 #include "link_test.h"
 
 #include "hardware/bench/d2xx_4_i2c.h"
+#include "hardware/tuners/tuner_bus.h"
 
 #include <cstdint>
+#include <string>
 
 namespace ondrel::rendaxtest {
 
@@ -43,9 +45,9 @@ private:
     void FindDemodulator();
     // False (logged) when the link test found no demodulator.
     bool LinkTestPassed(bool seritPro);
-    // Reads the tuner's registers `first` to `last` with `read`; false at the first that fails.
-    template <typename Read>
-    bool ReadTunerRegisters(int last, Read&& read, std::string& values);
+    // Reads the tuner's registers 0 to `last` in the given form, each appended to `values` as "$%x "; false
+    // at the first that fails.
+    bool ReadTunerRegisters(hw::TunerRead form, int last, std::string& values);
 
     hw::D2xx4I2C& i2c_;
     BenchState& state_;
