@@ -75,6 +75,7 @@ ConfigReadResult FullInitialisation(receiver::ReceiverState& state, hw::BridgeDe
         state.IniProgramTable[i] = {p.name, p.videoPid, p.audioPid, p.videoCodec, p.audioCodec};
     }
     // 11. The constellation ring starts empty; the lock actions run at the next refresh tick.
+    state.ConstellRing.Clear();
     state.LockActionsPending = true;
     return r;
 }

@@ -236,9 +236,16 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     programmeList_ = std::make_unique<ProgrammeListArea>(state_, *analysis_, *selection_, PanelDecodage, PanelDecodage,
                                                          std::move(listView));
 
+    // The constellation beside the scopes, and the carrier-offset trace on the settings panel.
+    constellation_ = std::make_unique<frontend::Constellation>(*demod_, state_, PanelInstruments);
+    constellation_->zConstell->move(214, 8); // beside the scopes until the layout places it
+    offsetTrace_ = std::make_unique<frontend::OffsetTrace>(state_, PanelReglages, *TraceDerot,
+                                                           *refreshControls_->ExpertOnOff,
+                                                           *tuningControls_->FreqScanWidthRg);
+
     // The refresh tick: it reads the front end, pauses and resumes the stream reader, drives the programme
-    // areas' lamps and codec radio and runs the measurements and the decoder's displays. The hooks into the
-    // expert and constellation areas stay empty until those areas exist.
+    // areas' lamps and codec radio and runs the measurements, the decoder's displays, the constellation and
+    // the trace. The hooks into the expert areas stay empty until those areas exist.
     frontend::RefreshView& refresh = refreshView_;
     refresh.memo = [this](const std::string& line) { Memo1Add(line); };
     refresh.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
@@ -265,6 +272,11 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     refresh.CnToneTick = [this] { measurements_->SoundTick(); };
     refresh.AfficheFec = [this] { decoder_->AfficheFec(); };
     refresh.AfficheAndOptimiseModCod = [this] { decoder_->AfficheAndOptimiseModCod(); };
+    refresh.suspendConstellation = [this] { constellation_->Suspend(); };
+    refresh.resumeConstellation = [this] { constellation_->Resume(); };
+    refresh.traceInitialised = [this] { return offsetTrace_->TraceInitialised(); };
+    refresh.InitTraceDerot = [this] { offsetTrace_->InitTraceDerot(); };
+    refresh.dessineTraceDerot = [this] { offsetTrace_->dessineTraceDerot(); };
     lockTracking_ = std::make_unique<frontend::LockTracking>(*demod_, state_, *tuningControls_, *searchControls_,
                                                              *refreshControls_, *carrierSearch_, *tuningInputs_,
                                                              tuningView_, refreshView_);
@@ -604,6 +616,10 @@ bool MainWindow::FormCreate()
         Memo1Add("GStreamer: " + playbackError);
     selection_->StartupGraph();
 
+    // 17. The constellation is drawn on the main thread at the end of each refresh tick: there is no
+    // drawing thread to replace. 18. The first refresh tick initialises the carrier-offset trace.
+    offsetTrace_->MarkNotInitialised();
+
     // 19. The automatic programme list.
     programmeList_->StartupAutoPid(state_.ConfigSettings.get("AutoPID").value_or("yes"));
     // 20. No photo before bytes arrive.
@@ -777,6 +793,7 @@ void MainWindow::FormShow()
     presets_->btnConfigureSRClick(3);
     presets_->btnConfigureSRClick(1);
     refreshTick_->Start();
+    constellation_->Start();
     // The stream reader starts paused; the refresh tick resumes it at the stream lock.
     streamControls_->Outputs().StartGetTSThread();
     // The log no longer covers the video: it stays on standard error.
@@ -807,8 +824,9 @@ void MainWindow::FormDestroy()
 
 bool MainWindow::CleanUp(bool exitButton)
 {
-    // The refresh tick first: from now on it reads nothing and starts nothing.
+    // The refresh tick and the constellation sampling first: from now on they read nothing and start nothing.
     refreshTick_->Stop();
+    constellation_->Stop();
     // The reader stops feeding the graph, then ends; a timed wait of the Quit button that fails ends the
     // clean-up there, while the window's destruction always waits for the reader.
     state_.GraphRunning = false;

@@ -12,6 +12,7 @@
 #include "frontend/front_panel_displays.h"
 #include "frontend/agc_references.h"
 #include "frontend/carrier_search.h"
+#include "frontend/constellation.h"
 #include "frontend/decoder_controls.h"
 #include "frontend/decoder_setup.h"
 #include "frontend/dmdcfgmd_panel.h"
@@ -22,6 +23,7 @@
 #include "frontend/measurement_controls.h"
 #include "frontend/measurement_view.h"
 #include "frontend/measurements.h"
+#include "frontend/offset_trace.h"
 #include "frontend/search_controls.h"
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
@@ -118,6 +120,9 @@ public:
     frontend::Measurements& measurements() { return *measurements_; }
     frontend::AgcReferences& agcReferences() { return *agcReferences_; }
     frontend::DecoderSetup& decoderSetup() { return *decoder_; }
+    // The constellation (sampled every 10 ms, drawn once per refresh tick) and the carrier-offset trace.
+    frontend::Constellation& constellation() { return *constellation_; }
+    frontend::OffsetTrace& offsetTrace() { return *offsetTrace_; }
 
     // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
     void ShowSplashHint(const std::string& text);
@@ -181,6 +186,8 @@ private:
     std::unique_ptr<ProgrammeSelection> selection_;   // before pnlVideo, which its graph draws into
     std::unique_ptr<ProgrammeListArea> programmeList_;
     std::unique_ptr<frontend::RefreshControls> refreshControls_;
+    std::unique_ptr<frontend::Constellation> constellation_;
+    std::unique_ptr<frontend::OffsetTrace> offsetTrace_;
     frontend::RefreshView refreshView_; // before the areas that keep a reference to it
     std::unique_ptr<ReaderControl> readerControl_;
     std::unique_ptr<frontend::LockTracking> lockTracking_;

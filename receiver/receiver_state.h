@@ -105,6 +105,26 @@ private:
     ConfigSettings values_;
 };
 
+// The constellation's display points: the latest 1024 samples as pixels from the centre of the
+// constellation panel, written 16 at a time from position 0, 16, .., 1008 and round again.
+struct ConstellationRing {
+    static constexpr size_t Size = 1024;
+    static constexpr size_t Batch = 16;
+    struct Point {
+        int32_t x = 0;
+        int32_t y = 0;
+        friend bool operator==(const Point&, const Point&) = default;
+    };
+    std::array<Point, Size> points{};
+    uint16_t position = 0; // where the next batch goes
+
+    void Clear()
+    {
+        points.fill({});
+        position = 0;
+    }
+};
+
 struct ReceiverState {
     static constexpr size_t AnalysisBlockLimitMax = 9360;
 
@@ -162,7 +182,8 @@ struct ReceiverState {
         std::array<SharedValue<int32_t>, 16> Q{};
     };
     ConstellationSamples ConstellIQ; // the 16 latest scaled samples; shared
-    bool ConstellDrawPending = false;
+    ConstellationRing ConstellRing;  // the points the constellation draws
+    bool ConstellDrawPending = false; // set while a refresh tick runs; the constellation draws once when cleared
 
     // Stream reader, analysis and programmes.
     SharedValue<bool> TsThreadRunning;          // shared

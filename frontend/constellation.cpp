@@ -1,0 +1,87 @@
+#include "frontend/constellation.h"
+
+#include "frontend/constellation_rules.h"
+
+#include "hardware/demod_signal.h"
+
+#include <QFrame>
+#include <QPalette>
+
+namespace ondrel::frontend {
+
+Constellation::Constellation(hw::Demod& demod, receiver::ReceiverState& state, QWidget* panel)
+    : demod_(demod), state_(state)
+{
+    zConstell = new QFrame(panel);
+    zConstell->setObjectName("zConstell");
+    zConstell->setGeometry(0, 0, PanelSize, PanelSize);
+    QPalette black = zConstell->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    zConstell->setPalette(black);
+    zConstell->setAutoFillBackground(true);
+    zConstell->raise();
+    zCompCanvas1.setObjectName("zCompCanvas1");
+    zCompCanvas1.SetControlComponent(zConstell);
+
+    TmrConstell.setObjectName("TmrConstell");
+    TmrConstell.setInterval(SampleIntervalMs);
+    QObject::connect(&TmrConstell, &QTimer::timeout, [this] { rempli_16val_TabloConstellations(); });
+}
+
+void Constellation::Start()
+{
+    if (!stopped_)
+        TmrConstell.start();
+}
+
+void Constellation::Stop()
+{
+    stopped_ = true;
+    TmrConstell.stop();
+}
+
+void Constellation::rempli_16val_TabloConstellations()
+{
+    if (suspended_ || stopped_)
+        return;
+    receiver::ConstellationRing& ring = state_.ConstellRing;
+    const int width = zConstell->width();
+    const int height = zConstell->height();
+    for (size_t k = 0; k < receiver::ConstellationRing::Batch; ++k) {
+        int8_t i = 0;
+        int8_t q = 0;
+        if (!hw::ReadConstellationPoint(demod_, i, q))
+            continue;
+        const int32_t scaledI = ScaledSymbol(i, state_.ConstellScale);
+        const int32_t scaledQ = ScaledSymbol(q, state_.ConstellScale);
+        state_.ConstellIQ.I[k] = scaledI;
+        state_.ConstellIQ.Q[k] = scaledQ;
+        ring.points[ring.position + k] = {SymbolPixel(scaledI, width), SymbolPixel(scaledQ, height)};
+    }
+    ring.position = static_cast<uint16_t>(ring.position + receiver::ConstellationRing::Batch);
+    if (ring.position >= receiver::ConstellationRing::Size)
+        ring.position = 0;
+}
+
+void Constellation::DrawConstellation()
+{
+    const QImage picture = ConstellationPicture(state_.ConstellRing, zConstell->width(), zConstell->height());
+    if (picture.isNull() || zCompCanvas1.StartPaint())
+        return;
+    zCompCanvas1.Canvas()->Draw(0, 0, picture);
+    if (!zCompCanvas1.EndPaint())
+        ++drawCount_;
+}
+
+void Constellation::Suspend() { suspended_ = true; }
+
+void Constellation::Resume()
+{
+    suspended_ = false;
+    if (stopped_ || state_.ConstellDrawPending)
+        return;
+    DrawConstellation();
+    state_.ConstellDrawPending = true;
+}
+
+} // namespace ondrel::frontend
