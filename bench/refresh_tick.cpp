@@ -11,8 +11,7 @@
 //
 // The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1), as the
 // receiver does in scripts/demo.
-#include "app/sim_board_window.h"
-#include "hardware/clock.h"
+#include "locked_window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,37 +34,17 @@ namespace {
 
 using namespace ondrel;
 
-// The tick's reader: nothing runs (a running reader would move virtual time on its own).
-struct IdleReader final : frontend::StreamReaderControl {
-    bool suspended = true;
-    bool Exists() const override { return true; }
-    bool Suspended() const override { return suspended; }
-    void Suspend() override { suspended = true; }
-    void Resume() override { suspended = false; }
-};
-
 void BM_SteadyTick(benchmark::State& state)
 {
     const bool board = state.range(0) > 0;
-    VirtualClock clock;
-    ScopedClock scoped(clock);
-    testing::SimBoardWindow r;
-    if (!r.window || !r.window->FormCreate()) {
-        state.SkipWithError("start-up failed");
+    bench::LockedWindow w;
+    if (!w.error.empty()) {
+        state.SkipWithError(w.error.c_str());
         return;
     }
-    r.window->show(); // the presets tune the carrier
-    IdleReader reader;
-    r.window->refreshView().reader = &reader;
-    frontend::RefreshTick& tick = r.window->refreshTick();
-    for (int i = 0; i < 30 && !r.window->state().TsThreadRunning; ++i) {
-        clock.advance(100'000);
-        tick.AfficheMesures();
-    }
-    if (!r.window->state().TsThreadRunning) {
-        state.SkipWithError("no stream lock");
-        return;
-    }
+    testing::SimBoardWindow& r = w.r;
+    VirtualClock& clock = w.clock;
+    frontend::RefreshTick& tick = w.window().refreshTick();
     r.channelA().setRoundTripMicros(board ? state.range(0) : 0);
     r.channelA().resetUsbCounters();
     int64_t boardMicros = 0;

@@ -50,8 +50,10 @@ void Constellation::rempli_16val_TabloConstellations()
     for (size_t k = 0; k < receiver::ConstellationRing::Batch; ++k) {
         int8_t i = 0;
         int8_t q = 0;
+        // A failed read ends the run: the slots from it on keep what they held. (Each read that fails
+        // has been retried to the end, so going on would cost the window up to 16 of those per run.)
         if (!hw::ReadConstellationPoint(demod_, i, q))
-            continue;
+            break;
         const int32_t scaledI = ScaledSymbol(i, state_.ConstellScale);
         const int32_t scaledQ = ScaledSymbol(q, state_.ConstellScale);
         state_.ConstellIQ.I[k] = scaledI;

@@ -38,7 +38,8 @@ public:
     void Stop();
 
     // OnTimer of TmrConstell: one batch of 16 symbols. A failed read leaves its slot in ConstellIQ and in
-    // the ring as it was.
+    // the ring as it was, and ends the run (the slots after it are left as well); the ring's position
+    // moves on by the whole batch all the same.
     void rempli_16val_TabloConstellations();
     // The picture of the ring on zCompCanvas1.
     void DrawConstellation();

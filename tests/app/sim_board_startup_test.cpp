@@ -1,21 +1,25 @@
 // Start-up on the default simulated board with the board's own configuration beside the program (DVB mode
 // automatic, output to this machine): the configuration's frequency preset and the window's symbol-rate
-// presets bring the front end onto the board's carrier, in virtual time.
+// presets bring the front end onto the board's carrier, in virtual time; the window's measurements and its
+// constellation show that carrier.
 #include "support/qt_environment.h"
 
 #include "app/sim_board_window.h"
 #include "hardware/clock.h"
 #include "receiver/receiver_state.h"
 #include "sim/carrier_model.h"
+#include "widgets/color.h"
 #include "widgets/mask_edit.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +93,65 @@ TEST(SimBoardStartUp, TheMeasurementsShowTheBoardsCarrier)
     EXPECT_FALSE(label("ReportTxt")->isHidden());
     EXPECT_TRUE(label("CNbadIcon")->isHidden());
     EXPECT_EQ(window->state().Agc2Reference, 56);
+    EXPECT_TRUE(board.messages.empty()) << board.messages.front();
+}
+
+TEST(SimBoardStartUp, TheConstellationShowsTheBoardsQpskCarrierOnceEveryTick)
+{
+    VirtualClock clock;
+    ScopedClock scoped(clock);
+    SimBoardWindow board;
+    ASSERT_TRUE(board.window) << board.error;
+    app::MainWindow& window = *board.window;
+    // Whatever the ring held, the configuration read clears it; the trace waits for the first tick.
+    window.state().ConstellRing.points[5] = {7, 7};
+    window.state().ConstellRing.position = 48;
+    ASSERT_TRUE(window.FormCreate());
+    EXPECT_EQ(window.state().ConstellRing.points[5], (receiver::ConstellationRing::Point{}));
+    EXPECT_EQ(window.state().ConstellRing.position, 0);
+    EXPECT_FALSE(window.offsetTrace().TraceInitialised());
+
+    frontend::Constellation& constellation = window.constellation();
+    EXPECT_FALSE(constellation.TmrConstell.isActive());
+    window.show();
+    EXPECT_TRUE(constellation.TmrConstell.isActive());
+    // The sampling timer and the refresh tick as the event loop runs them, in virtual time: ten runs, a
+    // tick. The tick draws the constellation once at its end.
+    auto second = [&] {
+        for (int tick = 0; tick < 10; ++tick) {
+            for (int run = 0; run < 10; ++run) {
+                clock.advance(10'000);
+                constellation.rempli_16val_TabloConstellations();
+            }
+            window.refreshTick().AfficheMesures();
+        }
+    };
+    second();
+    second();
+    EXPECT_EQ(constellation.DrawCount(), 20u);
+    ASSERT_TRUE(window.refreshControls().LedLockDefinitif->Tag() == 1);
+    EXPECT_EQ(window.state().ConstellScale, 1.85); // the board's AGC2 reference, 56
+
+    // Four clusters, one in each quarter of the panel.
+    std::array<int, 4> yellow{};
+    const QImage shown = constellation.zConstell->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(121, 121));
+    for (int y = 0; y < 121; ++y)
+        for (int x = 0; x < 121; ++x)
+            if (x != 60 && y != 60 && shown.pixel(x, y) == widgets::ToQRgb(widgets::clYellow))
+                ++yellow[(x < 60 ? 1 : 0) + (y < 60 ? 2 : 0)];
+    for (int quarter = 0; quarter < 4; ++quarter)
+        EXPECT_GT(yellow[quarter], 40) << quarter;
+    EXPECT_TRUE(constellation.zConstell->isVisible());
+
+    // The trace starts with the first tick that finds the settings panel showing.
+    window.findChild<QFrame*>("PanelReglages")->show();
+    window.refreshTick().AfficheMesures();
+    EXPECT_TRUE(window.offsetTrace().TraceInitialised());
+
+    // The shut-down stops the sampling.
+    window.close();
+    EXPECT_FALSE(constellation.TmrConstell.isActive());
     EXPECT_TRUE(board.messages.empty()) << board.messages.front();
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+// The receiver's window on the default simulated board in virtual time, created, shown (the presets tune
+// the carrier) and ticked every 100 ms until the stream reader would run, with a stand-in reader that runs
+// nothing (a running reader would move virtual time on its own). `error` says why when it does not get
+// there. The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1).
+#include "app/sim_board_window.h"
+#include "hardware/clock.h"
+
+#include <string>
+
+namespace ondrel::bench {
+
+struct IdleReader final : frontend::StreamReaderControl {
+    bool suspended = true;
+    bool Exists() const override { return true; }
+    bool Suspended() const override { return suspended; }
+    void Suspend() override { suspended = true; }
+    void Resume() override { suspended = false; }
+};
+
+struct LockedWindow {
+    LockedWindow()
+    {
+        if (!r.window || !r.window->FormCreate()) {
+            error = "start-up failed";
+            return;
+        }
+        r.window->show();
+        r.window->refreshView().reader = &reader;
+        for (int i = 0; i < 30 && !r.window->state().TsThreadRunning; ++i) {
+            clock.advance(100'000);
+            r.window->refreshTick().AfficheMesures();
+        }
+        if (!r.window->state().TsThreadRunning)
+            error = "no stream lock";
+    }
+    app::MainWindow& window() { return *r.window; }
+
+    VirtualClock clock;
+    ScopedClock scoped{clock};
+    testing::SimBoardWindow r;
+    IdleReader reader;
+    std::string error;
+};
+
+} // namespace ondrel::bench
