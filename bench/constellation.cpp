@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <algorithm>
 #include <cstdlib>
@@ -133,16 +132,4 @@ BENCHMARK(BM_OneSecondOfTheMainThread)->Args({0, 1})->Iterations(5)->UseManualTi
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("ONDREL_AUDIO", "none", 0);
-    setenv("GST_REGISTRY", ONDREL_BENCH_REGISTRY, 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return ondrel::bench::RunWindowBenchmarks(argc, argv, ONDREL_BENCH_REGISTRY); }

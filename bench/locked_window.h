@@ -6,6 +6,11 @@
 #include "app/sim_board_window.h"
 #include "hardware/clock.h"
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdlib>
 #include <string>
 
 namespace ondrel::bench {
@@ -42,5 +47,21 @@ struct LockedWindow {
     IdleReader reader;
     std::string error;
 };
+
+// The main program of the window's benchmarks: offscreen, no sound device, the GStreamer registry's cache in
+// `registry` (in the build tree).
+inline int RunWindowBenchmarks(int argc, char** argv, const char* registry)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("ONDREL_AUDIO", "none", 0);
+    setenv("GST_REGISTRY", registry, 0);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace ondrel::bench
