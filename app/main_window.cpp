@@ -4,6 +4,7 @@
 #include "image_switch.h"
 #include "nim_identification.h"
 #include "presets.h"
+#include "shut_down.h"
 
 #include "widgets/bitmap.h"
 #include "widgets/memo.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -284,6 +286,27 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
                                                            *searchControls_, *refreshControls_, *tuner_,
                                                            *lockTracking_, tuningView_, refreshView_);
 
+    // The reception reports read what the front-end areas show.
+    ReportSources sources;
+    sources.mskFrequency = tuningControls_->mskFrequency;
+    sources.BaseBandGainTxt = tunerControls_->BaseBandGainTxt;
+    sources.StAGC1Unit = measurementControls_->StAGC1Unit;
+    sources.MeterLevel1 = measurementControls_->MeterLevel1;
+    sources.StNoise = measurementControls_->StNoise;
+    sources.DVBmodeRg = searchControls_->DVBmodeRg;
+    sources.DemodStateTxt = searchControls_->DemodStateTxt;
+    sources.GgVber = searchControls_->GgVber;
+    sources.NbErr1Txt = measurementControls_->NbErr1Txt;
+    sources.NbErr2Txt = measurementControls_->NbErr2Txt;
+    sources.NbErr3Txt = searchControls_->NbErr3Txt;
+    sources.FecTxt = searchControls_->FecTxt;
+    sources.LedCar_lock = refreshControls_->LedCar_lock;
+    sources.LedTimingLock = refreshControls_->LedTimingLock;
+    sources.zLedTSdataStatus = refreshControls_->zLedTSdataStatus;
+    reports_ = std::make_unique<ReceptionReports>(state_, PanelReglages, sources,
+                                                  [this](const std::string& line) { Memo1Add(line); });
+    reports_->Box->move(390, 330);
+
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
     io_.message = [this](const std::string& text) { ShowMessage(text); };
     io_.repaint = [this]() {
@@ -295,8 +318,10 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
 MainWindow::~MainWindow()
 {
     FormDestroy();
-    // The areas go while the state they use is there: the stream first (a reader left is ended and its
+    // The areas go while the state they use is there: the reports (a report thread left is ended while
+    // the controls it reads are there), the stream (a reader left is ended and its
     // last calls reach the programme list), then the programme list and the choice, which frees the graph.
+    reports_.reset();
     streamControls_.reset();
     programmeList_.reset();
     selection_.reset();
@@ -573,11 +598,15 @@ bool MainWindow::FormCreate()
     OscarPanel->move(PanelCommandesTuner->x() + PanelCommandesTuner->width() + 1,
                      PanelInstruments->y() - OscarPanel->height() - 2);
     configRead_ = FullInitialisation(state_, devices_, programDirectory_, configFileName_, view);
-    // Its captions of the preset buttons.
-    for (const auto& [name, text] : configRead_.Step4Captions.captions)
+    reports_->ResetFailureCount();
+    // Its captions of the preset buttons and the station's texts.
+    for (const auto& [name, text] : configRead_.Step4Captions.captions) {
         presets_->SetCaption(name, text);
-    // Its search switches and recording switch, its expert view, its modes, the I/Q scope's scale.
+        reports_->SetCaption(name, text);
+    }
+    // Its search switches, web and recording switches, its expert view, its modes, the I/Q scope's scale.
     ApplyConfiguredSearchSwitches();
+    reports_->ApplyWebSwitch(configRead_.Step7Switches.WebOn);
     streamControls_->Outputs().SetRecordSwitch(configRead_.Step7Switches.RecordOn);
     streamControls_->Outputs().imgRecordClick();
     refreshControls_->ExpertOnOff->SetTag(configRead_.Step7Switches.ExpertOn ? 1 : 0);
@@ -587,11 +616,13 @@ bool MainWindow::FormCreate()
     ApplyConfiguredSymbolRate();
     ApplyConfiguredDecoder();
     // Its last step tunes frequency preset 1, reads the tuner's gain and bandwidth back, sets the error
-    // counter's source and hands the demultiplexer no PIDs.
+    // counter's source, hands the demultiplexer no PIDs and applies the save switch (the report thread
+    // restarts, with a data log when saving is on).
     presets_->btnConfigureFreqClick(1);
     tuner_->ReadBackGainAndBandwidthByKind();
     measurements_->SetErrorTypeControl();
     selection_->ResetGraphPids();
+    reports_->ApplySaveSwitch(configRead_.Step15Final.SaveOnOffOn);
     selection_->TabloBtnStationCreate();
 
     // 13. The front-panel displays the configuration asked for, with what the tuning entries show.
@@ -822,57 +853,57 @@ void MainWindow::FormDestroy()
     CleanUp(false);
 }
 
+// The clean-up's steps on this window's areas and the bridge.
+class MainWindow::CleanUpSteps final : public ShutDownSteps {
+public:
+    explicit CleanUpSteps(MainWindow& w) : w_(w) {}
+
+    void StopGraphFeed() override { w_.state_.GraphRunning = false; }
+    bool Pause(uint32_t micros) override { return WaitMicroseconds(micros); }
+    void StopTimers() override
+    {
+        w_.programmeList_->TmrAnalyseDVB->stop();
+        w_.refreshTick_->Stop();
+        w_.constellation_->Stop(); // TmrConstell
+    }
+    bool StopReader(bool exitButton) override { return outputs().StopGetTSThread(exitButton); }
+    void ClearAnalysisReset() override { w_.analysis_->AnalysisResetRequest = 0; }
+    void FreeGraph() override { stream::FreeDirectShowGraph(); }
+    void ReleaseUdp() override { outputs().ReleaseUdp(); }
+    void CloseRecording() override { outputs().CloseRecordingForExit(); }
+    void SwitchesOff(bool clearUdpOutput) override
+    {
+        if (w_.TimerPhoto)
+            w_.TimerPhoto->stop();
+        w_.refreshControls_->ClickPhoto->setEnabled(false);
+        if (clearUdpOutput)
+            outputs().SetUdpSwitch(false); // UdpOutputOn too
+        else
+            w_.streamControls_->UDPOnOff->SetTag(0);
+        outputs().SetRecordSwitch(false);
+        w_.reports_->SwitchSaveOffForExit();
+    }
+    void BridgeOff() override { SwitchBridgeOff(w_.devices_, w_.i2cMaster_->gpio, w_.state_); }
+    // No constellation thread: the constellation is drawn on the main thread.
+    void StopThreads() override { w_.reports_->StopWebThreadForExit(); }
+    void CloseChannels(bool exitButton) override
+    {
+        CloseBridgeChannels(w_.devices_, w_.i2cMaster_->gpio, w_.state_, exitButton);
+    }
+    void CloseDataLog() override { w_.reports_->CloseDataLog(); }
+    void DestroyTables() override { w_.analysis_->DestroyDvbTables(); }
+
+private:
+    stream::StreamOutputs& outputs() { return w_.streamControls_->Outputs(); }
+    MainWindow& w_;
+};
+
 bool MainWindow::CleanUp(bool exitButton)
 {
-    // The refresh tick and the constellation sampling first: from now on they read nothing and start nothing.
-    refreshTick_->Stop();
-    constellation_->Stop();
-    // The reader stops feeding the graph, then ends; a timed wait of the Quit button that fails ends the
-    // clean-up there, while the window's destruction always waits for the reader.
-    state_.GraphRunning = false;
-    const bool paused = WaitMicroseconds(200'000);
-    if (exitButton && !paused)
-        return false;
-    stream::StreamOutputs& outputs = streamControls_->Outputs();
-    if (!outputs.StopGetTSThread(exitButton) && exitButton)
-        return false;
-    analysis_->AnalysisResetRequest = 0;
-    stream::FreeDirectShowGraph();
-    outputs.ReleaseUdp();
-    outputs.CloseRecordingForExit();
-    if (devices_.DeviceCount > 0 && devices_.DeviceOpenA) {
-        // Stream LEDs and LNB supply off, on the second input too on the Pro2 edition.
-        hw::Gpio& gpio = i2cMaster_->gpio;
-        gpio.WriteTsLeds(false, false);
-        gpio.SetHighGpioBits(0x01, false, true);
-        if (state_.BoardEdition.load().Pro2) {
-            state_.LnbVoltageInputA = 0;
-            gpio.SetLowGpioHighNibble(0);
-            state_.LnbVoltageInputB = 0;
-        }
-    }
+    CleanUpSteps steps(*this);
     if (exitButton)
-        outputs.SetUdpSwitch(false); // also clears UdpOutputOn
-    else
-        streamControls_->UDPOnOff->SetTag(0);
-    outputs.SetRecordSwitch(false);
-    const bool closeChannels = devices_.DeviceCount > 0 && !state_.ChannelsClosed &&
-                               (!exitButton || state_.I2cChannelFound);
-    if (closeChannels) {
-        if (devices_.DeviceOpenA) {
-            i2cMaster_->gpio.PulseFrontEndReset();
-            if (!exitButton)
-                WaitMicroseconds(10'000);
-        }
-        devices_.PurgeRxA();
-        devices_.PurgeRxB();
-        devices_.PurgeTxA();
-        devices_.PurgeTxB();
-        devices_.CloseDeviceAIfOpen();
-        devices_.CloseDeviceBIfOpen();
-        state_.ChannelsClosed = true;
-    }
-    analysis_->DestroyDvbTables();
+        return QuitCleanUp(steps);
+    DestroyCleanUp(steps);
     return true;
 }
 

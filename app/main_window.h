@@ -6,6 +6,7 @@
 #include "programme_selection.h"
 #include "presets.h"
 #include "reader_control.h"
+#include "reports/reception_reports.h"
 #include "stream_controls.h"
 #include "video_panel_widget.h"
 
@@ -67,6 +68,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QTimer;
 class QWidget;
 
 namespace ondrel::app {
@@ -123,6 +125,8 @@ public:
     // The constellation (sampled every 10 ms, drawn once per refresh tick) and the carrier-offset trace.
     frontend::Constellation& constellation() { return *constellation_; }
     frontend::OffsetTrace& offsetTrace() { return *offsetTrace_; }
+    // The reception reports: the web and save switches, the report thread and the data log.
+    ReceptionReports& reports() { return *reports_; }
 
     // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
     void ShowSplashHint(const std::string& text);
@@ -142,9 +146,10 @@ private:
     void buildPanels();
     void FormShow();
     void FatalStop(const std::string& message);
-    // The clean-up of the Quit button (`exitButton`) or of the window's destruction; false when a timed
-    // wait of the Quit button failed and the clean-up stopped there.
+    // The clean-up of the Quit button (`exitButton`) or of the window's destruction, in the order of each;
+    // false when a timed wait of the Quit button failed and the clean-up stopped there.
     bool CleanUp(bool exitButton);
+    class CleanUpSteps; // what each step of the clean-up does on this window
     void CloseOpenedChannels();
     // The identification of the module and board; false when the board cannot carry the module.
     bool IdentifyFrontEnd();
@@ -192,6 +197,7 @@ private:
     std::unique_ptr<ReaderControl> readerControl_;
     std::unique_ptr<frontend::LockTracking> lockTracking_;
     std::unique_ptr<frontend::RefreshTick> refreshTick_;
+    std::unique_ptr<ReceptionReports> reports_; // after the controls it reads: its thread stops first
     std::unique_ptr<QLabel> splashHint_;
     std::string lastHintText_;
     std::vector<std::string> parameters_;
@@ -246,6 +252,9 @@ private:
     widgets::RadioGroup* Rg22kHz = nullptr; // "22kHz"
     QGroupBox* RgTSerrorBit = nullptr; // "TS error Bit": items "ON", "OFF"
     QButtonGroup* tsErrorBitItems_ = nullptr;
+
+    // The picture reports' timer, stopped by the clean-up once that area exists.
+    QTimer* TimerPhoto = nullptr;
 };
 
 } // namespace ondrel::app

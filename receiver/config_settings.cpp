@@ -29,6 +29,7 @@ std::vector<SettingKey> BuildMainFileKeys()
         {"WebMonitoring", "DirectionAntenne", "Omni"},
         {"WebMonitoring", "GainAntennedB", "0"},
         {"WebMonitoring", "GainPreamplidB", "0"},
+        {"WebMonitoring", "ReportServer", ""}, // host[:port] of the report service; empty: nothing is posted
     };
 
     struct SrPreset {

@@ -1,0 +1,195 @@
+#include "app/reports/report_upload.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <charconv>
+#include <mutex>
+
+namespace ondrel::app {
+
+namespace {
+
+bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool IsHostName(std::string_view host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    while (true) {
+        const size_t dot = host.find('.');
+        const std::string_view label = host.substr(0, dot);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (const char c : label)
+            if (!IsAlnum(c) && c != '-')
+                return false;
+        if (dot == std::string_view::npos)
+            return true;
+        host.remove_prefix(dot + 1);
+    }
+}
+
+bool IsBracketedIpv6(std::string_view host)
+{
+    if (host.size() < 4 || host.front() != '[' || host.back() != ']')
+        return false;
+    const std::string_view inside = host.substr(1, host.size() - 2);
+    if (inside.find(':') == std::string_view::npos)
+        return false;
+    for (const char c : inside)
+        if (!IsHex(c) && c != ':' && c != '.')
+            return false;
+    return true;
+}
+
+bool IsPort(std::string_view text)
+{
+    if (text.empty() || text.size() > 5)
+        return false;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= 65535;
+}
+
+size_t DiscardAnswer(char*, size_t size, size_t count, void*) { return size * count; }
+
+class CurlPoster final : public ReportPoster {
+public:
+    explicit CurlPoster(HttpTimeouts timeouts) : timeouts_(timeouts), handle_(curl_easy_init())
+    {
+        headers_ = curl_slist_append(nullptr, "Content-Type: multipart/form-data");
+        if (headers_)
+            headers_ = curl_slist_append(headers_, "Expect:");
+    }
+    ~CurlPoster() override
+    {
+        if (handle_)
+            curl_easy_cleanup(handle_);
+        curl_slist_free_all(headers_);
+    }
+    CurlPoster(const CurlPoster&) = delete;
+    CurlPoster& operator=(const CurlPoster&) = delete;
+
+    UploadResult Post(const std::string& url, const std::string& body) override
+    {
+        if (!handle_ || !headers_)
+            return {false, std::nullopt, "no HTTP connection handle"};
+        CURL* h = handle_;
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeouts_.totalMs);
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, DiscardAnswer);
+        const CURLcode code = curl_easy_perform(h);
+        if (code != CURLE_OK) {
+            long osErrno = 0;
+            curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+            return {false, SocketErrorNumber(code, osErrno), curl_easy_strerror(code)};
+        }
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 400)
+            return {false, std::nullopt, "HTTP status " + std::to_string(status)};
+        return {true, std::nullopt, {}};
+    }
+
+    void Disconnect() override
+    {
+        // A new handle holds no connection; the old one's connection is closed with it.
+        if (handle_)
+            curl_easy_cleanup(handle_);
+        handle_ = curl_easy_init();
+    }
+
+private:
+    HttpTimeouts timeouts_;
+    CURL* handle_ = nullptr;
+    curl_slist* headers_ = nullptr;
+};
+
+} // namespace
+
+bool IsHostAndPort(std::string_view text)
+{
+    std::string_view host = text;
+    std::string_view port;
+    if (!text.empty() && text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        host = text.substr(0, close + 1);
+        const std::string_view rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':')
+                return false;
+            port = rest.substr(1);
+            if (!IsPort(port))
+                return false;
+        }
+        return IsBracketedIpv6(host);
+    }
+    if (const size_t colon = text.find(':'); colon != std::string_view::npos) {
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        if (!IsPort(port))
+            return false;
+    }
+    return IsHostName(host);
+}
+
+ReportEndpoint ReportServiceEndpoint(std::string_view reportServer)
+{
+    if (reportServer.empty())
+        return {{}, "ReportServer is empty in [WebMonitoring]: reception reports are not posted"};
+    if (!IsHostAndPort(reportServer))
+        return {{}, "ReportServer \"" + std::string(reportServer) +
+                        "\" in [WebMonitoring] is not host[:port]: reception reports are not posted"};
+    return {"http://" + std::string(reportServer) + ReportServicePath, {}};
+}
+
+void InitHttpLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::unique_ptr<ReportPoster> MakeHttpPoster(HttpTimeouts timeouts) { return std::make_unique<CurlPoster>(timeouts); }
+
+std::optional<int> SocketErrorNumber(int curlCode, long osErrno)
+{
+    switch (curlCode) {
+    case CURLE_OK:
+    case CURLE_OPERATION_TIMEDOUT:
+        return std::nullopt;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return HostNotFound;
+    default:
+        break;
+    }
+    if (osErrno == ECONNREFUSED)
+        return ConnectionRefused;
+    if (osErrno != 0)
+        return static_cast<int>(osErrno);
+    return std::nullopt;
+}
+
+UploadFailureOutcome CountUploadFailure(receiver::SharedValue<uint16_t>& WebErrorCount, std::optional<int> socketError)
+{
+    const uint16_t count = static_cast<uint16_t>(WebErrorCount.fetch_add(1) + 1);
+    UploadFailureOutcome outcome;
+    outcome.NbErrTxt = std::to_string(count);
+    if (socketError)
+        outcome.NumErrTxt = std::to_string(*socketError);
+    outcome.switchReportingOff = socketError == HostNotFound && count > 4;
+    return outcome;
+}
+
+} // namespace ondrel::app
