@@ -851,6 +851,8 @@ void MainWindow::FormDestroy()
         return;
     destroyed_ = true;
     CleanUp(false);
+    // The application ends with its window (nothing happens when its event loop is not running).
+    QCoreApplication::quit();
 }
 
 // The clean-up's steps on this window's areas and the bridge.
