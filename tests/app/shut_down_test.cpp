@@ -7,19 +7,16 @@
 #include "app/shut_down.h"
 #include "hardware/clock.h"
 #include "hardware/demod_fixture.h"
+#include "stream/reader/reader_rig.h"
 
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -119,18 +116,11 @@ TEST(ShutDownOrder, QuitAndDestructionEachInTheirOrder)
 // data log goes to the working directory).
 class ShutDownOnBoard : public ::testing::Test {
 protected:
-    ShutDownOnBoard()
-    {
-        folder = std::filesystem::temp_directory_path() / ("ondrel_shutdown_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-    }
+    ShutDownOnBoard() { std::filesystem::current_path(folder.Path()); }
     ~ShutDownOnBoard() override
     {
         window.reset();
         std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
     }
     bool Start(const sim::Scenario& scenario)
     {
@@ -148,8 +138,8 @@ protected:
 
     VirtualClock clock;
     ScopedClock scoped{clock};
-    std::filesystem::path folder;
-    std::filesystem::path previous;
+    TempDir folder;
+    std::filesystem::path previous = std::filesystem::current_path();
     std::unique_ptr<sim::SimLibrary> library;
     std::unique_ptr<hw::BridgeDevices> devices;
     std::unique_ptr<app::MainWindow> window;
@@ -163,7 +153,7 @@ TEST_F(ShutDownOnBoard, QuitServesTheReportThreadThenClosesItsLogAndTheBoard)
     app::ReceptionReports& reports = window->reports();
     reports.SaveOnOffBtnClick();
     ASSERT_TRUE(window->state().DataLogOpen);
-    const std::string log = reports.DataLogFile().Path();
+    const std::string log = std::filesystem::path(reports.DataLogFile().Path()).filename().string();
     // No event loop runs: the report thread waits inside its snapshot step for the main thread.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (reports.Mailbox().Pending() == 0 && std::chrono::steady_clock::now() < limit)
@@ -178,10 +168,8 @@ TEST_F(ShutDownOnBoard, QuitServesTheReportThreadThenClosesItsLogAndTheBoard)
     EXPECT_EQ(window->streamControls().Outputs().FGetTSThread(), nullptr) << "the paused reader was resumed and ended";
     EXPECT_EQ(reports.SaveOnOffBtn->Tag(), 0);
     EXPECT_FALSE(window->state().DataLogOpen);
-    std::ifstream in(log, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "\r\n") << "saving went off before the thread's last snapshot; the close adds its empty line";
+    const std::vector<uint8_t> text = folder.Read(log);
+    EXPECT_EQ(std::string(text.begin(), text.end()), "\r\n") << "saving went off before the thread's last snapshot; the close adds its empty line";
     EXPECT_FALSE(window->state().UdpOutputOn);
     EXPECT_TRUE(window->state().ChannelsClosed);
     EXPECT_FALSE(devices->DeviceOpenA);
@@ -235,7 +223,7 @@ TEST_F(ShutDownOnBoard, TheLibraryFailurePathTouchesNoDevice)
     EXPECT_EQ(window->reports().FWebThread(), nullptr);
     EXPECT_EQ(window->reports().SaveOnOffBtn->Tag(), 0);
     EXPECT_FALSE(window->refreshTick().Running());
-    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no data log";
+    EXPECT_TRUE(folder.Files().empty()) << "no data log";
     window.reset();
     EXPECT_EQ(messages.size(), 2u);
 }

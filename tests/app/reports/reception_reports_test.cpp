@@ -5,6 +5,7 @@
 
 #include "app/reports/reception_reports.h"
 #include "hardware/clock.h"
+#include "stream/reader/reader_rig.h"
 #include "support/loopback_http_server.h"
 #include "widgets/angular_gauge.h"
 #include "widgets/image_led.h"
@@ -27,7 +28,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -40,32 +40,10 @@ const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvi
 
 constexpr int kBoundMs = 30'000; // a guard against a hang, not a pace
 
-namespace fs = std::filesystem;
-
-std::string FileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<fs::path> LogFiles(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// 14 December 2026, 23:18:38.000 local time.
+// A local time on the fixture's day (14 December 2026).
 std::chrono::system_clock::time_point LocalMoment(int hour, int minute, int second)
 {
-    std::tm t{};
-    t.tm_mday = 14;
-    t.tm_mon = 11;
-    t.tm_year = 2026 - 1900;
+    std::tm t = FixedTime();
     t.tm_hour = hour;
     t.tm_min = minute;
     t.tm_sec = second;
@@ -124,9 +102,6 @@ class ReportsWindow : public ::testing::Test {
 protected:
     ReportsWindow()
     {
-        static int serial = 0;
-        folder = fs::temp_directory_path() / ("ondrel_reports_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-        fs::create_directories(folder);
         state.ConfigSettings.set("Version", "991h");
         state.ConfigSettings.set("OM_ID", "NO-INI");
         state.ConfigSettings.set("ReportServer", "");
@@ -135,14 +110,10 @@ protected:
         state.SymbolRateKs = 333;
         state.ActiveFreqPreset = 1;
     }
-    ~ReportsWindow() override
-    {
-        reports.reset();
-        fs::remove_all(folder);
-    }
+    ~ReportsWindow() override { reports.reset(); }
     void Make(app::ReceptionReportsOptions options = {})
     {
-        options.dataLog.directory = folder.string();
+        options.dataLog.directory = folder.Path();
         options.now = [this] { return now; };
         reports = std::make_unique<app::ReceptionReports>(state, &settingsPanel, shown.Sources(),
                                                           [this](const std::string& line) { memo.push_back(line); },
@@ -157,15 +128,25 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
-    size_t LinesIn(const fs::path& file)
+    // The text of a data log, by its name in the folder.
+    std::string Log(const std::string& name) const
     {
-        const std::string text = FileText(file);
+        const std::vector<uint8_t> bytes = folder.Read(name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    size_t LinesIn(const std::string& name) const
+    {
+        const std::string text = Log(name);
         return size_t(std::count(text.begin(), text.end(), '\n'));
+    }
+    std::string OpenLogName() const
+    {
+        return std::filesystem::path(reports->DataLogFile().Path()).filename().string();
     }
 
     VirtualClock clock;
     ScopedClock scoped{clock};
-    fs::path folder;
+    TempDir folder;
     receiver::ReceiverState state;
     ShownValues shown;
     QWidget settingsPanel;
@@ -226,8 +207,8 @@ TEST_F(ReportsWindow, SavingOnlyWritesALineEachCycleAndPostsNothing)
     EXPECT_EQ(reports->SaveOnOffBtn->Tag(), 1);
     ASSERT_NE(reports->FWebThread(), nullptr);
     ASSERT_TRUE(state.DataLogOpen);
-    const fs::path log = folder / "NO-INI_ZorvelData_14_12_2026_23h18mn38s.txt";
-    ASSERT_EQ(reports->DataLogFile().Path(), log.string());
+    const std::string log = "NO-INI_ZorvelData_14_12_2026_23h18mn38s.txt";
+    ASSERT_EQ(OpenLogName(), log);
     ASSERT_TRUE(Pump([&] { return LinesIn(log) >= 3; }));
 
     reports->SaveOnOffBtnClick();
@@ -236,7 +217,7 @@ TEST_F(ReportsWindow, SavingOnlyWritesALineEachCycleAndPostsNothing)
     EXPECT_EQ(reports->SizeMemStream->text(), "----------");
     EXPECT_TRUE(server.requests().empty());
 
-    const std::string text = FileText(log);
+    const std::string text = Log(log);
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n") << "one empty line at the close";
     std::istringstream lines(text);
@@ -249,21 +230,21 @@ TEST_F(ReportsWindow, SavingOffAndOnAgainOpensANewFile)
 {
     Make();
     reports->SaveOnOffBtnClick();
-    const fs::path first = reports->DataLogFile().Path();
+    const std::string first = OpenLogName();
     ASSERT_TRUE(Pump([&] { return LinesIn(first) >= 1; }));
     reports->SaveOnOffBtnClick();
     now = LocalMoment(23, 19, 2);
     shown.FecTxt->setText("1/2"); // shorter than seven characters: an empty field
     reports->SaveOnOffBtnClick();
-    const fs::path second = reports->DataLogFile().Path();
-    EXPECT_EQ(second.filename(), "NO-INI_ZorvelData_14_12_2026_23h19mn02s.txt");
+    const std::string second = OpenLogName();
+    EXPECT_EQ(second, "NO-INI_ZorvelData_14_12_2026_23h19mn02s.txt");
     ASSERT_TRUE(Pump([&] { return LinesIn(second) >= 1; }));
     reports->SaveOnOffBtnClick();
 
-    EXPECT_EQ(LogFiles(folder), (std::vector<fs::path>{first, second}));
-    const std::string old = FileText(first);
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{first, second}));
+    const std::string old = Log(first);
     EXPECT_EQ(old.find("\r\n\r\n"), old.size() - 4) << "one empty line, at the end";
-    EXPECT_EQ(FileText(second).rfind("NO-INI,23:19:02:000,-46,87,3,LDPC_7,BCH_0,1,1,,1\r\n", 0), 0u);
+    EXPECT_EQ(Log(second).rfind("NO-INI,23:19:02:000,-46,87,3,LDPC_7,BCH_0,1,1,,1\r\n", 0), 0u);
 }
 
 TEST_F(ReportsWindow, ReportingPostsTheWindowsValuesAndShowsTheCounters)
@@ -293,7 +274,7 @@ TEST_F(ReportsWindow, ReportingPostsTheWindowsValuesAndShowsTheCounters)
     EXPECT_EQ(reports->NbWebErrTxt->text(), "0");
     EXPECT_EQ(reports->TxtErrorNumber->text(), ".....");
     EXPECT_EQ(reports->SizeMemStream->text(), "----------") << "both switches off";
-    EXPECT_TRUE(LogFiles(folder).empty());
+    EXPECT_TRUE(folder.Files().empty());
     EXPECT_TRUE(memo.empty());
 }
 
@@ -362,7 +343,7 @@ TEST_F(ReportsWindow, BadSettingsAndAnUnwritableFolderEachGetOneLine)
     memo.clear();
     app::ReceptionReportsOptions options;
     Make(options);
-    fs::remove_all(folder); // the working directory is gone
+    std::filesystem::remove_all(folder.Path()); // the working directory is gone
     reports->SaveOnOffBtnClick();
     EXPECT_FALSE(state.DataLogOpen);
     ASSERT_EQ(memo.size(), 1u);
@@ -370,7 +351,6 @@ TEST_F(ReportsWindow, BadSettingsAndAnUnwritableFolderEachGetOneLine)
     EXPECT_NE(reports->FWebThread(), nullptr) << "the thread runs; it writes no lines";
     reports->SaveOnOffBtnClick();
     EXPECT_EQ(memo.size(), 1u);
-    fs::create_directories(folder);
 }
 
 TEST_F(ReportsWindow, AFailedWriteClosesTheLogAndSwitchesSavingOff)
@@ -386,7 +366,7 @@ TEST_F(ReportsWindow, AFailedWriteClosesTheLogAndSwitchesSavingOff)
     };
     Make(options);
     reports->SaveOnOffBtnClick();
-    const fs::path log = reports->DataLogFile().Path();
+    const std::string log = OpenLogName();
     ASSERT_TRUE(Pump([&] { return !state.DataLogOpen; }));
     EXPECT_EQ(reports->SaveOnOffBtn->Tag(), 0);
     EXPECT_EQ(reports->FWebThread(), nullptr) << "both switches are off";

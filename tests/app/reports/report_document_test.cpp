@@ -2,6 +2,7 @@
 // service reads it (declaration, 21 children in order, no whitespace nodes, every text escaped).
 #include "app/reports/data_log.h"
 #include "app/reports/report_document.h"
+#include "stream/reader/reader_rig.h"
 
 #include <pugixml.hpp>
 
@@ -260,13 +261,7 @@ TEST_F(ReportDocumentTest, DataLogLineFieldsInOrder)
 
 TEST(DataLogName, DayMonthYearAndTimeWithTheirUnits)
 {
-    std::tm when{};
-    when.tm_mday = 14;
-    when.tm_mon = 11;
-    when.tm_year = 2026 - 1900;
-    when.tm_hour = 23;
-    when.tm_min = 18;
-    when.tm_sec = 38;
+    std::tm when = FixedTime();
     EXPECT_EQ(app::DataLogFileName("NO-INI", when), "NO-INI_ZorvelData_14_12_2026_23h18mn38s.txt");
     when.tm_mday = 1;
     when.tm_mon = 0;

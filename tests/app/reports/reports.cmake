@@ -5,10 +5,11 @@ ondrel_test(app_reports_test
     app/reports/report_document_test.cpp
     app/reports/report_upload_test.cpp
     app/reports/web_thread_test.cpp
+    stream/reader/reader_rig.cpp
     support/loopback_http_server.cpp
   LIBS ondrel_app PkgConfig::PUGIXML PkgConfig::CURL)
 ondrel_test(app_reception_reports_test
-  SOURCES app/reports/reception_reports_test.cpp support/loopback_http_server.cpp
+  SOURCES app/reports/reception_reports_test.cpp stream/reader/reader_rig.cpp support/loopback_http_server.cpp
   LIBS ondrel_app PkgConfig::PUGIXML)
-ondrel_test(app_shut_down_test SOURCES app/shut_down_test.cpp LIBS ondrel_app ENV ${ondrel_playback_env})
+ondrel_test(app_shut_down_test SOURCES app/shut_down_test.cpp stream/reader/reader_rig.cpp LIBS ondrel_app ENV ${ondrel_playback_env})
 add_dependencies(app_shut_down_test gstusrc)

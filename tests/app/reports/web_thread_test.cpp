@@ -2,6 +2,7 @@
 // with a scripted HTTP client, real posts to a server of the test on 127.0.0.1, and how it ends.
 #include "app/reports/web_thread.h"
 #include "hardware/clock.h"
+#include "stream/reader/reader_rig.h"
 #include "support/loopback_http_server.h"
 
 #include <pugixml.hpp>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -209,11 +209,10 @@ TEST_F(WebThreadTest, StopsAfterTheCycleItIsInAndEndsOnAFailureWithOneLine)
 
 TEST_F(WebThreadTest, ADataLogThatCannotBeWrittenIsReportedOnceAndWrittenNoMore)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("reports_thread_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    TempDir folder;
     int writes = 0;
     app::DataLogOptions options;
-    options.directory = folder.string();
+    options.directory = folder.Path();
     options.write = [&writes](int, const void*, size_t) -> ssize_t {
         ++writes;
         errno = ENOSPC;
@@ -232,7 +231,6 @@ TEST_F(WebThreadTest, ADataLogThatCannotBeWrittenIsReportedOnceAndWrittenNoMore)
     EXPECT_NE(memo[0].find("writing failed"), std::string::npos) << memo[0];
     EXPECT_NE(memo[0].find("saving switched off"), std::string::npos) << memo[0];
     failing.Close();
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -14,18 +14,6 @@
 
 namespace ondrel::testing {
 
-inline std::tm FixedTime()
-{
-    std::tm t{};
-    t.tm_mday = 14;
-    t.tm_mon = 11;
-    t.tm_year = 2026 - 1900;
-    t.tm_hour = 23;
-    t.tm_min = 18;
-    t.tm_sec = 38;
-    return t;
-}
-
 inline const char* kFirstName = "NO-INI_14_12_2026_23h18_38.TS";
 inline const char* kSecondName = "NO-INI_14_12_2026_23h18_38_2.TS";
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <map>
@@ -164,6 +165,19 @@ private:
 };
 
 // A fresh folder, removed with its content.
+// 14 December 2026, 23:18:38, as a local time.
+inline std::tm FixedTime()
+{
+    std::tm t{};
+    t.tm_mday = 14;
+    t.tm_mon = 11;
+    t.tm_year = 2026 - 1900;
+    t.tm_hour = 23;
+    t.tm_min = 18;
+    t.tm_sec = 38;
+    return t;
+}
+
 class TempDir {
 public:
     TempDir();
