@@ -1,11 +1,13 @@
 // The whole receiver on the default simulated board, in process and in real time, with the board's own
 // configuration beside the program (DVB mode automatic, UDP output on, sent to 127.0.0.1): the presets
 // tune the carrier, the refresh tick sees the lock and resumes the stream reader, the automatic programme
-// list finds the clip's programme, the playback graph puts its pictures into the video panel, and the
-// reader forwards the stream to this machine. Every wait is bounded and ends as soon as its condition holds.
+// list finds the clip's programme, the playback graph puts its pictures into the video panel, the
+// reader forwards the stream to this machine, and reception reports go to a report service on it. Every
+// wait is bounded and ends as soon as its condition holds.
 #include "support/qt_environment.h"
 
 #include "app/sim_board_window.h"
+#include "support/loopback_http_server.h"
 #include "widgets/led.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QLabel>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -148,6 +151,20 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     EXPECT_EQ(lamps.hauteurTxt->text(), "240");
     EXPECT_TRUE(window->findChild<QLabel*>("ByteReceivedTxt")->text().endsWith(" kb/s"));
 
+    // Reception reports of the locked carrier reach a report service on this machine.
+    LoopbackHttpServer service;
+    ASSERT_TRUE(service.listening());
+    window->state().ConfigSettings.set("ReportServer", service.hostAndPort());
+    window->reports().WebOnOffBtnClick();
+    ASSERT_TRUE(pump([&] { return service.requests().size() >= 2; }));
+    window->reports().WebOnOffBtnClick();
+    pugi::xml_document report;
+    ASSERT_TRUE(report.load_string(service.requests().back().body.c_str()));
+    const pugi::xml_node status = report.child("ZorvelReport").child("Status");
+    for (const char* lock : {"FreqLock", "SRLock", "TS_OK"})
+        EXPECT_STREQ(status.attribute(lock).value(), "1") << lock;
+    EXPECT_STREQ(report.child("ZorvelReport").child("CarteTuner").text().get(), "RendaxPro2-9");
+
     // The reader's report of a device gone reaches the hidden stream lamp.
     window->streamControls().Outputs().ShowStreamDeviceLost();
     EXPECT_EQ(lamps.zLedTSdataStatus->LEDColor(), widgets::lctUser);
@@ -155,7 +172,7 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
 
     EXPECT_TRUE(board.messages.empty()) << board.messages.front();
     window->close();
-    EXPECT_FALSE(window->refreshTick().Running()) << "the shut-down stops the tick first";
+    EXPECT_FALSE(window->refreshTick().Running()) << "the shut-down stops the tick";
 }
 
 } // namespace
