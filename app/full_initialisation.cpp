@@ -29,6 +29,7 @@ ConfigReadResult FullInitialisation(receiver::ReceiverState& state, hw::BridgeDe
 
     // 1. Resets.
     state.DisplayMode = r.Step1Resets.DisplayMode;
+    state.LayoutPassCount = 0;
     state.RollOff = r.Step1Resets.RollOff;
     state.WebErrorCount = 0;
     state.ConfigMessagePending = false;

@@ -2,12 +2,15 @@
 
 #include "command_line.h"
 #include "image_switch.h"
+#include "layout/placements.h"
+#include "layout/window_texts.h"
 #include "nim_identification.h"
 #include "presets.h"
 #include "shut_down.h"
 
 #include "widgets/bitmap.h"
 #include "widgets/memo.h"
+#include "widgets/radio_group.h"
 #include "widgets/scope.h"
 #include "widgets/spectrum.h"
 #include "widgets/wave_volume.h"
@@ -41,7 +44,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <tuple>
 #include <cstdio>
 
 namespace ondrel::app {
@@ -218,14 +220,9 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
             lockTracking_->ShowStreamDeviceLost();
     };
     streamControls_ = std::make_unique<StreamControls>(devices_, state_, *analysis_, PanelDecodage, std::move(streamHooks));
-    streamControls_->UDPOnOff->setGeometry(8, 400, 36, 20);
-    streamControls_->LedUDP->setGeometry(50, 403, 14, 14);
-    streamControls_->RecordOnOffBtn->setGeometry(8, 424, 36, 20);
     BtnQuitter = new QPushButton(QStringLiteral("Quit"), PanelQuit);
     BtnQuitter->setObjectName("BtnQuitter");
-    BtnQuitter->setGeometry(10, 70, 80, 40);
     connect(BtnQuitter, &QPushButton::clicked, this, [this] { btnExitClick(); });
-    streamControls_->LedRecord->setGeometry(50, 427, 14, 14);
 
     // The playback graph's messages are the window's messages.
     stream::SetGraphMessageSink([this](const std::string& text) { ShowMessage(text); });
@@ -240,7 +237,6 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
 
     // The constellation beside the scopes, and the carrier-offset trace on the settings panel.
     constellation_ = std::make_unique<frontend::Constellation>(*demod_, state_, PanelInstruments);
-    constellation_->zConstell->move(214, 8); // beside the scopes until the layout places it
     offsetTrace_ = std::make_unique<frontend::OffsetTrace>(state_, PanelReglages, *TraceDerot,
                                                            *refreshControls_->ExpertOnOff,
                                                            *tuningControls_->FreqScanWidthRg);
@@ -313,6 +309,35 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
         if (Memo1)
             Memo1->repaint();
     };
+
+    // The window's arrangement: the display modes, the keys, the floating panels, the texts; then every
+    // control to its place.
+    layout::WindowPanels panels{this,          PanelCommandesTuner, PanelReglages, CadreEcran, pnlVideo,
+                                PanelDecodage, PanelInstruments,    PanelQuit,     ExtraPanel, OscarPanel,
+                                PanelMemo1,    LicensePanel,        PanelDebug};
+    layout::WindowLayoutControls layoutControls;
+    layoutControls.RgFormat = selection_->RgFormat;
+    layoutControls.FormatTxt = refreshControls_->FormatTxt;
+    layoutControls.largeurTxt = refreshControls_->largeurTxt;
+    layoutControls.hauteurTxt = refreshControls_->hauteurTxt;
+    layoutControls.ExpertOnOff = refreshControls_->ExpertOnOff;
+    layout::WindowLayoutView layoutView;
+    layoutView.dessineTraceDerot = [this] { frontend::Run(refreshView_.dessineTraceDerot); };
+    layoutView.resetTraceCounter = [this] { refreshTick_->ResetTraceCounter(); };
+    layoutView.graphBuilt = [this] { return selection_->GraphBuilt(); };
+    layoutView.ResizeVideo = [] {
+        int width = 0;
+        int height = 0;
+        stream::ResizeVideo(width, height, true);
+    };
+    layout_ = std::make_unique<layout::WindowLayout>(state_, panels, layoutControls, std::move(layoutView));
+    layout_->AddPausedTimer(&refreshTick_->tmrUpdate);
+    layout_->AddPausedTimer(&constellation_->TmrConstell);
+    setWindowTitle(QString::fromUtf8(layout::DesignedTitle));
+    layout::ApplyPlacements(this);
+    // The video panel under every panel but the settings panel, whose frame it fills in the expert view.
+    pnlVideo->lower();
+    PanelReglages->lower();
 }
 
 MainWindow::~MainWindow()
@@ -330,26 +355,31 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildPanels()
 {
+    // The panels; their designed sizes and every control's place are in the placement table
+    // (app/layout/placements.cpp), applied once all areas have made their controls. The video panel lies
+    // over the settings panel (in the expert view it sits in its frame there) and under all the others.
     auto* client = new QWidget(this);
+    client->setObjectName("ClientArea");
     setCentralWidget(client);
-    PanelCommandesTuner = makePanel(client, "PanelCommandesTuner", 0, 0, 220, 530);
-    PanelReglages = makePanel(client, "PanelReglages", 220, 0, 600, 530);
-    CadreEcran = makePanel(client, "CadreEcran", 220, 0, 600, 530);
-    pnlVideo = new VideoPanelWidget(CadreEcran, "pnlVideo", QColor(160, 160, 164));
-    pnlVideo->setGeometry(0, 0, 600, 530);
-    PanelDecodage = makePanel(client, "PanelDecodage", 820, 0, 230, 530);
-    PanelInstruments = makePanel(client, "PanelInstruments", 0, 530, 950, 190);
-    PanelQuit = makePanel(client, "PanelQuit", 950, 530, 100, 190);
+    PanelReglages = makePanel(client, "PanelReglages", 0, 0, 0, 0);
+    CadreEcran = makePanel(PanelReglages, "CadreEcran", 0, 0, 0, 0);
+    pnlVideo = new VideoPanelWidget(client, "pnlVideo", QColor(160, 160, 164));
+    PanelCommandesTuner = makePanel(client, "PanelCommandesTuner", 0, 0, 0, 0);
+    PanelDecodage = makePanel(client, "PanelDecodage", 0, 0, 0, 0);
+    PanelInstruments = makePanel(client, "PanelInstruments", 0, 0, 0, 0);
+    PanelQuit = makePanel(client, "PanelQuit", 0, 0, 0, 0);
     ExtraPanel = makePanel(client, "ExtraPanel", 600, 330, 220, 200);
     OscarPanel = makePanel(client, "OscarPanel", 240, 40, 400, 300);
-    LicensePanel = makePanel(client, "LicensePanel", 240, 40, 500, 400);
+    LicensePanel = makePanel(client, "LicensePanel", 0, 0, 0, 0);
     PanelDebug = makePanel(client, "PanelDebug", 0, 0, 10, 10);
     DVB_S2_Panel = makePanel(client, "DVB_S2_Panel", 0, 0, 10, 10);
     STV0910Panel = makePanel(client, "STV0910Panel", 0, 0, 10, 10);
     for (QFrame* hidden : {PanelReglages, ExtraPanel, OscarPanel, LicensePanel, PanelDebug, DVB_S2_Panel, STV0910Panel})
         hidden->hide();
 
-    PanelMemo1 = makePanel(client, "PanelMemo1", 230, 10, 580, 510);
+    // The log panel follows "info", which starts unchecked: it shows only when asked for.
+    PanelMemo1 = makePanel(client, "PanelMemo1", 0, 0, 0, 0);
+    PanelMemo1->hide();
     Memo1 = new widgets::TzcMemo(PanelMemo1);
     Memo1->setObjectName("Memo1");
     Memo1->SetFrameStyle(widgets::zcetAlwaysFlatThickFrame);
@@ -376,10 +406,10 @@ void MainWindow::buildPanels()
         l->setGeometry(x, y, w, 18);
         return l;
     };
-    NimNameTxt = label(PanelDecodage, "NimNameTxt", "", 8, 470, 214);
-    RendaxNameTxt = label(PanelDecodage, "RendaxNameTxt", "", 8, 494, 214);
-    NbBufferTxt = label(PanelDecodage, "NbBufferTxt", "", 8, 446, 214);
-    calibration_ppmTxt = label(PanelCommandesTuner, "calibration_ppmTxt", "", 8, 500, 200);
+    NimNameTxt = label(PanelDecodage, "NimNameTxt", "", 0, 0, 214);
+    RendaxNameTxt = label(PanelDecodage, "RendaxNameTxt", "", 0, 0, 214);
+    NbBufferTxt = label(PanelDecodage, "NbBufferTxt", "", 0, 0, 214);
+    calibration_ppmTxt = label(PanelCommandesTuner, "calibration_ppmTxt", "", 0, 0, 200);
     for (QLabel* l : {NimNameTxt, RendaxNameTxt}) {
         QFont bold = l->font();
         bold.setBold(true);
@@ -389,10 +419,8 @@ void MainWindow::buildPanels()
     // The I/Q power scope and the noise scope of the instruments panel.
     zScope1 = new widgets::TzScope(PanelInstruments);
     zScope1->setObjectName("zScope1");
-    zScope1->setGeometry(8, 8, 200, 120);
     zScope3 = new widgets::TzScope(PanelInstruments);
     zScope3->setObjectName("zScope3");
-    zScope3->setGeometry(214, 8, 200, 120);
     // The equaliser's bars on the expert panel.
     auto spectrum = [this](const char* name, int min, int max, int top) {
         auto* bars = new widgets::TzcSpectrum(ExtraPanel);
@@ -419,37 +447,22 @@ void MainWindow::buildPanels()
     // The tuning entries, the DVB mode and search block and the tuner block, top to bottom, then the LNB
     // supply and tone radios.
     tuningControls_ = std::make_unique<frontend::TuningControls>(PanelCommandesTuner, PanelReglages, PanelDebug);
-    tuningControls_->Box->move(2, 2);
     searchControls_ = std::make_unique<frontend::SearchControls>(PanelCommandesTuner, PanelReglages, PanelInstruments,
                                                                  PanelDebug, DVB_S2_Panel);
-    searchControls_->Box->move(2, 98);
-    searchControls_->DecoderBox->move(632, 4);
-    // The programme information (the demodulator's mode once locked) beside the provider, and the stream
-    // rate under the scopes: where they show in the normal view.
-    for (auto [text, panel, x, y] : {std::tuple{searchControls_->InfoProgramTxt, PanelDecodage, 140, 22},
-                                     std::tuple{searchControls_->ByteReceivedTxt, PanelInstruments, 170, 154}}) {
-        text->setParent(panel);
-        text->move(x, y);
-        text->show();
-    }
     tunerControls_ = std::make_unique<frontend::TunerControls>(PanelCommandesTuner, STV0910Panel);
-    tunerControls_->Box->move(2, 204);
     // The C/N and RF level gauges with the error counts and the C/N tone's button; the decoder's bars.
     measurementControls_ = std::make_unique<frontend::MeasurementControls>(PanelInstruments, PanelDebug);
-    measurementControls_->Box->move(420, 4);
     BtnSound = new ImageSwitch(PanelInstruments, "BtnSound");
-    BtnSound->setGeometry(560, 126, 36, 20);
     decoderControls_ = std::make_unique<frontend::DecoderControls>(DVB_S2_Panel, PanelDebug);
     TBarBandWidth = tunerControls_->TBarBandWidth;
     RgLNB = tuningControls_->RgLNB;
-    RgLNB->move(8, 344);
     Rg22kHz = tuningControls_->Rg22kHz;
-    Rg22kHz->move(8, 392);
     RgTSerrorBit = new QGroupBox(QStringLiteral("TS error Bit"), PanelReglages);
     RgTSerrorBit->setObjectName("RgTSerrorBit");
-    RgTSerrorBit->setGeometry(8, 8, 120, 70);
     tsErrorBitItems_ = new QButtonGroup(RgTSerrorBit);
     auto* items = new QVBoxLayout(RgTSerrorBit);
+    items->setContentsMargins(4, 2, 4, 2);
+    items->setSpacing(1);
     for (int i = 0; i < 2; ++i) {
         auto* item = new QRadioButton(QString::fromLatin1(i == 0 ? "ON" : "OFF"), RgTSerrorBit);
         tsErrorBitItems_->addButton(item, i);
@@ -460,9 +473,6 @@ void MainWindow::buildPanels()
     // scopes, the format texts and the photo and expert buttons on the decoding panel.
     refreshControls_ = std::make_unique<frontend::RefreshControls>(PanelCommandesTuner, PanelReglages, PanelDecodage,
                                                                    PanelInstruments, PanelDebug);
-    refreshControls_->LampBox->move(8, 460);
-    refreshControls_->GaugeBox->move(8, 134);
-    refreshControls_->DecodingBox->move(70, 400);
 }
 
 int MainWindow::TsErrorBitItem() const { return tsErrorBitItems_->checkedId(); }
@@ -599,7 +609,9 @@ bool MainWindow::FormCreate()
                      PanelInstruments->y() - OscarPanel->height() - 2);
     configRead_ = FullInitialisation(state_, devices_, programDirectory_, configFileName_, view);
     reports_->ResetFailureCount();
-    // Its captions of the preset buttons and the station's texts.
+    // The window title and the English captions, then the captions of the file: the preset buttons and
+    // the station's texts.
+    layout_->LangueChangeGB(state_.NimKind);
     for (const auto& [name, text] : configRead_.Step4Captions.captions) {
         presets_->SetCaption(name, text);
         reports_->SetCaption(name, text);
@@ -610,6 +622,9 @@ bool MainWindow::FormCreate()
     streamControls_->Outputs().SetRecordSwitch(configRead_.Step7Switches.RecordOn);
     streamControls_->Outputs().imgRecordClick();
     refreshControls_->ExpertOnOff->SetTag(configRead_.Step7Switches.ExpertOn ? 1 : 0);
+    // The video mode: the zoom radio's handler lays out when the item moves (the display mode is set).
+    if (configRead_.Step7Switches.videoMode)
+        layout_->RgAffichage->SetItemIndex(configRead_.Step7Switches.videoMode->RgAffichageIndex);
     ApplyConfiguredModes();
     refreshTick_->setOscilloScale();
     ApplyConfiguredBasebandGain();
@@ -621,6 +636,7 @@ bool MainWindow::FormCreate()
     presets_->btnConfigureFreqClick(1);
     tuner_->ReadBackGainAndBandwidthByKind();
     measurements_->SetErrorTypeControl();
+    layout_->SetAffichage();
     selection_->ResetGraphPids();
     reports_->ApplySaveSwitch(configRead_.Step15Final.SaveOnOffOn);
     selection_->TabloBtnStationCreate();
@@ -825,10 +841,10 @@ void MainWindow::FormShow()
     presets_->btnConfigureSRClick(1);
     refreshTick_->Start();
     constellation_->Start();
+    layout_->ArmTitleBarPause();
+    layout_->SetAffichage();
     // The stream reader starts paused; the refresh tick resumes it at the stream lock.
     streamControls_->Outputs().StartGetTSThread();
-    // The log no longer covers the video: it stays on standard error.
-    PanelMemo1->hide();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -864,6 +880,7 @@ public:
     bool Pause(uint32_t micros) override { return WaitMicroseconds(micros); }
     void StopTimers() override
     {
+        w_.layout_->ShutDownBegun(); // no title-bar release starts a timer again
         w_.programmeList_->TmrAnalyseDVB->stop();
         w_.refreshTick_->Stop();
         w_.constellation_->Stop(); // TmrConstell

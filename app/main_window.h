@@ -2,6 +2,7 @@
 // The receiver's main window: its panels, the log memo and the start-up and shut-down handlers.
 #include "bridge_bring_up.h"
 #include "full_initialisation.h"
+#include "layout/window_layout.h"
 #include "programme_list_area.h"
 #include "programme_selection.h"
 #include "presets.h"
@@ -127,6 +128,8 @@ public:
     frontend::OffsetTrace& offsetTrace() { return *offsetTrace_; }
     // The reception reports: the web and save switches, the report thread and the data log.
     ReceptionReports& reports() { return *reports_; }
+    // The window's arrangement, its display modes, keys, floating panels and texts.
+    layout::WindowLayout& windowLayout() { return *layout_; }
 
     // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
     void ShowSplashHint(const std::string& text);
@@ -198,6 +201,7 @@ private:
     std::unique_ptr<frontend::LockTracking> lockTracking_;
     std::unique_ptr<frontend::RefreshTick> refreshTick_;
     std::unique_ptr<ReceptionReports> reports_; // after the controls it reads: its thread stops first
+    std::unique_ptr<layout::WindowLayout> layout_;
     std::unique_ptr<QLabel> splashHint_;
     std::string lastHintText_;
     std::vector<std::string> parameters_;

@@ -1,5 +1,6 @@
 #include "video_panel_widget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cstring>
@@ -62,6 +63,23 @@ QSize VideoPanelWidget::PictureSize() const
     return hasPicture_ ? picture_.size() : QSize();
 }
 
+QColor VideoPanelWidget::ColourAt(int x, int y) const
+{
+    std::lock_guard lock(mutex_);
+    if (hasPicture_ && !picture_.isNull()) {
+        const QRect target = destination_.Width() > 0 && destination_.Height() > 0
+                                 ? QRect(destination_.left, destination_.top, destination_.Width(), destination_.Height())
+                                 : rect();
+        if (target.contains(x, y)) {
+            // The picture is stretched over the target: the pixel drawn at (x, y).
+            const int px = (x - target.left()) * picture_.width() / target.width();
+            const int py = (y - target.top()) * picture_.height() / target.height();
+            return picture_.pixelColor(px, py);
+        }
+    }
+    return ground_;
+}
+
 void VideoPanelWidget::PaintWhole(QColor colour)
 {
     {
@@ -70,6 +88,21 @@ void VideoPanelWidget::PaintWhole(QColor colour)
     }
     ground_ = colour;
     update();
+}
+
+void VideoPanelWidget::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    QWidget::mousePressEvent(event);
+}
+
+void VideoPanelWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    QWidget::mouseReleaseEvent(event);
+    if (click)
+        emit clicked();
 }
 
 void VideoPanelWidget::paintEvent(QPaintEvent*)

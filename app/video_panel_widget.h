@@ -32,13 +32,22 @@ public:
 
     // The panel shows a picture the graph handed in (not its ground), and that picture's size.
     bool HasPicture() const;
+    // The colour shown at a point of the panel: the picture's pixel there when a picture covers it, else
+    // the panel's ground.
+    QColor ColourAt(int x, int y) const;
     QSize PictureSize() const;
     // Pictures handed in by the graph, and pictures painted.
     uint64_t FramesPresented() const { return presented_.load(std::memory_order_relaxed); }
     uint64_t FramesPainted() const { return painted_; }
 
+signals:
+    // A click on the panel (press and release on it with the left button).
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     mutable std::mutex mutex_; // guards picture_, destination_ and hasPicture_
@@ -50,6 +59,7 @@ private:
     uint64_t painted_ = 0;
     QColor ground_;
     QString caption_;
+    bool pressed_ = false;
 };
 
 } // namespace ondrel::app

@@ -74,6 +74,8 @@ class OffsetTraceCadence {
 public:
     // Whether this tick draws.
     bool tick(bool readerRunning);
+    // The counter back to 0 (the log panel closed in the normal view).
+    void reset() { counter_ = 0; }
 
 private:
     int counter_ = 0;

@@ -51,6 +51,8 @@ public:
     void AfficheMesures();
     // OnClick of CBoxOscilloScale: the I/Q scope's scale (also start-up and the configuration read).
     void setOscilloScale();
+    // The offset trace's counter := 0.
+    void ResetTraceCounter() { trace_.reset(); }
 
     QTimer tmrUpdate;
 

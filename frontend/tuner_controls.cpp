@@ -36,7 +36,7 @@ TunerControls::TunerControls(QWidget* tunerPanel, QWidget* stv0910Panel)
     Read_LNA_btn->setEnabled(false);
     VGLNAinitBtn = Named(new QPushButton("Init LNA", Box), "VGLNAinitBtn", 154, 22, 62, 22);
 
-    TextLabel(Box, "TunerGainTitle", "Gain (dB)", 2, 46, 80);
+    TextLabel(Box, "StaticText37", "Gain (dB)", 2, 46, 80);
     TbarBaseBandGain = Named(new widgets::TrackBar(Box), "TbarBaseBandGain", 2, 62, 128, 24);
     TbarBaseBandGain->SetMax(8);
     TbarBaseBandGain->SetMin(0);
@@ -45,7 +45,7 @@ TunerControls::TunerControls(QWidget* tunerPanel, QWidget* stv0910Panel)
     CboxBBgain = Named(new widgets::TzcCheckBox(Box), "CboxBBgain", 164, 64, 50, 20);
     CboxBBgain->SetCaption("Auto");
 
-    TextLabel(Box, "TunerBandWidthTitle", "BW (MHz)", 2, 90, 80);
+    TextLabel(Box, "StaticText40", "BW (MHz)", 2, 90, 80);
     TBarBandWidth = Named(new widgets::TrackBar(Box), "TBarBandWidth", 2, 106, 160, 24);
     TBarBandWidth->SetMax(31);
     TBarBandWidth->SetMin(0);

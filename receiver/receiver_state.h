@@ -217,6 +217,11 @@ struct ReceiverState {
     bool DualScreen = false; // the "maxi" layout keeps the window's left edge
     std::string DetectedFormatText; // "4/3", "16/9", "1/1"
     uint32_t DetectedFormatIndex = 0;
+    uint16_t DefinitionWidth = 720; // the video definition the layout scales (getHVdefinition)
+    uint16_t DefinitionHeight = 540;
+    int32_t LastClientWidth = 1070; // the client size the last layout set
+    int32_t LastClientHeight = 730;
+    uint32_t LayoutPassCount = 0;   // layouts since the configuration read
     bool OledDisplayOn = false;
     bool DigoleDisplayOn = false;
 

@@ -1,0 +1,258 @@
+#include "app/layout/placements.h"
+
+#include "widgets/radio_group.h"
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+namespace ondrel::app::layout {
+
+namespace {
+
+// Rows of buttons: the first `count` of `names`, `perRow` to a row, `step` apart across and down.
+template <size_t N>
+constexpr void ButtonGrid(std::array<Placement, N>& rows, size_t& at, const std::array<const char*, 8>& names,
+                          const char* parent, int count, int perRow, int x, int y, int width, int height,
+                          int stepAcross, int stepDown)
+{
+    for (int i = 0; i < count; ++i)
+        rows[at++] = {names[static_cast<size_t>(i)], parent, x + stepAcross * (i % perRow),
+                      y + stepDown * (i / perRow), width, height};
+}
+
+constexpr std::array<const char*, 8> FreqButtons{"Freq1Btn", "Freq2Btn", "Freq3Btn", "Freq4Btn",
+                                                 "Freq5Btn", "Freq6Btn", "Freq7Btn", "Freq8Btn"};
+constexpr std::array<const char*, 8> SymbolRateButtons{"SR1Btn", "SR2Btn", "SR3Btn", "SR4Btn",
+                                                       "SR5Btn", "SR6Btn", "SR7Btn", "SR8Btn"};
+constexpr std::array<const char*, 8> ProgramButtons{"program1Btn", "program2Btn", "program3btn", "program4btn",
+                                                    "program5btn", "program6btn", nullptr, nullptr};
+
+// clang-format off
+constexpr Placement Fixed[] = {
+    // ---- The panels as designed (the layout moves them and sizes the video) ----
+    {"PanelCommandesTuner", nullptr,   0,   0, 240, 580},
+    {"PanelReglages",       nullptr, 240,   0, 720, 580},
+    {"PanelDecodage",       nullptr, 960,   0, 240, 580},
+    {"PanelInstruments",    nullptr,   0, 580, 960, 190},
+    {"PanelQuit",           nullptr, 960, 580, 240, 190},
+    {"PanelMemo1",          nullptr, 479,  71, 480, 400},
+    {"LicensePanel",        nullptr, 479,  71, 480, 400},
+    {"CadreEcran",          "PanelReglages", 4, 4, 412, 200},
+
+    // ---- Tuner panel: tuning entries, search, tuner, presets, LNB supply and tone, lamps ----
+    {"TuningBox",        "PanelCommandesTuner", 2,   2, 236, 96},
+    {"FrequencyTitle",   "TuningBox",   2,  4,  92, 16},
+    {"mskFrequency",     "TuningBox", 120,  0, 100, 22},
+    {"LnbOffsetTitle",   "TuningBox",   2, 28,  92, 16},
+    {"OffsetSignBtn",    "TuningBox",  96, 24,  22, 22},
+    {"MskLNBOffset",     "TuningBox", 120, 24, 100, 22},
+    {"SymbolRateTitle",  "TuningBox",   2, 52,  92, 16},
+    {"mskSymbolRate",    "TuningBox", 120, 48,  70, 22},
+    {"LowSRcheck",       "TuningBox",   2, 76, 100, 18},
+    {"WideSRScan",       "TuningBox", 110, 76, 110, 18},
+
+    {"SearchBox",        "PanelCommandesTuner", 2, 100, 236, 104},
+    {"DVBmodeRg",        "SearchBox",   2,  0, 232, 44, 3},
+    {"Button3",          "SearchBox",   2, 48,  60, 36},
+    {"Onesearch",        "SearchBox",  66, 48,  80, 36},
+    {"ResetColdBtn",     "SearchBox", 150, 48,  60, 22},
+    {"ColdWarmTxt",      "SearchBox", 150, 72,  60, 16},
+    {"nbSSCTxt",         "SearchBox",   2, 86,  40, 16},
+    {"NbOneSearchTxt",   "SearchBox",  46, 86,  40, 16},
+    {"LockTimeTxt",      "SearchBox",  90, 86, 110, 16},
+
+    {"TunerBox",         "PanelCommandesTuner", 2, 206, 236, 136},
+    {"FplugChoiceRg",    "TunerBox",   2,   0,  84, 44},
+    {"LNAgainTxt",       "TunerBox",  92,   4, 100, 16},
+    {"LNAoverload",      "TunerBox", 216,   4,  16, 16},
+    {"Read_LNA_btn",     "TunerBox",  90,  22,  70, 22},
+    {"VGLNAinitBtn",     "TunerBox", 164,  22,  70, 22},
+    {"StaticText37",     "TunerBox",   2,  46, 120, 16},
+    {"TbarBaseBandGain", "TunerBox",   2,  62, 128, 24},
+    {"BaseBandGainTxt",  "TunerBox", 134,  66,  28, 16},
+    {"CboxBBgain",       "TunerBox", 166,  64,  60, 20},
+    {"StaticText40",     "TunerBox",   2,  90, 120, 16},
+    {"TBarBandWidth",    "TunerBox",   2, 106, 160, 24},
+    {"BandWidthTxt",     "TunerBox", 166, 110,  60, 16},
+
+    {"RgLNB",              "PanelCommandesTuner",   2, 482, 116, 74, 1},
+    {"Rg22kHz",            "PanelCommandesTuner", 122, 482, 116, 74, 1},
+    {"LampBox",            "PanelCommandesTuner",   4, 560, 140, 16},
+    {"calibration_ppmTxt", "PanelCommandesTuner", 150, 560,  86, 16},
+
+    // ---- Decoding panel: programme, buttons, codecs, PIDs, format, notes, switches, board ----
+    {"ProgramRcvTxt",     "PanelDecodage",   6,   4, 228, 16},
+    {"ProviderTxt",       "PanelDecodage",   6,  22, 140, 16},
+    {"InfoProgramTxt",    "PanelDecodage", 150,  22,  84, 16},
+    {"CodecTxt",          "PanelDecodage",   6,  40, 200, 16},
+    {"LedGraphe",         "PanelDecodage", 218,  41,  14, 14},
+    {"ResetGraphBtn",     "PanelDecodage",   6, 116,  60, 22},
+    {"GetInfoIni",        "PanelDecodage",  70, 116,  96, 22},
+    {"AutoPIDbtn",        "PanelDecodage", 170, 117,  36, 20},
+    {"LedGetTSthreadON",  "PanelDecodage", 212, 120,  14, 14},
+    {"ChoixCodecVideo",   "PanelDecodage",   6, 142, 112, 78},
+    {"ChoixCodecAudio",   "PanelDecodage", 122, 142, 112, 78},
+    {"StaticText48",      "PanelDecodage",   6, 222,  72, 16, 0, "PID Video"},
+    {"StaticText49",      "PanelDecodage",  82, 222,  72, 16, 0, "PID audio"},
+    {"mskVideoPid",       "PanelDecodage",   6, 240,  72, 20},
+    {"mskAudioPid",       "PanelDecodage",  82, 240,  72, 20},
+    {"txtPacketCount",    "PanelDecodage", 158, 242,  76, 16},
+    // The decoders' names, which come from the media library, on two lines each.
+    {"VideoDecoderCodectxt", "PanelDecodage", 6, 264, 228, 30, 0, nullptr, true},
+    {"AudioDecoderCodectxt", "PanelDecodage", 6, 296, 228, 30, 0, nullptr, true},
+    {"RgFormat",          "PanelDecodage",   6, 328, 228, 40, 4},
+    {"Memo2",             "PanelDecodage",   6, 372, 228, 66},
+    {"DecodingBox",       "PanelDecodage",   6, 442, 228, 44},
+    {"FormatTxt",         "DecodingBox",   0,  3,  36, 16},
+    {"StaticText51",      "DecodingBox",  40,  3,  48, 16, 0, "Width :"},
+    {"largeurTxt",        "DecodingBox",  88,  3,  38, 16},
+    {"StaticText52",      "DecodingBox", 128,  3,  54, 16, 0, "Height :"},
+    {"hauteurTxt",        "DecodingBox", 184,  3,  40, 16},
+    {"ClickPhoto",        "DecodingBox",   0, 22,  56, 22},
+    {"ExpertOnOff",       "DecodingBox",  62, 23,  36, 20},
+    {"ExpertOnOffTxt",    "DecodingBox", 102, 25,  60, 16, 0, "Expert"},
+    {"UDPOnOff",          "PanelDecodage",   6, 490,  36, 20},
+    {"LedUDP",            "PanelDecodage",  46, 493,  14, 14},
+    {"UDPOnOffTxt",       "PanelDecodage",  64, 492,  40, 16, 0, "UDP"},
+    {"RecordOnOffBtn",    "PanelDecodage", 110, 490,  36, 20},
+    {"LedRecord",         "PanelDecodage", 150, 493,  14, 14},
+    {"REcordOnOffTxt",    "PanelDecodage", 168, 492,  64, 16, 0, "Record"},
+    {"NbBufferTxt",       "PanelDecodage",   6, 514, 228, 16},
+    {"NimNameTxt",        "PanelDecodage",   6, 534, 228, 18},
+    {"RendaxNameTxt",     "PanelDecodage",   6, 556, 228, 18},
+
+    // ---- Instruments: scopes, lock gauge, constellation, C/N and RF gauges, decoder ----
+    {"zScope1",           "PanelInstruments",   4,   4, 180, 120},
+    {"zScope3",           "PanelInstruments", 188,   4, 180, 120},
+    {"GaugeBox",          "PanelInstruments",   4, 128, 180,  40},
+    {"PanelCarrierLock",  "GaugeBox",           0,   0, 180,  14},
+    {"DeltaAfficheTimeTxt", "GaugeBox",         0,  20,  80,  16},
+    {"ByteReceivedTxt",   "PanelInstruments", 188, 148, 100,  16},
+    {"zConstell",         "PanelInstruments", 372,   4, 121, 121},
+    {"MeasurementBox",    "PanelInstruments", 500,   4, 206, 180},
+    {"BtnSound",          "MeasurementBox",   108, 120,  36,  20},
+    {"DecoderBox",        "PanelInstruments", 710,   4, 246, 182},
+    {"FecTxt",            "DecoderBox",   0,   0, 110, 16},
+    {"ReportTxt",         "DecoderBox", 114,   0,  36, 16},
+    {"CNbadIcon",         "DecoderBox", 154,   0,  16, 16},
+    {"CNmustbeTxt",       "DecoderBox",   0,  20,  96, 16},
+    {"CNneededTxt",       "DecoderBox", 100,  20,  70, 16},
+    {"StVber",            "DecoderBox",   0,  40,  40, 16},
+    {"GgVber",            "DecoderBox",  44,  40, 150, 16},
+    {"GvberTxt",          "DecoderBox", 198,  40,  46, 16},
+    {"NbErr3Txt",         "DecoderBox",   0,  60, 100, 16},
+    {"FecSQPSKrg",        "DecoderBox",   0,  82, 246, 60, 4},
+
+    // ---- Quit panel: zoom, log, licence, transponder grid, quit ----
+    {"RgAffichage",       "PanelQuit",   6,   4, 228, 44, 3},
+    {"CheckInfo",         "PanelQuit",   6,  56,  60, 20},
+    {"SeeLicenseBtn",     "PanelQuit",  70,  54,  80, 24},
+    {"Oscar100Btn",       "PanelQuit", 154,  54,  80, 24},
+    {"BtnQuitter",        "PanelQuit",  80, 130,  80, 40},
+    {"LicenceTxt",        "LicensePanel",   4,   4, 472, 360},
+    {"Button2",           "LicensePanel", 396, 368,  80,  26},
+    {"KaffichageTxt",     "PanelDebug",     0,  60,  60,  16},
+    {"couleurTxt",        "PanelDebug",    64,  60,  90,  16},
+
+    // ---- Settings panel (expert view): the video's frame, the carrier texts, the offset trace, the
+    // scan and decoder choices, the error counter ----
+    {"StaticText83",      "PanelReglages", 424,   4,  66, 16, 0, "Freq --->"},
+    {"StFreqReal",        "PanelReglages", 494,   4, 110, 16},
+    {"CopyFreqBtn",       "PanelReglages", 424,  22, 124, 22},
+    {"CorrectLNBFreqBtn", "PanelReglages", 552,  22, 100, 22},
+    {"StaticText82",      "PanelReglages", 424,  48,  66, 16, 0, "Freq. set:"},
+    {"FreqMiseTxt",       "PanelReglages", 494,  48, 100, 16},
+    {"Freq2MiseTxt",      "PanelReglages", 598,  48, 100, 16},
+    {"Label15",           "PanelReglages", 424,  66,  66, 16, 0, "Deviation:"},
+    {"DeviationCibleTxt", "PanelReglages", 494,  66, 100, 16},
+    {"FrequenceIFDemandeeTxt", "PanelReglages", 424, 84, 100, 16},
+    {"FreqWithLNBAsked",  "PanelReglages", 528,  84, 100, 16},
+    {"StaticText9",       "PanelReglages", 424, 102,  66, 16, 0, "TV mode:"},
+    {"DemodStateTxt",     "PanelReglages", 494, 102, 100, 16},
+    {"DMDCFG2txt",        "PanelReglages", 598, 102,  60, 16},
+    {"TimingLockTxt",     "PanelReglages", 424, 120, 230, 16},
+    {"IValTxt",           "PanelReglages", 424, 138,  60, 16},
+    {"QvalTxt",           "PanelReglages", 488, 138,  60, 16},
+    {"CBoxOscilloScale",  "PanelReglages", 552, 138,  60, 18},
+    {"StIDCoffsetStatus", "PanelReglages", 424, 158,  66, 16},
+    {"StQDCOffsetStatus", "PanelReglages", 494, 158,  66, 16},
+    {"StIQComp",          "PanelReglages", 564, 158,  66, 16},
+    {"StIQQuadra",        "PanelReglages", 634, 158,  66, 16},
+    {"DopplerCheckbox",   "PanelReglages", 424, 176, 110, 18},
+    {"KeepItcheckbox",    "PanelReglages", 538, 176,  80, 18},
+    {"ISSCheckBox",       "PanelReglages", 622, 176,  60, 18},
+    {"autoPllCorrQPSK",   "PanelReglages", 424, 196,  66, 18},
+    {"Autopllcorr8PSK",   "PanelReglages", 492, 196,  66, 18},
+    {"AutopllcorrAPSK",   "PanelReglages", 560, 196,  66, 18},
+    {"AutoPllCorrQPSK2",  "PanelReglages", 628, 196,  66, 18},
+    {"OffsetFreqBar",     "PanelReglages", 424, 216, 200, 24},
+    {"FreqOffsetTxt",     "PanelReglages", 628, 220,  70, 16},
+    {"ImageTrace",        "PanelReglages",   4, 208, 364, 130},
+    {"FreqScanWidthRg",   "PanelReglages", 372, 244, 236, 94, 2},
+    {"RgTuningRange",     "PanelReglages", 612, 244, 104, 94, 1},
+    {"ErrTypeGroupDVBS",  "PanelReglages",   4, 342, 440, 160},
+    {"ErrTypeGroupDVBS2", "PanelReglages",   4, 342, 440, 160},
+    {"NbrOfEventGrp",     "PanelReglages", 448, 342, 268, 100, 2},
+    {"RgDCoffsetComp",    "PanelReglages", 448, 446, 150,  56, 2},
+    {"RgSRfix",           "PanelReglages", 602, 446, 114,  56, 1},
+    {"SRminiTuningRg",    "PanelReglages",   4, 506, 370,  56, 4},
+    {"RgTSerrorBit",      "PanelReglages", 378, 506,  70,  56},
+};
+// clang-format on
+
+constexpr size_t GridRows = 8 + 8 + 6;
+
+constexpr std::array<Placement, std::size(Fixed) + GridRows> BuildTable()
+{
+    std::array<Placement, std::size(Fixed) + GridRows> rows{};
+    size_t at = 0;
+    for (const Placement& p : Fixed)
+        rows[at++] = p;
+    // The presets under the tuner block, three to a row: frequencies, then symbol rates.
+    ButtonGrid(rows, at, FreqButtons, "PanelCommandesTuner", 8, 3, 2, 346, 78, 20, 79, 22);
+    ButtonGrid(rows, at, SymbolRateButtons, "PanelCommandesTuner", 8, 3, 2, 414, 78, 20, 79, 22);
+    // The programme buttons, three to a row.
+    ButtonGrid(rows, at, ProgramButtons, "PanelDecodage", 6, 3, 6, 60, 74, 24, 76, 28);
+    return rows;
+}
+
+constexpr auto Table = BuildTable();
+
+} // namespace
+
+std::span<const Placement> WindowPlacements() { return Table; }
+
+void ApplyPlacements(QWidget* window)
+{
+    for (const Placement& row : Table) {
+        QWidget* parent = row.parent ? window->findChild<QWidget*>(QString::fromLatin1(row.parent)) : nullptr;
+        QWidget* control = window->findChild<QWidget*>(QString::fromLatin1(row.name));
+        if (!control && row.caption && parent) {
+            auto* label = new QLabel(QString::fromUtf8(row.caption), parent);
+            label->setObjectName(QString::fromLatin1(row.name));
+            control = label;
+        }
+        if (!control)
+            continue;
+        if (parent && control->parentWidget() != parent) {
+            // A new parent hides a control: it shows again unless it was hidden on purpose.
+            const bool hidden = control->isHidden();
+            control->setParent(parent);
+            if (!hidden)
+                control->show();
+        }
+        control->setGeometry(row.x, row.y, row.width > 0 ? row.width : control->width(),
+                             row.height > 0 ? row.height : control->height());
+        if (row.columns > 0)
+            if (auto* group = qobject_cast<widgets::RadioGroup*>(control))
+                group->SetColumns(row.columns);
+        if (row.wrap)
+            if (auto* label = qobject_cast<QLabel*>(control))
+                label->setWordWrap(true);
+    }
+}
+
+} // namespace ondrel::app::layout

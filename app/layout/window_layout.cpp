@@ -1,0 +1,307 @@
+#include "app/layout/window_layout.h"
+
+#include "app/layout/floating_panels.h"
+#include "app/layout/window_texts.h"
+#include "app/video_panel_widget.h"
+
+#include "frontend/tuning_view.h"
+#include "widgets/check_box.h"
+#include "widgets/color.h"
+#include "widgets/drawn_control.h"
+#include "widgets/image_switch.h"
+#include "widgets/radio_group.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace ondrel::app::layout {
+
+namespace {
+
+using frontend::Ask;
+using frontend::Run;
+
+Rect RectOf(const QWidget* w) { return {w->x(), w->y(), w->width(), w->height()}; }
+Size SizeOf(const QWidget* w) { return {w->width(), w->height()}; }
+
+// A colour as the decimal of its 0x00BBGGRR value.
+QString ColourNumber(const QColor& colour)
+{
+    const int value = colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+    return QString::number(value);
+}
+
+// The caption of any kind of control: a label's or a button's text, a group's title, a drawn control's
+// caption.
+void SetControlCaption(QWidget* control, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(control))
+        group->setTitle(text);
+    else if (auto* drawn = qobject_cast<widgets::DrawnControl*>(control))
+        drawn->SetCaption(text);
+}
+
+void ShowOnTop(QWidget* panel)
+{
+    panel->show();
+    panel->raise();
+}
+
+template <typename W>
+W* Named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
+
+WindowLayout::WindowLayout(receiver::ReceiverState& state, WindowPanels panels, WindowLayoutControls controls,
+                           WindowLayoutView view)
+    : state_(state), panels_(panels), c_(controls), view_(std::move(view)),
+      applier_(LayoutWidgets{panels.window, panels.tuner, panels.settings, panels.decoding, panels.instruments,
+                             panels.quit, panels.frame, panels.video})
+{
+    // The zoom, the log, the licence and the transponder grid on the quit panel (placed by the window's
+    // placement table).
+    RgAffichage = Named(new widgets::RadioGroup(panels_.quit), "RgAffichage");
+    RgAffichage->SetCaption(QStringLiteral("Zoom"));
+    RgAffichage->SetColumns(3);
+    RgAffichage->SetItems({QStringLiteral("adapt"), QStringLiteral("x1"), QStringLiteral("maxi")});
+    RgAffichage->SetItemIndex(static_cast<int>(Zoom::X1));
+    RgAffichage->OnClick = [this](QWidget*) { BtnAffichageChange(); };
+
+    CheckInfo = Named(new widgets::TzcCheckBox(panels_.quit), "CheckInfo");
+    CheckInfo->SetCaption(QStringLiteral("info"));
+    CheckInfo->SetColor(widgets::clAqua);
+    CheckInfo->OnClick = [this](QWidget*) { VoirInfos(); };
+    SeeLicenseBtn = Named(new QPushButton(QStringLiteral("License"), panels_.quit), "SeeLicenseBtn");
+    connect(SeeLicenseBtn, &QPushButton::clicked, this, [this] { SeeLicenseBtnClick(); });
+    Oscar100Btn = Named(new QPushButton(QStringLiteral("Oscar 100"), panels_.quit), "Oscar100Btn");
+    connect(Oscar100Btn, &QPushButton::clicked, this, [this] { Oscar100BtnClick(); });
+
+    LicenceTxt = Named(new QPlainTextEdit(QString::fromUtf8(LicenceText), panels_.licence), "LicenceTxt");
+    LicenceTxt->setReadOnly(true);
+    Button2 = Named(new QPushButton(QStringLiteral("Close"), panels_.licence), "Button2");
+    connect(Button2, &QPushButton::clicked, this, [this] { SeeLicenseBtnClick(); });
+
+    KaffichageTxt = Named(new QLabel(QStringLiteral("0"), panels_.debug), "KaffichageTxt");
+    couleurTxt = Named(new QLabel(panels_.debug), "couleurTxt");
+
+    // The other areas' controls that drive the layout.
+    connect(panels_.video, &VideoPanelWidget::clicked, this, [this] { ChangeFormatAffichage(); });
+    connect(c_.ExpertOnOff, &widgets::ImageSwitch::clicked, this, [this] { ExpertOnOffClick(); });
+    c_.RgFormat->OnClick = [this](QWidget*) { PresetAffichage(); };
+
+    filter_ = std::make_unique<WindowEventFilter>(panels_.window);
+    filter_->titleBarPressed = [this] { pause_.TitleBarPressed(); };
+    filter_->otherEvent = [this] { pause_.OtherEvent(); };
+    filter_->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
+        FormKeyDown(key, modifiers);
+        if (key == Qt::Key_Escape)
+            FormKeyPress(27);
+    };
+}
+
+WindowLayout::~WindowLayout()
+{
+    filter_.reset();
+    if (c_.RgFormat)
+        c_.RgFormat->OnClick = nullptr;
+}
+
+bool WindowLayout::Expert() const { return c_.ExpertOnOff->Tag() == 1; }
+
+void WindowLayout::SetExpert(bool on) { c_.ExpertOnOff->SetTag(on ? 1 : 0); }
+
+void WindowLayout::getHVdefinition()
+{
+    const Definition d = DefinitionFor(c_.RgFormat->ItemIndex(), c_.largeurTxt->text().toStdString(),
+                                       c_.hauteurTxt->text().toStdString());
+    state_.DefinitionWidth = d.width;
+    state_.DefinitionHeight = d.height;
+}
+
+void WindowLayout::SetAffichage()
+{
+    ++state_.LayoutPassCount;
+    KaffichageTxt->setText(QString::number(state_.LayoutPassCount));
+    getHVdefinition();
+
+    LayoutInput in;
+    in.panels = applier_.Panels();
+    in.screen = applier_.Screen();
+    in.frameMargins = applier_.FrameMargins();
+    in.window = applier_.WindowPosition();
+    in.saved = {state_.SavedWindowLeft, state_.SavedWindowTop};
+    in.lastClient = {state_.LastClientWidth, state_.LastClientHeight};
+    in.displayMode = state_.DisplayMode;
+    const int zoom = RgAffichage->ItemIndex();
+    in.zoom = zoom == static_cast<int>(Zoom::Adapt) || zoom == static_cast<int>(Zoom::Maxi) ? static_cast<Zoom>(zoom)
+                                                                                          : Zoom::X1;
+    in.expert = Expert();
+    in.dualScreen = state_.DualScreen;
+    in.definition = {state_.DefinitionWidth, state_.DefinitionHeight};
+
+    const LayoutPlan plan = PlanLayout(in);
+    applier_.Apply(plan);
+    state_.LastClientWidth = plan.client.width;
+    state_.LastClientHeight = plan.client.height;
+    if (plan.drawTrace && !panels_.settings->isHidden())
+        Run(view_.dessineTraceDerot);
+    FinishLayout();
+}
+
+void WindowLayout::FinishLayout()
+{
+    couleurTxt->setText(ColourNumber(panels_.video->ColourAt(3, 3)));
+    if (Ask(view_.graphBuilt, false))
+        Run(view_.ResizeVideo);
+    const int item = c_.RgFormat->ItemIndex();
+    if (item == static_cast<int>(Format::Auto)) {
+        c_.FormatTxt->setText(QStringLiteral("?"));
+    } else if (item >= 0 && item < c_.RgFormat->Count()) {
+        const QString text = c_.RgFormat->Items().at(item);
+        c_.FormatTxt->setText(text);
+        state_.DetectedFormatText = text.toStdString();
+        state_.DetectedFormatIndex = static_cast<uint32_t>(item);
+    }
+}
+
+void WindowLayout::ChangeFormatAffichage()
+{
+    if (Expert()) {
+        SetExpert(false);
+        state_.DisplayMode = 0;
+        RgAffichage->SetItemIndex(static_cast<int>(Zoom::X1)); // its handler lays out when it moves
+        SetAffichage();
+        return;
+    }
+    if (RgAffichage->ItemIndex() == static_cast<int>(Zoom::Adapt)) {
+        SetExpert(true);
+        SetAffichage();
+        Run(view_.dessineTraceDerot);
+        return;
+    }
+    const int mode = state_.DisplayMode + 1;
+    if (mode > 4) {
+        state_.DisplayMode = 0;
+        RgAffichage->SetItemIndex(static_cast<int>(Zoom::X1));
+    } else {
+        state_.DisplayMode = static_cast<uint8_t>(mode);
+        RgAffichage->SetItemIndex(static_cast<int>(mode <= 3 ? Zoom::Maxi : Zoom::Adapt));
+    }
+    SetAffichage();
+}
+
+void WindowLayout::BtnAffichageChange()
+{
+    const int item = RgAffichage->ItemIndex();
+    if (item < 0)
+        return;
+    state_.DisplayMode = ModeForZoom(static_cast<Zoom>(item), state_.DisplayMode);
+    SetAffichage();
+}
+
+void WindowLayout::PresetAffichage()
+{
+    // "auto": the refresh tick finds the aspect of the next picture and sets the item, which lays out.
+    if (c_.RgFormat->ItemIndex() == static_cast<int>(Format::Auto))
+        c_.FormatTxt->setText(QStringLiteral("?"));
+    else
+        SetAffichage();
+}
+
+void WindowLayout::ExpertOnOffClick()
+{
+    SetExpert(!Expert());
+    SetAffichage();
+    Run(view_.dessineTraceDerot);
+}
+
+void WindowLayout::VoirInfos()
+{
+    QWidget* memo = panels_.memo;
+    if (CheckInfo->Checked()) {
+        const Point at = MemoPanelPosition(RectOf(panels_.decoding), SizeOf(memo));
+        memo->move(at.left, at.top);
+        ShowOnTop(memo);
+        return;
+    }
+    memo->hide();
+    panels_.licence->hide();
+    if (!Expert()) {
+        Run(view_.resetTraceCounter);
+        Run(view_.dessineTraceDerot);
+    }
+}
+
+void WindowLayout::SeeLicenseBtnClick()
+{
+    QWidget* licence = panels_.licence;
+    QWidget* memo = panels_.memo;
+    if (!licence->isHidden()) {
+        licence->hide();
+        if (CheckInfo->Checked())
+            ShowOnTop(memo);
+        return;
+    }
+    const Point at = LicensePanelPosition(RectOf(memo), SizeOf(licence), RectOf(panels_.instruments));
+    licence->move(at.left, at.top);
+    memo->hide();
+    ShowOnTop(licence);
+}
+
+void WindowLayout::Oscar100BtnClick()
+{
+    QWidget* oscar = panels_.oscar;
+    if (oscar->isHidden())
+        ShowOnTop(oscar);
+    else
+        oscar->hide();
+}
+
+void WindowLayout::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!(modifiers & Qt::ControlModifier))
+        return;
+    if (key == Qt::Key_A) {
+        QWidget* extra = panels_.extra;
+        const Point at = ExtraPanelPosition(RectOf(panels_.decoding), panels_.instruments->y(), SizeOf(extra));
+        extra->move(at.left, at.top);
+        if (extra->isHidden())
+            ShowOnTop(extra);
+        else
+            extra->hide();
+    } else if (key == Qt::Key_Q) {
+        Oscar100BtnClick();
+    }
+}
+
+void WindowLayout::FormKeyPress(int key)
+{
+    if (key == 27)
+        ChangeFormatAffichage();
+}
+
+void WindowLayout::LangueChangeGB(uint8_t nimKind)
+{
+    for (const CaptionRow& row : EnglishCaptions()) {
+        if (!*row.name) {
+            panels_.window->setWindowTitle(QString::fromStdString(WindowTitle(nimKind)));
+            continue;
+        }
+        if (QWidget* control = panels_.window->findChild<QWidget*>(QString::fromLatin1(row.name)))
+            SetControlCaption(control, QString::fromUtf8(row.text));
+    }
+}
+
+} // namespace ondrel::app::layout
