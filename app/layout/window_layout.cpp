@@ -155,7 +155,7 @@ void WindowLayout::SetAffichage()
     applier_.Apply(plan);
     state_.LastClientWidth = plan.client.width;
     state_.LastClientHeight = plan.client.height;
-    if (plan.drawTrace && !panels_.settings->isHidden())
+    if (plan.drawTrace && panels_.settings->isVisible())
         Run(view_.dessineTraceDerot);
     FinishLayout();
 }

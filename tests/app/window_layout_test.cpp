@@ -168,6 +168,10 @@ TEST_F(ShownWindow, TitleAndEnglishCaptions)
     EXPECT_EQ(layout().RgAffichage->Caption(), "Zoom");
     EXPECT_EQ(layout().CheckInfo->Caption(), "Info");
     EXPECT_EQ(find<QLabel>("StaticText9")->text(), "TV mode:");
+    for (uint8_t kind = 0; kind <= 7; ++kind) {
+        layout().LangueChangeGB(kind);
+        EXPECT_EQ(window().windowTitle().toStdString(), app::layout::WindowTitle(kind)) << int(kind);
+    }
 }
 
 TEST_F(ShownWindow, ClicksOnTheVideoWalkTheModesAndTheirBorders)
@@ -299,6 +303,12 @@ TEST_F(ShownWindow, ATitleBarPressPausesTheTimersUntilTheNextEvent)
         QEvent event(QEvent::User);
         QCoreApplication::sendEvent(find("PanelDecodage"), &event);
     };
+
+    // Only while the window shows.
+    window().hide();
+    titleBarPress();
+    EXPECT_TRUE(tmrUpdate.isActive());
+    window().show();
 
     titleBarPress();
     EXPECT_FALSE(tmrUpdate.isActive());
