@@ -288,11 +288,9 @@ TEST_F(ShownWindow, KeysReachTheWindowBeforeItsControls)
 TEST_F(ShownWindow, ATitleBarPressPausesTheTimersUntilTheNextEvent)
 {
     QTimer& tmrUpdate = window().refreshTick().tmrUpdate;
-    QTimer constellation; // stands for the constellation's sampling timer
-    constellation.setInterval(10);
-    constellation.start();
-    layout().AddPausedTimer(&constellation);
+    QTimer& constellation = window().constellation().TmrConstell;
     ASSERT_TRUE(tmrUpdate.isActive());
+    ASSERT_TRUE(constellation.isActive());
 
     const auto titleBarPress = [&] {
         QMouseEvent press(QEvent::NonClientAreaMouseButtonPress, QPointF(5, -10), QPointF(5, -10), Qt::LeftButton,
