@@ -301,7 +301,6 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     sources.zLedTSdataStatus = refreshControls_->zLedTSdataStatus;
     reports_ = std::make_unique<ReceptionReports>(state_, PanelReglages, sources,
                                                   [this](const std::string& line) { Memo1Add(line); });
-    reports_->Box->move(390, 330);
 
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
     io_.message = [this](const std::string& text) { ShowMessage(text); };

@@ -99,13 +99,13 @@ int NeededWidth(const QWidget* w)
     return 0;
 }
 
-TEST_F(ShownWindow, TheNormalViewsControlsSitInsideTheirPanelsWithoutOverlapsOrCutCaptions)
+// Checks that the visible controls of the panels, and of the blocks the areas group their controls in,
+// sit inside their panel or block, overlap no other and show their captions whole; returns how many.
+int CheckTidy(const std::vector<QWidget*>& panels)
 {
-    // The panels of the normal view, and the blocks the areas group their controls in.
     std::vector<QWidget*> containers;
-    for (const char* panel : {"PanelCommandesTuner", "PanelDecodage", "PanelInstruments", "PanelQuit"}) {
-        QWidget* p = find(panel);
-        ASSERT_TRUE(p->isVisible()) << panel;
+    for (QWidget* p : panels) {
+        EXPECT_TRUE(p->isVisible()) << p->objectName().toStdString();
         containers.push_back(p);
         for (QWidget* child : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (child->objectName().endsWith("Box") && child->isVisible())
@@ -131,7 +131,8 @@ TEST_F(ShownWindow, TheNormalViewsControlsSitInsideTheirPanelsWithoutOverlapsOrC
                     << name.toStdString() << " overlaps " << shown[j]->objectName().toStdString();
             }
             if (!outsideTexts.count(name)) {
-                EXPECT_LE(NeededWidth(a), a->width()) << name.toStdString() << " is cut: " << NeededWidth(a) << " > " << a->width();
+                EXPECT_LE(NeededWidth(a), a->width())
+                    << name.toStdString() << " is cut: " << NeededWidth(a) << " > " << a->width();
             }
             // The items of a radio group get the room they ask for.
             if (const auto* group = qobject_cast<const widgets::RadioGroup*>(a)) {
@@ -143,7 +144,14 @@ TEST_F(ShownWindow, TheNormalViewsControlsSitInsideTheirPanelsWithoutOverlapsOrC
             ++checked;
         }
     }
-    EXPECT_GT(checked, 100);
+    return checked;
+}
+
+TEST_F(ShownWindow, TheNormalViewsControlsSitInsideTheirPanelsWithoutOverlapsOrCutCaptions)
+{
+    EXPECT_GT(CheckTidy({find("PanelCommandesTuner"), find("PanelDecodage"), find("PanelInstruments"),
+                         find("PanelQuit")}),
+              100);
 
     // The video lies between the side panels, above the instruments.
     const QRect video = find("pnlVideo")->geometry();
@@ -220,6 +228,7 @@ TEST_F(ShownWindow, ClicksOnTheVideoWalkTheModesAndTheirBorders)
     EXPECT_TRUE(fixedSize());
     const QRect frame(settings->mapTo(&window(), find("CadreEcran")->pos()), find("CadreEcran")->size());
     EXPECT_TRUE(frame.contains(find("pnlVideo")->geometry())) << "the video in its frame";
+    EXPECT_GT(CheckTidy({settings}), 40) << "the settings panel is as tidy as the normal view";
 
     clickVideo(); // back to "x1"
     EXPECT_FALSE(expert());
