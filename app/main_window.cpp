@@ -7,6 +7,7 @@
 #include "nim_identification.h"
 #include "presets.h"
 #include "shut_down.h"
+#include "messages/window_station.h"
 
 #include "widgets/bitmap.h"
 #include "widgets/memo.h"
@@ -201,6 +202,7 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
         tuningControls_->mskSymbolRate->SetText(QString::fromStdString(text));
     };
     presetView.symbolRateChange = [this] { tuningInputs_->mskSymbolRateChange(); };
+    const PresetTuningView stationTuning = presetView; // a message and a memory write the same controls
     presets_ = std::make_unique<Presets>(state_, PanelCommandesTuner, OscarPanel, std::move(presetView));
 
     // The analysis' notes go to the programme list's memo.
@@ -302,6 +304,26 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     reports_ = std::make_unique<ReceptionReports>(state_, PanelReglages, sources,
                                                   [this](const std::string& line) { Memo1Add(line); });
 
+    // The configuration messages on the settings panel and the memories on the tuner panel, which write the
+    // tuning, search, tuner and programme controls through their handlers.
+    const StationWindowControls stationControls{state_, *tuningControls_, *searchControls_, *refreshControls_,
+                                                *selection_, *programmeList_, *tunerControls_->FplugChoiceRg};
+    const StationView stationView =
+        MakeStationView(stationControls, stationTuning, [this](const std::string& line) { Memo1Add(line); });
+    StationMessagesView messagesView;
+    messagesView.memo = [this](const std::string& line) { Memo1Add(line); };
+    messagesView.selectBlindMode = [this] { searchControls_->Select2ModRg->SetItemIndex(0); };
+    messages_ = std::make_unique<StationMessages>(state_, PanelReglages, stationView, std::move(messagesView));
+    messages_->Box->move(370, 290);
+    tuningView_.clearMemoStation = [this] {
+        if (messages_)
+            messages_->ClearMemoStation();
+    };
+    memories_ = std::make_unique<Memories>(
+        PanelCommandesTuner, [stationControls] { return TakeSoloSnapshot(stationControls); },
+        MakeSoloRecallView(stationControls, messages_->Station()));
+    memories_->Box->move(112, 344);
+
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
     io_.message = [this](const std::string& text) { ShowMessage(text); };
     io_.repaint = [this]() {
@@ -342,6 +364,9 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
 MainWindow::~MainWindow()
 {
     FormDestroy();
+    // Nothing is received or applied from now on.
+    memories_.reset();
+    messages_.reset();
     // The areas go while the state they use is there: the reports (a report thread left is ended while
     // the controls it reads are there), the stream (a reader left is ended and its
     // last calls reach the programme list), then the programme list and the choice, which frees the graph.
@@ -648,10 +673,12 @@ bool MainWindow::FormCreate()
     panel.symbolRate = tuningControls_->mskSymbolRate->Text().toStdString();
     displays_->StartUp(panel);
 
-    // 14. The UDP output and its switch.
+    // 14. The UDP output and its switch, then the configuration messages' listener on the local address
+    // the UDP output settled.
     stream::StreamOutputs& outputs = streamControls_->Outputs();
     outputs.InitTS_UDP();
     outputs.SetUdpSwitch(state_.ConfigSettings.get("udp_switch").value_or("0") != "0");
+    messages_->SetUDPClientmulticast(outputs.LocalAddresses());
 
     // 15. The programme choice starts from the configuration's programmes.
     selection_->StartupSelection();
@@ -745,6 +772,7 @@ void MainWindow::ApplyConfiguredModes()
         searchControls_->Select2ModRg->SetItemIndex(index);
     for (const int index : step.DVBmodeRgIndices)
         searchControls_->DVBmodeRg->SetItemIndex(index);
+    messages_->AutoMsgConfigChk->SetChecked(step.AutoMsgConfigChk);
     if (step.EnableRgLNB)
         RgLNB->SetEnabled(true);
 }
@@ -883,6 +911,7 @@ public:
         w_.programmeList_->TmrAnalyseDVB->stop();
         w_.refreshTick_->Stop();
         w_.constellation_->Stop(); // TmrConstell
+        w_.messages_->Stop();      // TimerSendMessage, and the listener: no message is taken any more
     }
     bool StopReader(bool exitButton) override { return outputs().StopGetTSThread(exitButton); }
     void ClearAnalysisReset() override { w_.analysis_->AnalysisResetRequest = 0; }

@@ -1,6 +1,8 @@
 #pragma once
 // The receiver's main window: its panels, the log memo and the start-up and shut-down handlers.
 #include "bridge_bring_up.h"
+#include "messages/memories.h"
+#include "messages/station_messages.h"
 #include "full_initialisation.h"
 #include "layout/window_layout.h"
 #include "programme_list_area.h"
@@ -130,6 +132,9 @@ public:
     ReceptionReports& reports() { return *reports_; }
     // The window's arrangement, its display modes, keys, floating panels and texts.
     layout::WindowLayout& windowLayout() { return *layout_; }
+    // The configuration messages and the memories.
+    StationMessages& stationMessages() { return *messages_; }
+    Memories& memories() { return *memories_; }
 
     // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
     void ShowSplashHint(const std::string& text);
@@ -202,6 +207,8 @@ private:
     std::unique_ptr<frontend::RefreshTick> refreshTick_;
     std::unique_ptr<ReceptionReports> reports_; // after the controls it reads: its thread stops first
     std::unique_ptr<layout::WindowLayout> layout_;
+    std::unique_ptr<StationMessages> messages_;
+    std::unique_ptr<Memories> memories_;
     std::unique_ptr<QLabel> splashHint_;
     std::string lastHintText_;
     std::vector<std::string> parameters_;

@@ -155,6 +155,8 @@ struct ReceiverState {
     std::array<double, 4> ModulationAdjustDb{}; // DVB-S2 QPSK, 8PSK, 16APSK, 32APSK adjustments of the C/N target
     int32_t TargetCarrierOffset = 0;        // kHz
     int32_t FoundCarrierOffset = 0;         // kHz
+    uint32_t FoundSymbolRate = 0;           // S/s, the symbol rate the demodulator found
+    int32_t SymbolRateOffset = 0;           // S/s, its offset as the demodulator found it
     bool LockActionsPending = false;
     bool ColdStartLockSeen = false;
     bool WarmStartFlag = false;

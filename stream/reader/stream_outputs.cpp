@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <arpa/inet.h>
+
 namespace ondrel::stream {
 
 namespace {
@@ -22,14 +24,22 @@ RecordingOptions WithOwner(RecordingOptions options, std::function<std::string()
 
 } // namespace
 
-uint16_t UdpPortFromText(const std::string& text)
+std::optional<uint16_t> PortNumberFromText(const std::string& text)
 {
     unsigned value = 0;
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
     if (error != std::errc() || at != end || value == 0 || value > 65535)
-        return DefaultUdpPort;
+        return std::nullopt;
     return uint16_t(value);
+}
+
+uint16_t UdpPortFromText(const std::string& text) { return PortNumberFromText(text).value_or(DefaultUdpPort); }
+
+bool IsLoopbackAddress(const std::string& text)
+{
+    in_addr address{};
+    return ParseIpv4(text, address) && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 StreamOutputs::StreamOutputs(hw::BridgeDevices& devices, receiver::ReceiverState& state, TsAnalysis& analysis,
@@ -88,13 +98,17 @@ void StreamOutputs::InitTS_UDP()
     Memo(RuleLine);
     Memo("            ------TS  IP and UDP detection ------");
 
-    const std::vector<std::string> addresses = localAddresses_();
+    localAddressList_ = localAddresses_();
+    const std::vector<std::string>& addresses = localAddressList_;
     localIpCount_ = uint8_t(std::min<size_t>(addresses.size(), 255));
     Memo("nbr of local IP: " + std::to_string(localIpCount_) + " ");
     for (size_t i = 0; i < addresses.size(); ++i)
         Memo("IP n\u00b0 " + std::to_string(i + 1) + " = " + addresses[i]);
+    // A loopback address is always this machine's own, though the list leaves it out: it stays, so that a
+    // configuration can keep the program's traffic on this machine.
     std::string localIp = Setting("TS_LocalIP", "0.0.0.0");
-    if (!addresses.empty() && std::find(addresses.begin(), addresses.end(), localIp) == addresses.end()) {
+    if (!addresses.empty() && !IsLoopbackAddress(localIp) &&
+        std::find(addresses.begin(), addresses.end(), localIp) == addresses.end()) {
         localIp = addresses.front();
         SetSetting("TS_LocalIP", localIp);
     }

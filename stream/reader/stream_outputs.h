@@ -45,8 +45,12 @@ struct StreamOutputsView {
     std::function<void()> streamDeviceLost;
 };
 
+// A port number written in decimal (1 to 65535, digits only); nothing for any other text.
+std::optional<uint16_t> PortNumberFromText(const std::string& text);
 // The number written in TS_Port; 1234 (the setting's default) when it is not a port number.
 uint16_t UdpPortFromText(const std::string& text);
+// An IPv4 address of this machine's loopback network (127.0.0.0/8), written as four decimal bytes.
+bool IsLoopbackAddress(const std::string& text);
 
 // The configuration's text settings by key (the window's settings table). `get` also runs on the reader,
 // for the station's OM_ID when a recording begins, so it must be safe from any thread.
@@ -109,8 +113,9 @@ public:
     void UdpRefused(const std::string& line) override;
     void UdpResumed() override;
 
-    // Local IPv4 addresses found by InitTS_UDP.
+    // Local IPv4 addresses found by InitTS_UDP: their number, and the addresses in the system's order.
     uint8_t LocalIpCount() const { return localIpCount_; }
+    const std::vector<std::string>& LocalAddresses() const { return localAddressList_; }
     std::atomic<uint8_t> AnalysisTimerRequest{0};
     RecordingOutput& RecordingFile() { return recording_; }
     UdpSender& TsUdpClient() { return udp_; }
@@ -135,6 +140,7 @@ private:
     std::function<std::vector<std::string>()> localAddresses_;
     std::function<int()> stackAddressCount_;
     uint8_t localIpCount_ = 0;
+    std::vector<std::string> localAddressList_;
     std::unique_ptr<TGetTSThread> reader_; // last: ends first
 };
 

@@ -103,4 +103,6 @@ TEST(ProfileReader, TheSimulatedBoardsConfigurationFindsItsCarrierAndSendsToThis
     EXPECT_EQ(file.ReadString("modulation", "DVBmode", ""), "AUTO");
     EXPECT_EQ(file.ReadString("buttons", "udp_switch", ""), "1");
     EXPECT_EQ(file.ReadString("UDP", "TS_AddrUDP", ""), "127.0.0.1");
+    // The configuration messages' group is joined on the loopback interface only.
+    EXPECT_EQ(file.ReadString("UDP", "TS_LocalIP", ""), "127.0.0.1");
 }

@@ -92,6 +92,9 @@ TEST_F(OutputsFixture, UdpSetUpAddressRules)
         {"settings not read yet take their defaults", {"192.0.2.10"}, nullptr, nullptr, "192.0.2.10", "230.0.0.1",
          "UDP address : 230.0.0.1 port : 1234 using IP interface : 192.0.2.10pas de Socket, TS_UDP Impossible!",
          false},
+        // A loopback address is this machine's own though the list leaves it out: the configuration keeps it.
+        {"a loopback local address stays", {"192.0.2.10"}, "127.0.0.1", "230.0.0.1", "127.0.0.1", "230.0.0.1",
+         "UDP address : 230.0.0.1 port : 1234 using IP interface : 127.0.0.1", true},
         // A name could hold the window for many seconds while it is looked up.
         {"a name is not looked up", {"127.0.0.1"}, "127.0.0.1", "localhost", "127.0.0.1", "localhost",
          "UDP address : localhost port : 1234 using IP interface : 127.0.0.1pas de Socket, TS_UDP Impossible!",
@@ -115,6 +118,7 @@ TEST_F(OutputsFixture, UdpSetUpAddressRules)
         EXPECT_EQ(outputs->TsUdpClient().Connected(), c.connected);
         EXPECT_EQ(window.ledUdp.tag, c.connected ? 1 : 0);
         EXPECT_EQ(outputs->LocalIpCount(), c.addresses.size());
+        EXPECT_EQ(outputs->LocalAddresses(), c.addresses);
     }
 }
 
