@@ -322,7 +322,7 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     memories_ = std::make_unique<Memories>(
         PanelCommandesTuner, [stationControls] { return TakeSoloSnapshot(stationControls); },
         MakeSoloRecallView(stationControls, messages_->Station()));
-    memories_->Box->move(112, 344);
+    memories_->Box->move(149, 438);
 
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
     io_.message = [this](const std::string& text) { ShowMessage(text); };

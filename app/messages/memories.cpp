@@ -11,7 +11,7 @@ Memories::Memories(QWidget* panel, std::function<SoloSnapshot()> snapshot, SoloR
 {
     Box = new QWidget(panel);
     Box->setObjectName("MemoriesBox");
-    Box->resize(3 * 34, 2 * 22);
+    Box->resize(3 * 23, 2 * 22);
     for (int n = 1; n <= SoloMemories::Count; ++n) {
         const QString caption = QStringLiteral("M%1").arg(n);
         auto make = [&](const QString& name, int row) {
@@ -20,7 +20,7 @@ Memories::Memories(QWidget* panel, std::function<SoloSnapshot()> snapshot, SoloR
             button->SetCaption(caption);
             button->SetColor(widgets::clSkyBlue);
             button->SetEndColor(widgets::clMoneyGreen);
-            button->setGeometry((n - 1) * 34, row * 22, 32, 20);
+            button->setGeometry((n - 1) * 23, row * 22, 22, 20);
             return button;
         };
         widgets::TzGradBtn* write = make(QStringLiteral("M%1writeBtn").arg(n), 0);
