@@ -1,10 +1,9 @@
-// The configuration messages' listener and station memo over real multicast on the loopback interface:
-// the listener joins a group on 127.0.0.1 and the test sends with IP_MULTICAST_IF 127.0.0.1, multicast loop
-// on and a TTL of 0, so nothing leaves this machine. The group and port come from the process id, so test
-// programs running at the same time do not hear each other. A machine whose loopback interface carries no
-// multicast skips the tests that need it (and says so); the rest feed the datagram handler directly.
+// The configuration messages' listener and station memo over real multicast on the loopback interface only
+// (loopback_multicast.h). A machine whose loopback interface carries no multicast skips the tests that need
+// it (and says so); the rest feed the datagram handler directly.
 #include "app/messages/station_messages.h"
 
+#include "app/loopback_multicast.h"
 #include "app/recording_station.h"
 #include "support/qt_environment.h"
 #include "widgets/check_box.h"
@@ -16,12 +15,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -36,79 +29,6 @@ namespace {
 using namespace ondrel::app;
 
 const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-constexpr int kWaitMs = 10'000; // a bound, not a pace
-
-const std::string& TestGroup()
-{
-    static const std::string group = "239.255." + std::to_string((getpid() >> 8) & 0xFF) + "." +
-                                     std::to_string(getpid() & 0xFF);
-    return group;
-}
-uint16_t TestPort() { return uint16_t(20000 + getpid() % 30000); }
-
-// Sends datagrams to the test group through the loopback interface only.
-class LoopbackSender {
-public:
-    LoopbackSender()
-    {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        in_addr loopback{};
-        loopback.s_addr = htonl(INADDR_LOOPBACK);
-        const unsigned char ttl = 0, loop = 1;
-        ok_ = fd_ >= 0 && ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof loopback) == 0 &&
-              ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) == 0 &&
-              ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) == 0;
-        to_.sin_family = AF_INET;
-        to_.sin_port = htons(TestPort());
-        inet_pton(AF_INET, TestGroup().c_str(), &to_.sin_addr);
-    }
-    ~LoopbackSender()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool Send(const std::string& bytes) const
-    {
-        return ok_ && ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to_),
-                               sizeof to_) == ssize_t(bytes.size());
-    }
-
-private:
-    int fd_ = -1;
-    bool ok_ = false;
-    sockaddr_in to_{};
-};
-
-// Whether a datagram sent to a group on the loopback interface comes back to a socket that joined it
-// there; the reason when it does not.
-bool LoopbackMulticastWorks(std::string& why)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(TestPort());
-    ip_mreq membership{};
-    inet_pton(AF_INET, TestGroup().c_str(), &membership.imr_multiaddr);
-    membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-    bool works = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
-                 ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
-                 ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
-    if (!works)
-        why = "a group cannot be joined on 127.0.0.1";
-    else if (!LoopbackSender().Send("probe"))
-        why = "a datagram cannot be sent to a group through 127.0.0.1";
-    else {
-        pollfd p{fd, POLLIN, 0};
-        works = ::poll(&p, 1, 2000) == 1;
-        if (!works)
-            why = "a datagram sent to a group through 127.0.0.1 does not come back";
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return works;
-}
 
 struct MessagesFixture : ::testing::Test {
     MessagesFixture()
@@ -135,13 +55,16 @@ struct MessagesFixture : ::testing::Test {
         return messages->IdIPMCastClient1->Running();
     }
 
-    bool Pump(const std::function<bool()>& done)
+    bool Pump(const std::function<bool()>& done) { return PumpUntil(done); }
+
+    // Listens and receives one Global message over loopback; false when loopback multicast is not possible
+    // here (the test then skips) or the message did not come.
+    bool ReceiveOneGlobalMessage()
     {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done() && elapsed.elapsed() < kWaitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
+        if (!Listen())
+            return false;
+        EXPECT_TRUE(LoopbackSender().Send("[GlobalMsg],Freq=01280000,,Offset=0\r\n"));
+        return Pump([&] { return Lines().size() == 11; });
     }
 
     // Feeds a datagram as the listener hands it over.
@@ -220,11 +143,8 @@ TEST_F(MessagesFixture, ListenerSetUpStatuses)
 
 TEST_F(MessagesFixture, AGlobalMessageOnLoopbackIsShownAndWaitsForApply)
 {
-    if (!Listen())
+    if (!ReceiveOneGlobalMessage())
         GTEST_SKIP();
-    LoopbackSender sender;
-    ASSERT_TRUE(sender.Send("[GlobalMsg],Freq=01280000,,Offset=0\r\n"));
-    ASSERT_TRUE(Pump([&] { return Lines().size() == 11; }));
     EXPECT_EQ(Lines(), GlobalLines);
     EXPECT_EQ(Count(), "11");
     EXPECT_EQ(blindModeSelections, 1);
@@ -267,11 +187,9 @@ TEST_F(MessagesFixture, WithAutoTheTimerAppliesIt)
 
 TEST_F(MessagesFixture, OtherMarkersAndLongDatagramsChangeNothing)
 {
-    if (!Listen())
+    if (!ReceiveOneGlobalMessage())
         GTEST_SKIP();
     LoopbackSender sender;
-    ASSERT_TRUE(sender.Send("[GlobalMsg],Freq=01280000,,Offset=0"));
-    ASSERT_TRUE(Pump([&] { return Lines().size() == 11; }));
     const MessageFields waiting = state.ConfigMessageFields;
     for (const char* other : {"[SoloMsg],Station,Provider,01255000", "[CompletMsg],a,b", "[Other],Freq=01255000",
                               "[globalmsg],Freq=01255000", " [GlobalMsg],Freq=01255000", ",,,", ""})

@@ -5,6 +5,7 @@
 // are real, and every wait for them is bounded.
 #include "support/qt_environment.h"
 
+#include "app/loopback_multicast.h"
 #include "app/sim_board_window.h"
 #include "hardware/clock.h"
 #include "sim/tuner_register_model.h"
@@ -23,12 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -38,46 +33,6 @@ namespace ondrel::testing {
 namespace {
 
 const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-constexpr int kWaitMs = 10'000; // a bound, not a pace
-
-const std::string& TestGroup()
-{
-    static const std::string group = "239.255." + std::to_string((getpid() >> 8) & 0xFF) + "." +
-                                     std::to_string(getpid() & 0xFF);
-    return group;
-}
-uint16_t TestPort() { return uint16_t(20000 + getpid() % 30000); }
-
-// One datagram to the test group through the loopback interface only (TTL 0, loop on).
-bool SendThroughLoopback(const std::string& bytes)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    in_addr loopback{};
-    loopback.s_addr = htonl(INADDR_LOOPBACK);
-    const unsigned char ttl = 0, loop = 1;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(TestPort());
-    inet_pton(AF_INET, TestGroup().c_str(), &to.sin_addr);
-    const bool sent = fd >= 0 && ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof loopback) == 0 &&
-                      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) == 0 &&
-                      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) == 0 &&
-                      ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-                          ssize_t(bytes.size());
-    if (fd >= 0)
-        ::close(fd);
-    return sent;
-}
-
-bool Pump(const std::function<bool()>& done)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < kWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 struct MessagesOnTheBoard : ::testing::Test {
     void SetUp() override
@@ -131,9 +86,9 @@ TEST_F(MessagesOnTheBoard, TheListenerStartsOnLoopbackAndAMessageRetunesTheTuner
         return;
     }
     messages.AutoMsgConfigChk->SetChecked(true);
-    ASSERT_TRUE(SendThroughLoopback("[GlobalMsg],Freq=01280000,Offset=0,Doppler=no,SR=250,widescan=no,lowSR=no,"
+    ASSERT_TRUE(LoopbackSender().Send("[GlobalMsg],Freq=01280000,Offset=0,Doppler=no,SR=250,widescan=no,lowSR=no,"
                                     "DVBmode=Auto,Fplug=A,Volt=0,F22kHz=Off\r\n"));
-    ASSERT_TRUE(Pump([&] { return !state.ConfigMessagePending && messages.MemoStationLines().size() == 12; }))
+    ASSERT_TRUE(PumpUntil([&] { return !state.ConfigMessagePending && messages.MemoStationLines().size() == 12; }))
         << "memo: " << ::testing::PrintToString(messages.MemoStationLines());
     EXPECT_EQ(messages.MemoStationLines().back(), "***  message applied  ***");
     EXPECT_EQ(Text("mskFrequency"), "01280000");
