@@ -314,7 +314,7 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     messagesView.memo = [this](const std::string& line) { Memo1Add(line); };
     messagesView.selectBlindMode = [this] { searchControls_->Select2ModRg->SetItemIndex(0); };
     messages_ = std::make_unique<StationMessages>(state_, PanelReglages, stationView, std::move(messagesView));
-    messages_->Box->move(370, 290);
+    messages_->Box->move(260, 2);
     tuningView_.clearMemoStation = [this] {
         if (messages_)
             messages_->ClearMemoStation();
