@@ -314,7 +314,6 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     messagesView.memo = [this](const std::string& line) { Memo1Add(line); };
     messagesView.selectBlindMode = [this] { searchControls_->Select2ModRg->SetItemIndex(0); };
     messages_ = std::make_unique<StationMessages>(state_, PanelReglages, stationView, std::move(messagesView));
-    messages_->Box->move(260, 2);
     tuningView_.clearMemoStation = [this] {
         if (messages_)
             messages_->ClearMemoStation();
@@ -322,7 +321,6 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     memories_ = std::make_unique<Memories>(
         PanelCommandesTuner, [stationControls] { return TakeSoloSnapshot(stationControls); },
         MakeSoloRecallView(stationControls, messages_->Station()));
-    memories_->Box->move(149, 438);
 
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
     io_.message = [this](const std::string& text) { ShowMessage(text); };

@@ -78,6 +78,10 @@ constexpr Placement Fixed[] = {
     {"TBarBandWidth",    "TunerBox",   2, 106, 160, 24},
     {"BandWidthTxt",     "TunerBox", 166, 110,  60, 16},
 
+    // The memories: the write row beside the last frequency presets, the recall row beside the last
+    // symbol-rate presets.
+    {"MemoryWriteBox",     "PanelCommandesTuner", 160, 390,  80, 20},
+    {"MemoryRecallBox",    "PanelCommandesTuner", 160, 458,  80, 20},
     {"RgLNB",              "PanelCommandesTuner",   2, 482, 116, 74, 1},
     {"Rg22kHz",            "PanelCommandesTuner", 122, 482, 116, 74, 1},
     {"LampBox",            "PanelCommandesTuner",   4, 560, 140, 16},
@@ -190,7 +194,14 @@ constexpr Placement Fixed[] = {
     {"AutoPllCorrQPSK2",  "PanelReglages", 628, 196,  66, 18},
     {"OffsetFreqBar",     "PanelReglages", 424, 216, 200, 24},
     {"FreqOffsetTxt",     "PanelReglages", 628, 220,  70, 16},
-    {"ImageTrace",        "PanelReglages",   4, 208, 364, 130},
+    {"ImageTrace",        "PanelReglages",   4, 208, 180, 130},
+    // The configuration messages: the station memo, its line count, "Apply", "auto" and the group.
+    {"StationMessagesBox", "PanelReglages", 188, 208, 180, 130},
+    {"MemoStation",       "StationMessagesBox",   0,   0, 180,  78},
+    {"NblignesStation",   "StationMessagesBox",   0,  85,  34,  16},
+    {"ConfigStationBtn",  "StationMessagesBox",  38,  82,  60,  22},
+    {"AutoMsgConfigChk",  "StationMessagesBox", 104,  82,  76,  22},
+    {"MulticastGroupTxt", "StationMessagesBox",   0, 110, 180,  16},
     {"FreqScanWidthRg",   "PanelReglages", 372, 244, 236, 94, 2},
     {"RgTuningRange",     "PanelReglages", 612, 244, 104, 94, 1},
     {"ErrTypeGroupDVBS",  "PanelReglages",   4, 342, 440, 160},

@@ -2,33 +2,49 @@
 
 #include "widgets/grad_btn.h"
 
+#include <QFont>
 #include <QWidget>
 
 namespace ondrel::app {
 
+namespace {
+
+constexpr int ButtonStep = 27, ButtonHeight = 20; // three buttons to a row
+
+} // namespace
+
 Memories::Memories(QWidget* panel, std::function<SoloSnapshot()> snapshot, SoloRecallView recall)
     : snapshot_(std::move(snapshot)), recall_(std::move(recall))
 {
-    Box = new QWidget(panel);
-    Box->setObjectName("MemoriesBox");
-    Box->resize(3 * 23, 2 * 22);
+    WriteBox = new QWidget(panel);
+    WriteBox->setObjectName("MemoryWriteBox");
+    RecallBox = new QWidget(panel);
+    RecallBox->setObjectName("MemoryRecallBox");
+    for (QWidget* row : {WriteBox, RecallBox})
+        row->resize(3 * ButtonStep, ButtonHeight);
     for (int n = 1; n <= SoloMemories::Count; ++n) {
         const QString caption = QStringLiteral("M%1").arg(n);
-        auto make = [&](const QString& name, int row) {
-            auto* button = new widgets::TzGradBtn(Box);
+        auto make = [&](const QString& name, QWidget* row) {
+            auto* button = new widgets::TzGradBtn(row);
             button->setObjectName(name);
             button->SetCaption(caption);
             button->SetColor(widgets::clSkyBlue);
             button->SetEndColor(widgets::clMoneyGreen);
-            button->setGeometry((n - 1) * 23, row * 22, 22, 20);
+            button->setGeometry((n - 1) * ButtonStep, 0, ButtonStep - 1, ButtonHeight);
+            QFont small = button->font(); // three to a preset button's width
+            if (small.pointSizeF() > 0)
+                small.setPointSizeF(small.pointSizeF() * 0.85);
+            else
+                small.setPixelSize(small.pixelSize() * 85 / 100);
+            button->setFont(small);
             return button;
         };
-        widgets::TzGradBtn* write = make(QStringLiteral("M%1writeBtn").arg(n), 0);
+        widgets::TzGradBtn* write = make(QStringLiteral("M%1writeBtn").arg(n), WriteBox);
         write->OnClick = [this, n](QWidget*) { WriteBtnClick(n); };
         write->OnMouseUp = [this, n](QWidget*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
             WriteBtnMouseUp(n, button);
         };
-        widgets::TzGradBtn* setup = make(QStringLiteral("M%1setupBtn").arg(n), 1);
+        widgets::TzGradBtn* setup = make(QStringLiteral("M%1setupBtn").arg(n), RecallBox);
         setup->OnClick = [this, n](QWidget*) { ConfigureSoloSetup(n); };
         setup->setEnabled(false);
         MwriteBtn[size_t(n - 1)] = write;

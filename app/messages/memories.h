@@ -22,7 +22,8 @@ namespace ondrel::app {
 class Memories final : public QObject {
     Q_OBJECT
 public:
-    // The buttons are made in `Box` on `panel`; the window places it. `snapshot` reads the window's
+    // The write row is made in `WriteBox`, the recall row in `RecallBox`, both on `panel`; the window places
+    // them. `snapshot` reads the window's
     // set-up for a store; `recall` reaches the controls a recall writes.
     Memories(QWidget* panel, std::function<SoloSnapshot()> snapshot, SoloRecallView recall);
     Memories(const Memories&) = delete;
@@ -45,7 +46,8 @@ public:
 
     const SoloMemories& Stored() const { return memories_; }
 
-    QWidget* Box = nullptr;
+    QWidget* WriteBox = nullptr;
+    QWidget* RecallBox = nullptr;
     std::array<widgets::TzGradBtn*, 3> MwriteBtn{};  // M1writeBtn .. M3writeBtn: "M1" .. "M3"
     std::array<widgets::TzGradBtn*, 3> MsetupBtn{};  // M1setupBtn .. M3setupBtn: disabled at start
 

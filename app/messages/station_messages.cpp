@@ -38,27 +38,27 @@ StationMessages::StationMessages(receiver::ReceiverState& state, QWidget* panel,
 
     Box = new QWidget(panel);
     Box->setObjectName("StationMessagesBox");
-    Box->resize(220, 124);
+    Box->resize(180, 130);
     MemoStation = new widgets::TzcMemo(Box);
     MemoStation->setObjectName("MemoStation");
-    MemoStation->setGeometry(0, 0, 220, 78);
+    MemoStation->setGeometry(0, 0, 180, 78);
     MemoStation->setReadOnly(true);
     MemoStation->setMaximumBlockCount(MemoStationMaxLines);
     NblignesStation = new QLabel(QStringLiteral("0"), Box);
     NblignesStation->setObjectName("NblignesStation");
-    NblignesStation->setGeometry(0, 84, 60, 18);
+    NblignesStation->setGeometry(0, 85, 34, 16);
     ConfigStationBtn = new widgets::TzGradBtn(Box);
     ConfigStationBtn->setObjectName("ConfigStationBtn");
     ConfigStationBtn->SetCaption(QStringLiteral("Apply"));
-    ConfigStationBtn->setGeometry(64, 82, 70, 22);
+    ConfigStationBtn->setGeometry(38, 82, 60, 22);
     ConfigStationBtn->OnClick = [this](QWidget*) { ConfigStationBtnClick(); };
     AutoMsgConfigChk = new widgets::TzcCheckBox(Box);
     AutoMsgConfigChk->setObjectName("AutoMsgConfigChk");
     AutoMsgConfigChk->SetCaption(QStringLiteral("auto"));
-    AutoMsgConfigChk->setGeometry(140, 82, 70, 22);
+    AutoMsgConfigChk->setGeometry(104, 82, 76, 22);
     MulticastGroupTxt = new QLabel(Box);
     MulticastGroupTxt->setObjectName("MulticastGroupTxt");
-    MulticastGroupTxt->setGeometry(0, 106, 220, 18);
+    MulticastGroupTxt->setGeometry(0, 110, 180, 16);
 
     TimerSendMessage = new QTimer(this);
     TimerSendMessage->setObjectName("TimerSendMessage");
