@@ -28,18 +28,15 @@
 #include <filesystem>
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -98,7 +95,7 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
         for (widgets::ImageLed* led : refreshControls_->lockLeds())
             led->SetTag(0);
     };
-    view.tsErrorBitItem = [this] { return TsErrorBitItem(); };
+    view.tsErrorBitItem = [this] { return expertControls_->RgTSerrorBit->ItemIndex(); };
     frontEnd_ = std::make_unique<frontend::FrontEndInit>(*demod_, state_, std::move(view), [this](uint8_t kind, uint8_t address) {
         return hw::ProbeTuner(hw::TunerBus{i2cMaster_->i2c, demod_->DemodI2cAddress}, kind, address);
     });
@@ -163,7 +160,8 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     measurements_ = std::make_unique<frontend::Measurements>(*demod_, state_, *measurementControls_, *searchControls_,
                                                              *tunerControls_, widgets::ProgramAudioOut(),
                                                              measurementView_);
-    agcReferences_ = std::make_unique<frontend::AgcReferences>(*demod_, state_, *measurementControls_, *searchControls_);
+    agcReferences_ = std::make_unique<frontend::AgcReferences>(*demod_, state_, *measurementControls_, *searchControls_,
+                                                               displayGuard_);
     decoder_ = std::make_unique<frontend::DecoderSetup>(*demod_, state_, *searchControls_, *decoderControls_,
                                                         measurementView_);
     connect(BtnSound, &ImageSwitch::clicked, this, [this] { measurements_->btnSoundClick(); });
@@ -178,6 +176,30 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     tuningInputs_ = std::make_unique<frontend::TuningInputs>(*demod_, i2cMaster_->gpio, state_, *tuningControls_,
                                                              *searchControls_, *tunerControls_, *tuner_,
                                                              *carrierSearch_, *dmdcfgmd_, tuningView_);
+
+    // The expert register panels, the carrier loop panel and the live displays, which the tuning, the
+    // search, the decoder's correction bars and the refresh tick reach through their hooks.
+    frontend::ExpertView expertView;
+    expertView.memo = tuningView_.memo;
+    expertView.zcWaveVolume2 = zcWaveVolume2;
+    expert_ = std::make_unique<frontend::ExpertRegisters>(*demod_, state_, *expertControls_, *searchControls_,
+                                                          displayGuard_, std::move(expertView));
+    carrierLoop_ = std::make_unique<frontend::CarrierLoop>(*demod_, state_, *loopControls_, *searchControls_,
+                                                           *decoderControls_, *carrierSearch_, displayGuard_,
+                                                           tuningView_.memo);
+    frontend::LiveView liveView;
+    liveView.memo = tuningView_.memo;
+    liveView.zcSpectrum1 = zcSpectrum1;
+    liveView.zcSpectrum2 = zcSpectrum2;
+    liveDisplays_ = std::make_unique<frontend::LiveDisplays>(*demod_, state_, *loopControls_, *searchControls_,
+                                                             std::move(liveView));
+    tuningView_.AfficheDerotatorConfig = [this] { carrierLoop_->AfficheDerotatorConfig(); };
+    tuningView_.AfficheDerotCarrierOffsetInit = [this] { carrierLoop_->AfficheDerotCarrierOffsetInit(); };
+    tuningView_.AfficheSymbolrateDeviationAndCarrierWidth = [this] {
+        liveDisplays_->AfficheSymbolrateDeviationAndCarrierWidth();
+    };
+    tuningView_.ChangeDerotatorConfig = [this] { carrierLoop_->ChangeDerotatorConfig(); };
+    tuningView_.RgDCoffsetCompClick = [this] { expert_->RgDCoffsetCompClick(); };
 
     // The frequency and symbol-rate presets drive the tuning entries and their handlers.
     PresetTuningView presetView;
@@ -277,6 +299,9 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     refresh.traceInitialised = [this] { return offsetTrace_->TraceInitialised(); };
     refresh.InitTraceDerot = [this] { offsetTrace_->InitTraceDerot(); };
     refresh.dessineTraceDerot = [this] { offsetTrace_->dessineTraceDerot(); };
+    refresh.AfficheTimingLock = [this] { liveDisplays_->AfficheTimingLock(); };
+    refresh.AfficheEqualizer = [this] { liveDisplays_->AfficheEqualizer(); };
+    refresh.getIQswapState = [this] { expert_->getIQswapState(); };
     lockTracking_ = std::make_unique<frontend::LockTracking>(*demod_, state_, *tuningControls_, *searchControls_,
                                                              *refreshControls_, *carrierSearch_, *tuningInputs_,
                                                              tuningView_, refreshView_);
@@ -303,6 +328,8 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     sources.zLedTSdataStatus = refreshControls_->zLedTSdataStatus;
     reports_ = std::make_unique<ReceptionReports>(state_, PanelReglages, sources,
                                                   [this](const std::string& line) { Memo1Add(line); });
+    // Its report fields become settings through the expert panels' handlers.
+    expert_->BindReportFields(reports_->DirAntenne, reports_->GainAntenne, reports_->GainPreampli);
 
     // The configuration messages on the settings panel and the memories on the tuner panel, which write the
     // tuning, search, tuner and programme controls through their handlers.
@@ -479,25 +506,15 @@ void MainWindow::buildPanels()
     TBarBandWidth = tunerControls_->TBarBandWidth;
     RgLNB = tuningControls_->RgLNB;
     Rg22kHz = tuningControls_->Rg22kHz;
-    RgTSerrorBit = new QGroupBox(QStringLiteral("TS error Bit"), PanelReglages);
-    RgTSerrorBit->setObjectName("RgTSerrorBit");
-    tsErrorBitItems_ = new QButtonGroup(RgTSerrorBit);
-    auto* items = new QVBoxLayout(RgTSerrorBit);
-    items->setContentsMargins(4, 2, 4, 2);
-    items->setSpacing(1);
-    for (int i = 0; i < 2; ++i) {
-        auto* item = new QRadioButton(QString::fromLatin1(i == 0 ? "ON" : "OFF"), RgTSerrorBit);
-        tsErrorBitItems_->addButton(item, i);
-        items->addWidget(item);
-    }
-    tsErrorBitItems_->button(0)->setChecked(true);
+    // The expert register panels (the stream error bit on the settings panel), what the demodulator found
+    // beside the equaliser's bars and, under them, the carrier loops.
+    expertControls_ = std::make_unique<frontend::ExpertControls>(ExtraPanel, PanelReglages, PanelDebug);
+    loopControls_ = std::make_unique<frontend::CarrierLoopControls>(ExtraPanel, PanelDebug);
     // The refresh tick's lamps, gauge and texts: the lamps under the tuner block, the gauge beside the
     // scopes, the format texts and the photo and expert buttons on the decoding panel.
     refreshControls_ = std::make_unique<frontend::RefreshControls>(PanelCommandesTuner, PanelReglages, PanelDecodage,
                                                                    PanelInstruments, PanelDebug);
 }
-
-int MainWindow::TsErrorBitItem() const { return tsErrorBitItems_->checkedId(); }
 
 void MainWindow::Memo1Add(const std::string& line)
 {
@@ -605,13 +622,27 @@ bool MainWindow::FormCreate()
     carrierSearch_->ChangeAlgoRecherche();
     tuner_->ApplyTunerSetters();
 
-    // 10. The AGC1 output mode and the AGC1 and AGC2 references the measurements are calibrated for; the
-    // demodulator's transport-stream output is set up and reset; the error counter's source.
+    // 10. The AGC1 output mode and the AGC1 and AGC2 references the measurements are calibrated for, the
+    // AGC loop settings and symbol-rate search limits read back; the demodulator's transport-stream
+    // output is set up and reset; the error counter's source.
     agcReferences_->setSTV0903AGC1PushPull();
     agcReferences_->setSTV0903AGC1REf();
     agcReferences_->setSTV0903AGC2Ref();
+    expert_->getSTV0903AGC2Coef();
+    expert_->getSTV0903AGC1betaAndPWM();
+    carrierLoop_->GetSFRInit();
+    carrierLoop_->GetSFRUp();
+    carrierLoop_->GetSFRLow();
+    carrierLoop_->GetCFRInc();
     frontEnd_->InitSTV0903TS();
     measurements_->SetErrorTypeControl();
+    // The I/Q compensations and the equaliser as the chip holds them; the constellation's mode, point of
+    // measure and noise estimator speed from their controls.
+    expert_->getIQCompensationState();
+    expert_->AfficheEqualCfg();
+    expert_->SetConstellModeAndPointOfMeasure();
+    expert_->SetConstellSpeed();
+    expert_->AfficheConstellSpeed();
 
     // 11. Buffer text (the unit's 10 blocks until the configuration is read) and the start symbol rate.
     NbBufferTxt->setText(QString::number(hw::BridgeDevices::TsBlockSize * state_.Totalbuffers) + " bytes");
@@ -638,17 +669,21 @@ bool MainWindow::FormCreate()
         presets_->SetCaption(name, text);
         reports_->SetCaption(name, text);
     }
-    // Its search switches, web and recording switches, its expert view, its modes, the I/Q scope's scale.
+    // Its crossing of the stream outputs, search, web and recording switches, stream error bit, expert
+    // view, modes, the I/Q scope's scale and the timing-lock detection levels.
+    ApplyConfiguredTsCrossing();
     ApplyConfiguredSearchSwitches();
     reports_->ApplyWebSwitch(configRead_.Step7Switches.WebOn);
     streamControls_->Outputs().SetRecordSwitch(configRead_.Step7Switches.RecordOn);
     streamControls_->Outputs().imgRecordClick();
+    ApplyConfiguredTsErrorBit();
     refreshControls_->ExpertOnOff->SetTag(configRead_.Step7Switches.ExpertOn ? 1 : 0);
     // The video mode: the zoom radio's handler lays out when the item moves (the display mode is set).
     if (configRead_.Step7Switches.videoMode)
         layout_->RgAffichage->SetItemIndex(configRead_.Step7Switches.videoMode->RgAffichageIndex);
     ApplyConfiguredModes();
     refreshTick_->setOscilloScale();
+    expert_->GetTimingLockDetectLevel();
     ApplyConfiguredBasebandGain();
     ApplyConfiguredSymbolRate();
     ApplyConfiguredDecoder();
@@ -657,6 +692,7 @@ bool MainWindow::FormCreate()
     // restarts, with a data log when saving is on).
     presets_->btnConfigureFreqClick(1);
     tuner_->ReadBackGainAndBandwidthByKind();
+    carrierLoop_->getDerotatorSetup();
     measurements_->SetErrorTypeControl();
     layout_->SetAffichage();
     selection_->ResetGraphPids();
@@ -688,7 +724,9 @@ bool MainWindow::FormCreate()
     selection_->StartupGraph();
 
     // 17. The constellation is drawn on the main thread at the end of each refresh tick: there is no
-    // drawing thread to replace. 18. The first refresh tick initialises the carrier-offset trace.
+    // drawing thread to replace. 18. The programme sound at the audio level bar's; the first refresh tick
+    // initialises the carrier-offset trace.
+    expert_->setAudioLevel();
     offsetTrace_->MarkNotInitialised();
 
     // 19. The automatic programme list.
@@ -744,6 +782,8 @@ void MainWindow::ApplyConfiguredBasebandGain()
             case BasebandGainSetter::STV6120: tuner_->setSTV6120BaseBandGain(); break;
             case BasebandGainSetter::None: break;
             }
+            if (gain.thenSetTScroise)
+                expert_->SetTScroise();
         }
     }
     if (gain.disableCboxBBgain) {
@@ -785,9 +825,41 @@ void MainWindow::ApplyConfiguredSymbolRate()
     tuningInputs_->LowSRonoff();
 }
 
+void MainWindow::ApplyConfiguredTsCrossing()
+{
+    expertControls_->TScroiseBtn->SetSwitchOn(configRead_.Step7Switches.TScroiseOn);
+    expert_->SetTScroise();
+}
+
+void MainWindow::ApplyConfiguredTsErrorBit()
+{
+    const ConfigStep7Switches& step = configRead_.Step7Switches;
+    if (!step.RgTSerrorBitIndex)
+        return; // a bad value: logged by the read, the bit stays
+    // A new item runs the handler; the item already shown is written once all the same.
+    if (expertControls_->RgTSerrorBit->ItemIndex() != *step.RgTSerrorBitIndex)
+        expertControls_->RgTSerrorBit->SetItemIndex(*step.RgTSerrorBitIndex);
+    else
+        expert_->RgTSerrorBitClick();
+}
+
 void MainWindow::ApplyConfiguredDecoder()
 {
     carrierSearch_->DVBmodeRgClick();
+    // The read-backs of the expert panels.
+    expert_->getViterbiConfig();
+    expert_->getSTV0903AGC1betaAndPWM();
+    agcReferences_->getSTV0903AGC1Ref();
+    expert_->getSTV0903AGC2Coef();
+    expert_->getAGC1Speed();
+    expert_->getIQCompensationState();
+    expert_->AfficheIQmode();
+    carrierLoop_->GetSFRInit();
+    carrierLoop_->GetSFRUp();
+    carrierLoop_->GetSFRLow();
+    carrierLoop_->GetCFRInc();
+    expert_->GetKDIV78();
+    expert_->GetVTH78();
     // A new configuration starts from a cold start.
     state_.ColdStartLockSeen = false;
     state_.WarmStartFlag = false;

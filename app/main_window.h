@@ -15,11 +15,17 @@
 
 #include "frontend/front_panel_displays.h"
 #include "frontend/agc_references.h"
+#include "frontend/carrier_loop.h"
+#include "frontend/carrier_loop_controls.h"
 #include "frontend/carrier_search.h"
 #include "frontend/constellation.h"
 #include "frontend/decoder_controls.h"
 #include "frontend/decoder_setup.h"
+#include "frontend/display_guard.h"
 #include "frontend/dmdcfgmd_panel.h"
+#include "frontend/expert_controls.h"
+#include "frontend/expert_registers.h"
+#include "frontend/live_displays.h"
 #include "frontend/lock_tracking.h"
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_tick.h"
@@ -65,9 +71,7 @@ namespace ondrel::frontend {
 class FrontEndInit;
 }
 
-class QButtonGroup;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -135,6 +139,13 @@ public:
     // The configuration messages and the memories.
     StationMessages& stationMessages() { return *messages_; }
     Memories& memories() { return *memories_; }
+    // The expert register panels, the carrier loop panel, the live demodulator displays and their
+    // controls.
+    frontend::ExpertRegisters& expertRegisters() { return *expert_; }
+    frontend::CarrierLoop& carrierLoop() { return *carrierLoop_; }
+    frontend::LiveDisplays& liveDisplays() { return *liveDisplays_; }
+    frontend::ExpertControls& expertControls() { return *expertControls_; }
+    frontend::CarrierLoopControls& carrierLoopControls() { return *loopControls_; }
 
     // Start-up's hint window: shown with the text, centred on the window, until FreeSplashHint.
     void ShowSplashHint(const std::string& text);
@@ -172,7 +183,9 @@ private:
     void ApplyConfiguredModes();
     void ApplyConfiguredSymbolRate();
     void ApplyConfiguredDecoder();
-    int TsErrorBitItem() const;
+    // The configuration's crossing of the stream outputs and stream error bit (step 7).
+    void ApplyConfiguredTsCrossing();
+    void ApplyConfiguredTsErrorBit();
 
     hw::BridgeDevices& devices_;
     std::unique_ptr<hw::I2cMaster> i2cMaster_;
@@ -183,6 +196,9 @@ private:
     std::unique_ptr<frontend::TunerHandling> tuner_;
     std::unique_ptr<frontend::TuningControls> tuningControls_;
     std::unique_ptr<frontend::SearchControls> searchControls_;
+    std::unique_ptr<frontend::ExpertControls> expertControls_;
+    std::unique_ptr<frontend::CarrierLoopControls> loopControls_;
+    frontend::DisplayGuard displayGuard_; // before the areas that keep a reference to it
     frontend::TuningView tuningView_; // before the areas that keep a reference to it
     std::unique_ptr<frontend::DmdcfgmdPanel> dmdcfgmd_;
     std::unique_ptr<frontend::CarrierSearch> carrierSearch_;
@@ -193,6 +209,9 @@ private:
     std::unique_ptr<frontend::Measurements> measurements_;
     std::unique_ptr<frontend::AgcReferences> agcReferences_;
     std::unique_ptr<frontend::DecoderSetup> decoder_;
+    std::unique_ptr<frontend::ExpertRegisters> expert_;
+    std::unique_ptr<frontend::CarrierLoop> carrierLoop_;
+    std::unique_ptr<frontend::LiveDisplays> liveDisplays_;
     std::unique_ptr<Presets> presets_;
     std::unique_ptr<stream::TsAnalysis> analysis_;
     std::unique_ptr<StreamControls> streamControls_; // before the panels it puts controls on go
@@ -261,9 +280,6 @@ private:
     QSlider* TBarBandWidth = nullptr;
     widgets::RadioGroup* RgLNB = nullptr;   // "LNB volt" of the tuning inputs
     widgets::RadioGroup* Rg22kHz = nullptr; // "22kHz"
-    QGroupBox* RgTSerrorBit = nullptr; // "TS error Bit": items "ON", "OFF"
-    QButtonGroup* tsErrorBitItems_ = nullptr;
-
     // The picture reports' timer, stopped by the clean-up once that area exists.
     QTimer* TimerPhoto = nullptr;
 };

@@ -13,8 +13,8 @@ namespace ondrel::frontend {
 namespace reg = hw::demodreg;
 
 AgcReferences::AgcReferences(hw::Demod& demod, receiver::ReceiverState& state, MeasurementControls& controls,
-                             SearchControls& search)
-    : demod_(demod), state_(state), c_(controls), search_(search)
+                             SearchControls& search, DisplayGuard& guard)
+    : demod_(demod), state_(state), c_(controls), search_(search), guard_(guard)
 {
     c_.AGC1RefBar->OnChange = [this](QWidget*) { setSTV0903AGC1REf(); };
 }
@@ -43,12 +43,15 @@ void AgcReferences::setSTV0903AGC1PushPull()
 
 void AgcReferences::setSTV0903AGC1REf()
 {
+    if (guard_.Filling())
+        return;
     if (demod_.WritePath(reg::AGC1REF, static_cast<uint8_t>(c_.AGC1RefBar->Position())))
         getSTV0903AGC1Ref();
 }
 
 void AgcReferences::getSTV0903AGC1Ref()
 {
+    const DisplayGuard::Scope display(guard_);
     uint8_t value = 0;
     if (!demod_.ReadPath(reg::AGC1REF, value))
         return;
@@ -58,12 +61,15 @@ void AgcReferences::getSTV0903AGC1Ref()
 
 void AgcReferences::setSTV0903AGC2Ref()
 {
+    if (guard_.Filling())
+        return;
     if (hw::WriteAgc2Ref(demod_, static_cast<uint8_t>(search_.AGC2RefBar->Position())))
         getSTV0903AGC2Ref();
 }
 
 void AgcReferences::getSTV0903AGC2Ref()
 {
+    const DisplayGuard::Scope display(guard_);
     uint8_t value = 0;
     if (!hw::ReadAgc2Ref(demod_, value))
         return;

@@ -1,6 +1,7 @@
 #include "frontend/carrier_search.h"
 
 #include "frontend/cn_needed.h"
+#include "frontend/expert_rules.h"
 #include "frontend/fec_texts.h"
 #include "frontend/frequency_plan.h"
 #include "frontend/nim_kinds.h"
@@ -14,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <cstdio>
 
 namespace ondrel::frontend {
 
@@ -32,14 +32,6 @@ constexpr int ModeAuto = 2;
 constexpr int32_t SearchCountLimit = 65000;
 constexpr uint8_t Dmdcfg2Value = 0x3B;
 constexpr uint8_t RtcValue = 0x68;
-
-
-std::string Hex(uint8_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "$%X", value);
-    return text;
-}
 
 
 } // namespace
@@ -245,7 +237,7 @@ void CarrierSearch::StartSearchClick()
 
     WriteOrLog(reg::DMDCFG2, Dmdcfg2Value);
     if (demod_.ReadPath(reg::DMDCFG2, value))
-        c_.DMDCFG2txt->setText(QString::fromStdString(Hex(value)));
+        c_.DMDCFG2txt->setText(QString::fromStdString(RegisterText(value)));
     else
         Memo("raté");
     WriteOrLog(reg::RTC, RtcValue);

@@ -1,12 +1,13 @@
 #include "frontend/dmdcfgmd_panel.h"
 
+#include "frontend/expert_rules.h"
+
 #include "hardware/demod_registers.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include <cstdio>
 
 namespace ondrel::frontend {
 
@@ -44,9 +45,7 @@ void DmdcfgmdPanel::readDMDCFGMDbtnClick()
     uint8_t value = 0;
     if (!demod_.ReadPath(reg::DMDCFGMD, value))
         return;
-    char text[8];
-    std::snprintf(text, sizeof text, "$%X", value);
-    c_.DMDCFGMDtxt->setText(text);
+    c_.DMDCFGMDtxt->setText(QString::fromStdString(RegisterText(value)));
     for (int bit = 7; bit >= 0; --bit)
         c_.DMDCFGMDchk[static_cast<size_t>(bit)]->setChecked((value >> bit) & 1);
 }

@@ -40,6 +40,29 @@ uint8_t rollOffCode(double rolloff) { return rolloff == 0.25 ? 1 : rolloff == 0.
 
 uint8_t byteOf(uint32_t v, int shift) { return static_cast<uint8_t>(v >> shift); }
 
+// The timing register TMGREG (signed 24 bits) that shows `offset` to a receiver converting it as
+// Round((rate div (2^24 div t)) / 32): only the divider 2^24 div t counts, so the divider that comes
+// nearest is taken, with the smallest t that gives it. |t| stays below 2^23: an offset beyond about
+// rate / 64 shows as that.
+uint32_t timingRegisterFor(uint32_t rate, int32_t offset)
+{
+    if (offset == 0 || rate == 0)
+        return 0;
+    const double target = std::abs(static_cast<double>(offset));
+    const auto shown = [rate](int64_t divider) { return std::nearbyint(static_cast<double>(rate / divider) / 32.0); };
+    const double ideal = rate / (32.0 * target);
+    const int64_t first = std::max<int64_t>(2, static_cast<int64_t>(std::floor(ideal)) - 2);
+    const int64_t last = std::max<int64_t>(2, static_cast<int64_t>(std::ceil(ideal)) + 2);
+    int64_t best = first;
+    for (int64_t divider = first; divider <= last; ++divider)
+        if (std::abs(shown(divider) - target) < std::abs(shown(best) - target))
+            best = divider;
+    const int64_t t = std::min<int64_t>(16'777'216 / (best + 1) + 1, 0x7FFFFF);
+    return static_cast<uint32_t>(offset < 0 ? -t : t) & 0xFFFFFF;
+}
+
+constexpr int16_t unlockedTimingLock = -20000; // the timing loop holds nothing
+
 } // namespace
 
 CarrierModel::CarrierModel(Time& time, DemodChip chip, int nimKind, double loErrorPpm, Tuners tuners,
@@ -424,6 +447,26 @@ std::optional<uint8_t> CarrierModel::answerPath(uint16_t p1)
     case PDELSTATUS2:
         return s2 ? static_cast<uint8_t>(s->modcod << 2 | (s->shortFrames ? 2 : 0) | (s->pilots ? 1 : 0)) : 0;
     case TMGOBS: return locked ? static_cast<uint8_t>(0x12 | rollOffCode(s->rolloff) << 6) : 0;
+    case TMGREG2:
+    case TMGREG1:
+    case TMGREG0: {
+        const uint32_t v = latched(TMGREG2, [&]() -> uint32_t {
+            return locked ? timingRegisterFor(s->symbolRate, s->timingOffset) : 0;
+        });
+        return byteOf(v, (TMGREG0 - p1) * 8);
+    }
+    case TMGLOCK1:
+    case TMGLOCK0: {
+        const uint32_t v = latched(TMGLOCK1, [&]() -> uint32_t {
+            return static_cast<uint16_t>(locked ? s->timingLock : unlockedTimingLock);
+        });
+        return byteOf(v, p1 == TMGLOCK1 ? 8 : 0);
+    }
+    case FECM: {
+        // Bit 0 tells an inverted spectrum; the other bits are the configuration written.
+        const bool swapped = locked && s->iqSwapped;
+        return static_cast<uint8_t>((pathReg(FECM) & 0xFE) | (swapped ? 1 : 0));
+    }
     case PDELSTATUS1: return s2 && fec_ ? 0x83 : 0;
     case VSTATUSVIT: return dvbs && fec_ ? 0x18 : 0;
     case VITCURPUN: return dvbs && fec_ ? DvbSRateAt(s->dvbsRate).vitcurpun : 0;
@@ -495,7 +538,10 @@ std::optional<uint8_t> CarrierModel::answerPath(uint16_t p1)
         });
         return byteOf(v, (top + 2 - p1) * 8) & (p1 == top ? 0x7F : 0xFF);
     }
-    default: return std::nullopt;
+    default:
+        if (p1 >= EQUAI1 && p1 <= EQUAQ8)
+            return locked ? static_cast<uint8_t>(s->equaliser[p1 - EQUAI1]) : 0;
+        return std::nullopt;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "scenario_numbers.h"
 
 #include <filesystem>
+#include <sstream>
 #include <utility>
 
 namespace ondrel::sim {
@@ -112,6 +113,31 @@ bool SetCarrierKey(CarrierSetup& c, const std::string& name, const std::string& 
         c.lnbVolts = static_cast<int>(n);
     } else if (name == "tone") {
         return flag(value, c.tone, error);
+    } else if (name == "timing_offset") {
+        if (!ParseBoundedInt(value, -1'000'000, 1'000'000, n, error))
+            return false;
+        c.timingOffset = static_cast<int32_t>(n);
+    } else if (name == "timing_lock") {
+        if (!ParseBoundedInt(value, -32768, 32767, n, error))
+            return false;
+        c.timingLock = static_cast<int16_t>(n);
+    } else if (name == "equaliser") {
+        std::istringstream words(value);
+        std::array<int8_t, 16> taps{};
+        std::string word;
+        size_t count = 0;
+        while (words >> word) {
+            if (count == taps.size())
+                return error = "takes 16 values (I and Q of taps 1 to 8): " + value, false;
+            if (!ParseBoundedInt(word, -128, 127, n, error))
+                return false;
+            taps[count++] = static_cast<int8_t>(n);
+        }
+        if (count != taps.size())
+            return error = "takes 16 values (I and Q of taps 1 to 8): " + value, false;
+        c.equaliser = taps;
+    } else if (name == "iq_swapped") {
+        return flag(value, c.iqSwapped, error);
     } else if (name == "ts_file") {
         const std::filesystem::path p(value);
         c.tsFile = (p.is_absolute() ? p : std::filesystem::path(directory) / p).string();

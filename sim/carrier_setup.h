@@ -2,6 +2,7 @@
 // A carrier on the simulated board's antenna inputs, as a scenario gives it ([carrierN] sections; keys in
 // sim/README.md). The defaults are the built-in board's carrier: DVB-S2 QPSK 3/4 at 250,000 S/s on
 // 1,255,000 kHz at input A.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,12 @@ struct CarrierSetup {
     int lnbVolts = 0;                  // the LNB supply the input must give: 0 (none), 13 or 18
     bool tone = false;                 // the 22 kHz tone the input must carry
     std::string tsFile;                // its transport stream; empty: the built-in clip
+    // What the demodulator's timing and equaliser show while locked to it.
+    int32_t timingOffset = 0;          // S/s: its symbol clock off the nominal rate (TMGREG)
+    int16_t timingLock = 4096;         // TMGLOCK1/0
+    // Equaliser coefficients, I then Q of taps 1 to 8 (EQUAI1/EQUAQ1 ... EQUAI8/EQUAQ8).
+    std::array<int8_t, 16> equaliser = {1, 0, -2, 1, 4, -2, 30, 6, 8, -3, -3, -2, 2, 1, -1, 0};
+    bool iqSwapped = false;            // its spectrum arrives inverted (FECM bit 0)
 
     // Bit rate of the transport stream it carries.
     double usefulBitRate() const;

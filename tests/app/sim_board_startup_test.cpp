@@ -10,12 +10,14 @@
 #include "sim/carrier_model.h"
 #include "widgets/color.h"
 #include "widgets/mask_edit.h"
+#include "widgets/spectrum.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,27 @@ namespace ondrel::testing {
 namespace {
 
 const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// The window created and shown on the board, in virtual time; the search its presets started has had half
+// a second to lock the stream.
+class SimBoardLocked : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(board.window) << board.error;
+        ASSERT_TRUE(window->FormCreate());
+        window->show();
+        sim::CarrierModel& model = *board.library->board().bridge(0).frontEnd().carrier;
+        for (int step = 0; step < 50 && !model.state().streamLocked; ++step)
+            clock.advance(10'000);
+        ASSERT_TRUE(model.state().streamLocked) << model.whyNotLocked(0);
+    }
+
+    VirtualClock clock;
+    ScopedClock scoped{clock};
+    SimBoardWindow board;
+    const std::unique_ptr<app::MainWindow>& window = board.window;
+};
 
 TEST(SimBoardStartUp, PresetsLandOnTheBoardsCarrier)
 {
@@ -63,20 +86,9 @@ TEST(SimBoardStartUp, PresetsLandOnTheBoardsCarrier)
     window->close();
 }
 
-TEST(SimBoardStartUp, TheMeasurementsShowTheBoardsCarrier)
+TEST_F(SimBoardLocked, TheMeasurementsShowTheBoardsCarrier)
 {
     // The board's carrier: DVB-S2 QPSK 3/4, long frames with pilots, roll-off 0.35, 12 dB, -50 dBm.
-    VirtualClock clock;
-    ScopedClock scoped(clock);
-    SimBoardWindow board;
-    ASSERT_TRUE(board.window) << board.error;
-    const std::unique_ptr<app::MainWindow>& window = board.window;
-    ASSERT_TRUE(window->FormCreate());
-    window->show();
-    sim::CarrierModel& model = *board.library->board().bridge(0).frontEnd().carrier;
-    for (int step = 0; step < 50 && !model.state().streamLocked; ++step)
-        clock.advance(10'000);
-    ASSERT_TRUE(model.state().streamLocked);
 
     // The refresh tick sees the lock, sets the decoder's texts once and measures every tick.
     auto label = [&](const char* name) { return window->findChild<QLabel*>(name); };
@@ -152,6 +164,66 @@ TEST(SimBoardStartUp, TheConstellationShowsTheBoardsQpskCarrierOnceEveryTick)
     // The shut-down stops the sampling.
     window.close();
     EXPECT_FALSE(constellation.TmrConstell.isActive());
+    EXPECT_TRUE(board.messages.empty()) << board.messages.front();
+}
+
+TEST_F(SimBoardLocked, TheExpertPanelShowsWhatTheDemodulatorFoundEveryTick)
+{
+    // The board's carrier: 250 kS/s, roll-off 0.35, timing lock 4096 and its equaliser taps (I + Q)
+    // 1, -1, 2, 36, 5, -5, 3, -1.
+    auto label = [&](const char* name) { return window->findChild<QLabel*>(name)->text().toStdString(); };
+
+    // Start-up and the configuration read showed the expert panels' registers.
+    for (const char* shown : {"SFRinitTxt", "SFRUpTxt", "SFRLowTxt", "CFRIncTxt", "CFRinc_Txt", "AGC1betaTxt",
+                              "AGC2coefTxt", "AGC1CFGtxt", "DemodTxt", "FECMtxt", "KDIV78txt", "VTH78txt",
+                              "TmgRiseTxt", "TmgFallTxt", "CARCFGtxt", "CAR2CFGtxt"})
+        EXPECT_FALSE(label(shown).empty()) << shown;
+    const frontend::ExpertControls& expert = window->expertControls();
+    EXPECT_EQ(expert.RgEquaCfg->ItemIndex(), 2) << "EQUALCFG 0x41 of the initial sequence";
+    EXPECT_EQ(expert.RgNOSspeed->ItemIndex(), 4);
+    EXPECT_EQ(expert.RgTSerrorBit->ItemIndex(), 0);
+    // The report fields' texts become the settings the reports send, as typed.
+    window->reports().GainPreampli->setText("12 ");
+    EXPECT_EQ(window->state().ConfigSettings.get("GainPreamplidB"), "12 ");
+
+    // Ctrl+A shows the expert panel; every tick then fills it.
+    window->findChild<QFrame*>("ExtraPanel")->show();
+    sim::FrontEnd& frontEnd = board.library->board().bridge(0).frontEnd();
+    frontEnd.demodulator->clearWrites();
+    const uint8_t carcfg = frontEnd.demodulator->reg(0xF238);
+    const frontend::CarrierLoopControls& live = window->carrierLoopControls();
+    auto* positive = window->findChild<widgets::TzcSpectrum*>("zcSpectrum1");
+    auto* negative = window->findChild<widgets::TzcSpectrum*>("zcSpectrum2");
+    for (int tick = 0; tick < 5; ++tick) {
+        SCOPED_TRACE(tick);
+        live.SRtrouveTxt->clear();
+        live.CarrierWidthTxt->clear();
+        live.TimingLock->SetValue(0);
+        positive->SetChannel(4, 0);
+        negative->SetChannel(6, 0);
+        window->refreshTick().AfficheMesures();
+        clock.advance(100'000);
+        EXPECT_EQ(label("SRtrouveTxt"), "250 kS/s");
+        EXPECT_EQ(label("CarrierWidthTxt"), "338 Khz");
+        EXPECT_EQ(live.TimingLock->Value(), 71) << "4096 at the AGC2 reference 56";
+        EXPECT_EQ(positive->GetChannel(4), 36);
+        EXPECT_EQ(negative->GetChannel(6), -5);
+    }
+    EXPECT_EQ(label("stDeviationSymbolrate"), "0S");
+    EXPECT_EQ(label("EtatIQswapTxt"), "OFF");
+    EXPECT_NEAR(window->state().FoundSymbolRate, 250'000, 10);
+    EXPECT_EQ(window->state().SymbolRateOffset, 0);
+    // The ticks' displays wrote no carrier or search register; CARCFG only as the loop panel showed it
+    // (the lock's loop presets write the loop out once).
+    for (const auto& [reg, value] : frontEnd.demodulator->writes()) {
+        EXPECT_TRUE(reg != 0xF216 && (reg < 0xF24C || reg > 0xF24E)) << std::hex << reg << " := " << int{value};
+        if (reg == 0xF238)
+            EXPECT_EQ(value, carcfg);
+    }
+    for (const std::string& line : window->memoLines())
+        EXPECT_TRUE(line.find("Could not") == std::string::npos && line.find("problème") == std::string::npos &&
+                    line.find("problem") == std::string::npos)
+            << line;
     EXPECT_TRUE(board.messages.empty()) << board.messages.front();
 }
 

@@ -45,7 +45,7 @@ inline ::testing::Environment* const measurementQtEnvironment = ::testing::AddGl
 
 struct MeasurementRig {
     MeasurementRig(hw::Demod& demod, uint8_t nimKind)
-        : measurements(demod, state, controls, search, tuner, audio, view), agc(demod, state, controls, search),
+        : measurements(demod, state, controls, search, tuner, audio, view), agc(demod, state, controls, search, guard),
           setup(demod, state, search, decoder, view)
     {
         state.NimKind = nimKind;
@@ -91,6 +91,7 @@ struct MeasurementRig {
     frontend::MeasurementControls controls{&instrumentsPanel, &debugPanel};
     frontend::DecoderControls decoder{&dvbS2Panel, &debugPanel};
     widgets::NullAudioOut audio;
+    frontend::DisplayGuard guard;
     frontend::Measurements measurements;
     frontend::AgcReferences agc;
     frontend::DecoderSetup setup;

@@ -89,6 +89,65 @@ TEST(SimCarrierRegisters, TheDefaultCarrierReadsBackThroughTheReceiversRoutines)
     EXPECT_NEAR(powerQ, reference, 2);
 }
 
+TEST(SimCarrierRegisters, TimingEqualiserAndSpectrumInversionShowTheCarriersKeys)
+{
+    // The timing offset as the receiver's conversion reads it back: exactly where the register's divider
+    // can give it, else the nearest the divider can give (its steps grow with the offset), and at most
+    // about SR / 64.
+    struct Case {
+        int kind;
+        uint32_t symbolRate;
+        int32_t offset;
+        int32_t shown;
+    };
+    const Case cases[] = {
+        {5, 250'000, 0, 0},          {5, 250'000, 100, 100},      {5, 250'000, -100, -100},
+        {1, 2'000'000, 1'500, 1'488}, {5, 333'000, -1'500, -1'487}, {5, 2'000'000, 20'000, 20'833},
+        {5, 250'000, 9'000, 3'906},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", " << c.symbolRate << " S/s, " << c.offset);
+        sim::CarrierSetup carrier = Carrier();
+        carrier.symbolRate = c.symbolRate;
+        carrier.timingOffset = c.offset;
+        carrier.timingLock = -1234;
+        carrier.iqSwapped = c.offset < 0;
+        LockedBoard b(c.kind, carrier, 1'255'000);
+        hw::Demod& d = *b.demod;
+        std::array<uint8_t, 4> sfr{};
+        uint32_t rate = 0;
+        int32_t offset = 0;
+        d.Stv0910MasterClock = d.DemodMasterClock = c.kind >= 5 ? 135'000'000 : 120'000'000;
+        ASSERT_TRUE(c.kind >= 5 ? hw::ReadSymbolRatePath2(d, sfr, rate, offset) : hw::ReadSymbolRate(d, sfr, rate, offset));
+        EXPECT_NEAR(rate, c.symbolRate, 10);
+        EXPECT_EQ(offset, c.shown);
+        int16_t lock = 0;
+        ASSERT_TRUE(hw::ReadTimingLock(d, lock));
+        EXPECT_EQ(lock, -1234);
+        uint8_t fecm = 0;
+        ASSERT_TRUE(d.ReadPath(0xF533, fecm));
+        EXPECT_EQ(fecm & 1, c.offset < 0 ? 1 : 0);
+    }
+
+    // The default carrier's equaliser, tap by tap (I plus Q); the configuration bits of FECM stay those
+    // written; unlocked, the taps and the swap bit read 0 and the timing lock is low.
+    LockedBoard b(5, Carrier(), 1'255'000);
+    hw::Demod& d = *b.demod;
+    std::array<int32_t, 8> taps{};
+    ASSERT_TRUE(hw::ReadEqualizerTaps(d, taps));
+    EXPECT_EQ(taps, (std::array<int32_t, 8>{1, -1, 2, 36, 5, -5, 3, -1}));
+    ASSERT_TRUE(d.WritePath(0xF533, 0x12));
+    uint8_t fecm = 0;
+    ASSERT_TRUE(d.ReadPath(0xF533, fecm));
+    EXPECT_EQ(fecm, 0x12);
+    ASSERT_TRUE(b.search(0x1C));
+    ASSERT_TRUE(hw::ReadEqualizerTaps(d, taps));
+    EXPECT_EQ(taps, (std::array<int32_t, 8>{}));
+    int16_t lock = 0;
+    ASSERT_TRUE(hw::ReadTimingLock(d, lock));
+    EXPECT_EQ(lock, -20000);
+}
+
 TEST(SimCarrierRegisters, TheTunersReferenceErrorShowsInTheCarrierOffset)
 {
     // The local oscillator sits lo_error_ppm low; without the key, by the board's calibration record.

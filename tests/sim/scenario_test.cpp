@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -97,6 +98,10 @@ level_dbm = -72.5
 lnb_volts = 18
 tone = 1
 ts_file = clip.ts
+timing_offset = -1500
+timing_lock = -300
+equaliser = 1 2 3 4 5 6 7 8 -1 -2 -3 -4 -5 -6 -7 -128
+iq_swapped = 1
 [carrier3]
 bridge = 1
 mode = dvbs
@@ -122,6 +127,10 @@ code_rate = 5/6
     EXPECT_EQ(a.lnbVolts, 18);
     EXPECT_TRUE(a.tone);
     EXPECT_EQ(a.tsFile, (std::filesystem::temp_directory_path() / "clip.ts").string());
+    EXPECT_EQ(a.timingOffset, -1500);
+    EXPECT_EQ(a.timingLock, -300);
+    EXPECT_EQ(a.equaliser, (std::array<int8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, -1, -2, -3, -4, -5, -6, -7, -128}));
+    EXPECT_TRUE(a.iqSwapped);
     ASSERT_EQ(s.bridges[1].carriers.size(), 1u);
     const CarrierSetup& b = s.bridges[1].carriers[0];
     EXPECT_EQ(b.index, 3);
@@ -165,6 +174,12 @@ TEST(SimScenario, EveryNumberIsBoundedWithAClearError)
         {"[carrier0]\nmode = dvbs\ncode_rate = 9/10\n", "code_rate: a DVB-S carrier takes"},
         {"[carrier0]\ncode_rate = 16APSK 1/2\n", "code_rate: no DVB-S2 MODCOD"},
         {"[carrier0]\nmodcod = 11\nframe = short\n", "9/10 has no short frame"},
+        {"[carrier0]\ntiming_lock = 32768\n", "timing_lock: must be"},
+        {"[carrier0]\ntiming_offset = 2000000\n", "timing_offset: must be"},
+        {"[carrier0]\nequaliser = 1 2 3\n", "equaliser: takes 16 values"},
+        {"[carrier0]\nequaliser = 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", "equaliser: takes 16 values"},
+        {"[carrier0]\nequaliser = 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 128\n", "equaliser: must be"},
+        {"[carrier0]\niq_swapped = 2\n", "iq_swapped: must be"},
     };
     for (const auto& [text, reason] : bad) {
         SCOPED_TRACE(text);
