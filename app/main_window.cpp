@@ -417,7 +417,7 @@ void MainWindow::buildPanels()
     PanelDecodage = makePanel(client, "PanelDecodage", 0, 0, 0, 0);
     PanelInstruments = makePanel(client, "PanelInstruments", 0, 0, 0, 0);
     PanelQuit = makePanel(client, "PanelQuit", 0, 0, 0, 0);
-    ExtraPanel = makePanel(client, "ExtraPanel", 600, 330, 220, 200);
+    ExtraPanel = makePanel(client, "ExtraPanel", 0, 0, 0, 0);
     OscarPanel = makePanel(client, "OscarPanel", 240, 40, 400, 300);
     LicensePanel = makePanel(client, "LicensePanel", 0, 0, 0, 0);
     PanelDebug = makePanel(client, "PanelDebug", 0, 0, 10, 10);

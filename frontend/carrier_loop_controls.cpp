@@ -12,7 +12,7 @@ namespace {
 
 widgets::TrackBar* Bar(QWidget* parent, const char* name, int min, int max, int position, int x, int y)
 {
-    auto* bar = Named(new widgets::TrackBar(parent), name, x, y, 64, 22);
+    auto* bar = Named(new widgets::TrackBar(parent), name, x, y, 78, 22);
     bar->SetRange(min, max);
     bar->SetPosition(position);
     return bar;
@@ -22,51 +22,53 @@ widgets::TrackBar* Bar(QWidget* parent, const char* name, int min, int max, int 
 
 CarrierLoopControls::CarrierLoopControls(QWidget* extraPanel, QWidget* debugPanel)
 {
-    // Four rows: the CARCFG boxes and the loop register texts; the loop switches and algorithms; the loop
-    // bars and the exponents they set; the carrier initialisation, increment and symbol-rate limits.
-    LoopBox = Named(new QWidget(extraPanel), "LoopBox", 0, 0, 590, 100);
+    // The CARCFG boxes and the loop register texts on top; under them the loop switches and algorithms,
+    // beside them the loop bars and the exponents they set; then the carrier initialisation and increment,
+    // and the symbol-rate limits.
+    LoopBox = Named(new QWidget(extraPanel), "LoopBox", 0, 0, 590, 128);
     for (int bit = 7; bit >= 0; --bit) {
         const QByteArray name = "bit" + QByteArray::number(bit);
-        auto* box = Named(new widgets::TzcCheckBox(LoopBox), name.constData(), (7 - bit) * 22, 0, 20, 18);
+        auto* box = Named(new widgets::TzcCheckBox(LoopBox), name.constData(), (7 - bit) * 28, 0, 28, 18);
         box->SetCaption(QString::number(bit));
         bits[static_cast<size_t>(bit)] = box;
     }
-    int x = 180;
+    int x = 228;
     for (auto [text, name] : {std::pair{&CARCFGtxt, "CARCFGtxt"}, {&CAR2CFGtxt, "CAR2CFGtxt"},
                               {&CARFREQtxt, "CARFREQtxt"}, {&CARHDRtxt, "CARHDRtxt"},
                               {&CARHDRdoublonTxt, "CARHDRdoublonTxt"}, {&RTCtxt, "RTCtxt"},
                               {&SYNTCTRLtxt, "SYNTCTRLtxt"}, {&CFRICFGtxt, "CFRICFGtxt"}}) {
-        *text = TextLabel(LoopBox, name, QString(), x, 2, 42);
-        x += 44;
+        *text = TextLabel(LoopBox, name, QString(), x, 2, 38);
+        x += 40;
     }
-    CFRIncTxt = TextLabel(LoopBox, "CFRIncTxt", QString(), 532, 2, 58);
+    CFRIncTxt = TextLabel(LoopBox, "CFRIncTxt", QString(), 548, 2, 42);
 
-    Rgloop1 = Radio(LoopBox, "Rgloop1", "loop1", {"Off", "On"}, -1, 0, 20, 86, 38, 2);
-    rgLoop2 = Radio(LoopBox, "rgLoop2", "loop2", {"Off", "On"}, -1, 90, 20, 86, 38, 2);
-    RgDerotAlgo = Radio(LoopBox, "RgDerotAlgo", "Algo1", {"costas", "citroen1", "citroen2"}, -1, 180, 20, 200, 38, 3);
-    RgAlgo = Radio(LoopBox, "RgAlgo", "Algo2", {"CNR>7dB", "CNR<7dB", "native"}, -1, 384, 20, 206, 38, 3);
+    Rgloop1 = Radio(LoopBox, "Rgloop1", "loop1", {"Off", "On"}, -1, 0, 20, 66, 66);
+    rgLoop2 = Radio(LoopBox, "rgLoop2", "loop2", {"Off", "On"}, -1, 70, 20, 66, 66);
+    RgDerotAlgo = Radio(LoopBox, "RgDerotAlgo", "Algo1", {"costas", "citroen1", "citroen2"}, -1, 140, 20, 96, 66);
+    RgAlgo = Radio(LoopBox, "RgAlgo", "Algo2", {"CNR>7dB", "CNR<7dB", "native"}, -1, 240, 20, 100, 66);
 
-    TrackBarACLCm = Bar(LoopBox, "TrackBarACLCm", 0, 3, 2, 0, 60);
-    TrackBarBCLCm = Bar(LoopBox, "TrackBarBCLCm", 0, 3, 1, 66, 60);
-    TrackBarCarFreqExp = Bar(LoopBox, "TrackBarCarFreqExp", 0, 15, 0, 132, 60);
-    TrackBarCarFreqBeta = Bar(LoopBox, "TrackBarCarFreqBeta", 0, 15, 0, 198, 60);
-    TrackBarRTCalpha = Bar(LoopBox, "TrackBarRTCalpha", 1, 8, 1, 264, 60);
-    TrackBarRTCbeta = Bar(LoopBox, "TrackBarRTCbeta", 0, 8, 0, 330, 60);
-    ACLCexpTxt = TextLabel(LoopBox, "ACLCexpTxt", QString(), 398, 62, 28);
-    PllcorrQPSKTxt = TextLabel(LoopBox, "PllcorrQPSKTxt", QString(), 428, 62, 28);
-    BCLCexpTxt = TextLabel(LoopBox, "BCLCexpTxt", QString(), 458, 62, 28);
-    PllCorrQPSK2Txt = TextLabel(LoopBox, "PllCorrQPSK2Txt", QString(), 488, 62, 28);
-    Pllcorr8PSKTxt = TextLabel(LoopBox, "Pllcorr8PSKTxt", QString(), 518, 62, 28);
-    Pllcorr16APSKTxt = TextLabel(LoopBox, "Pllcorr16APSKTxt", QString(), 548, 62, 28);
+    TrackBarACLCm = Bar(LoopBox, "TrackBarACLCm", 0, 3, 2, 344, 20);
+    TrackBarBCLCm = Bar(LoopBox, "TrackBarBCLCm", 0, 3, 1, 426, 20);
+    TrackBarCarFreqExp = Bar(LoopBox, "TrackBarCarFreqExp", 0, 15, 0, 508, 20);
+    TrackBarCarFreqBeta = Bar(LoopBox, "TrackBarCarFreqBeta", 0, 15, 0, 344, 44);
+    TrackBarRTCalpha = Bar(LoopBox, "TrackBarRTCalpha", 1, 8, 1, 426, 44);
+    TrackBarRTCbeta = Bar(LoopBox, "TrackBarRTCbeta", 0, 8, 0, 508, 44);
+    x = 344;
+    for (auto [text, name] : {std::pair{&ACLCexpTxt, "ACLCexpTxt"}, {&PllcorrQPSKTxt, "PllcorrQPSKTxt"},
+                              {&BCLCexpTxt, "BCLCexpTxt"}, {&PllCorrQPSK2Txt, "PllCorrQPSK2Txt"},
+                              {&Pllcorr8PSKTxt, "Pllcorr8PSKTxt"}, {&Pllcorr16APSKTxt, "Pllcorr16APSKTxt"}}) {
+        *text = TextLabel(LoopBox, name, QString(), x, 70, 38);
+        x += 40;
+    }
 
-    CFRinitTxt = TextLabel(LoopBox, "CFRinitTxt", QString(), 0, 84, 56);
-    DecalCFRTxt = TextLabel(LoopBox, "DecalCFRTxt", QString(), 58, 84, 60);
-    CFRIBASEtxt = TextLabel(LoopBox, "CFRIBASEtxt", QString(), 120, 84, 56);
-    decal2CFRtxt = TextLabel(LoopBox, "decal2CFRtxt", QString(), 178, 84, 60);
-    CFRinc_Txt = TextLabel(LoopBox, "CFRinc_Txt", QString(), 240, 84, 56);
-    SFRinitTxt = TextLabel(LoopBox, "SFRinitTxt", QString(), 298, 84, 96);
-    SFRUpTxt = TextLabel(LoopBox, "SFRUpTxt", QString(), 396, 84, 96);
-    SFRLowTxt = TextLabel(LoopBox, "SFRLowTxt", QString(), 494, 84, 96);
+    CFRinitTxt = TextLabel(LoopBox, "CFRinitTxt", QString(), 0, 90, 60);
+    DecalCFRTxt = TextLabel(LoopBox, "DecalCFRTxt", QString(), 64, 90, 70);
+    CFRIBASEtxt = TextLabel(LoopBox, "CFRIBASEtxt", QString(), 138, 90, 60);
+    decal2CFRtxt = TextLabel(LoopBox, "decal2CFRtxt", QString(), 202, 90, 70);
+    CFRinc_Txt = TextLabel(LoopBox, "CFRinc_Txt", QString(), 276, 90, 64);
+    SFRinitTxt = TextLabel(LoopBox, "SFRinitTxt", QString(), 0, 110, 190);
+    SFRUpTxt = TextLabel(LoopBox, "SFRUpTxt", QString(), 196, 110, 190);
+    SFRLowTxt = TextLabel(LoopBox, "SFRLowTxt", QString(), 392, 110, 190);
 
     LiveBox = Named(new QWidget(extraPanel), "LiveBox", 0, 0, 220, 100);
     stSRlu = TextLabel(LiveBox, "stSRlu", QString(), 0, 0, 110);

@@ -22,23 +22,23 @@ widgets::TrackBar* Bar(QWidget* parent, const char* name, int min, int max, int 
 
 ExpertControls::ExpertControls(QWidget* extraPanel, QWidget* settingsPanel, QWidget* debugPanel)
 {
-    Box = Named(new QWidget(extraPanel), "ExpertBox", 0, 0, 500, 170);
+    Box = Named(new QWidget(extraPanel), "ExpertBox", 0, 0, 584, 170);
     RgIQImbComp = Radio(Box, "RgIQImbComp", "Ampli", CompensationItems, -1, 0, 0, 96, 84);
     RgQuadComp = Radio(Box, "RgQuadComp", "Quadrature", CompensationItems, -1, 100, 0, 96, 84);
     RgEquaCfg = Radio(Box, "RgEquaCfg", "Equalizer", {"Off", "frozen", "very slow", "median", "fastest"}, -1, 200, 0,
-                      96, 100);
+                      110, 100);
     RgNOSspeed = Radio(Box, "RgNOSspeed", "NOS speed",
-                       {"2^20slow", "2^18", "2^16", "2^14", "2^12", "2^10", "2^8", "2^0fast"}, 4, 300, 0, 196, 100, 2);
+                       {"2^20slow", "2^18", "2^16", "2^14", "2^12", "2^10", "2^8", "2^0fast"}, 4, 314, 0, 196, 100, 2);
     RgPointMeasure = Radio(Box, "RgPointMeasure", "Point of measure",
                            {"Demod output", "equa output", "derot2 output", "Symbl+inter output", "symbols output",
                             "inter symbl output", "derot1 output", "IQ mismatches out", "demod Input"},
-                           0, 0, 104, 380, 66, 3);
+                           0, 0, 104, 470, 66, 3);
     AGC1CFGtxt = TextLabel(Box, "AGC1CFGtxt", QString(), 0, 86, 46);
     DemodTxt = TextLabel(Box, "DemodTxt", QString(), 50, 86, 46);
     FECMtxt = TextLabel(Box, "FECMtxt", QString(), 100, 86, 46);
     EtatIQswapTxt = TextLabel(Box, "EtatIQswapTxt", QString(), 150, 86, 46);
-    TextLabel(Box, "StaticText45", "Audio level", 384, 106, 110);
-    AudioLevelBar = Named(new widgets::TrackBar(Box), "AudioLevelBar", 384, 126, 112, 22);
+    TextLabel(Box, "StaticText45", "Audio level", 474, 106, 110);
+    AudioLevelBar = Named(new widgets::TrackBar(Box), "AudioLevelBar", 474, 126, 110, 22);
     AudioLevelBar->SetRange(0, 65535);
     AudioLevelBar->setTickInterval(6553);
     AudioLevelBar->setTickPosition(QSlider::TicksBelow);

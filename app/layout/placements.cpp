@@ -224,6 +224,15 @@ constexpr Placement Fixed[] = {
     {"DirAntenne",        "ReportsBox", 132, 48,  60, 20},
     {"GainAntenne",       "ReportsBox", 196, 48,  34, 20},
     {"GainPreampli",      "ReportsBox", 234, 48,  34, 20},
+
+    // ---- Expert panel (Ctrl+A): the equaliser taps and what the demodulator found, the expert registers,
+    // the carrier loops ----
+    {"ExtraPanel",        nullptr,        0,   0, 600, 436},
+    {"zcSpectrum1",       "ExtraPanel",   8,   8,  63,  50},
+    {"zcSpectrum2",       "ExtraPanel",   8,  64,  63,  50},
+    {"LiveBox",           "ExtraPanel",  80,   8, 220, 100},
+    {"ExpertBox",         "ExtraPanel",   8, 122, 584, 170},
+    {"LoopBox",           "ExtraPanel",   4, 302, 590, 128},
 };
 // clang-format on
 

@@ -272,6 +272,7 @@ TEST_F(ShownWindow, KeysReachTheWindowBeforeItsControls)
     const QRect decoding = find("PanelDecodage")->geometry();
     EXPECT_EQ(extra->geometry().right(), decoding.right());
     EXPECT_EQ(extra->geometry().bottom() + 2, find("PanelInstruments")->geometry().top());
+    EXPECT_GT(CheckTidy({extra}), 20) << "the expert panel is as tidy as the normal view";
     QTest::keyClick(handle, Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(extra->isVisible());
     QTest::keyClick(handle, Qt::Key_A); // without Ctrl: nothing
