@@ -150,8 +150,6 @@ struct ReceiverState {
     uint32_t TunedIntermediateFreq = 0;     // kHz
     int32_t LowSrTuningOffset = 0;          // Hz
     uint32_t TunerFrequency = 0;            // kHz, read back from the tuner
-    uint32_t FoundSymbolRate = 0;           // S/s, the symbol rate the demodulator found
-    int32_t SymbolRateOffset = 0;           // S/s, its timing offset
     uint32_t FreqMise = 0;                  // kHz, the frequency last set on the tuner
     double CalibrationPpm = 0.0;            // tuner frequency correction
     std::array<double, 4> ModulationAdjustDb{}; // DVB-S2 QPSK, 8PSK, 16APSK, 32APSK adjustments of the C/N target
