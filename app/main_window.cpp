@@ -860,6 +860,13 @@ void MainWindow::ApplyConfiguredDecoder()
     carrierLoop_->GetCFRInc();
     expert_->GetKDIV78();
     expert_->GetVTH78();
+    // The DVB-S2 loop bars take what the chip holds (its initial set), so that the first lock's loop
+    // presets write the chip's own coefficients, not the bars' start positions. A display: nothing else is
+    // written on the way.
+    {
+        frontend::DisplayGuard::Scope filling(displayGuard_);
+        decoder_->AfficheDelineatorStatus();
+    }
     // A new configuration starts from a cold start.
     state_.ColdStartLockSeen = false;
     state_.WarmStartFlag = false;

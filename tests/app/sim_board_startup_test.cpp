@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,36 @@ TEST_F(SimBoardLocked, TheMeasurementsShowTheBoardsCarrier)
     EXPECT_TRUE(label("CNbadIcon")->isHidden());
     EXPECT_EQ(window->state().Agc2Reference, 56);
     EXPECT_TRUE(board.messages.empty()) << board.messages.front();
+}
+
+TEST(SimBoardStartUp, TheChipsLoopCoefficientsSurviveStartUpAndTheFirstLock)
+{
+    VirtualClock clock;
+    ScopedClock scoped(clock);
+    SimBoardWindow board;
+    ASSERT_TRUE(board.window) << board.error;
+    app::MainWindow& window = *board.window;
+    ASSERT_TRUE(window.FormCreate());
+    window.show();
+    sim::CarrierModel& model = *board.library->board().bridge(0).frontEnd().carrier;
+    for (int step = 0; step < 50 && !model.state().streamLocked; ++step)
+        clock.advance(10'000);
+    for (int tick = 0; tick < 5; ++tick) {
+        window.refreshTick().AfficheMesures();
+        clock.advance(100'000);
+    }
+    ASSERT_TRUE(model.state().demodLocked);
+
+    // Path 2's DVB-S2 loop coefficients keep what the initial register set gave them (its first write of
+    // each), but the QPSK carrier's own correction (ACLC2S2Q), which the lock's presets may set.
+    sim::Demodulator& chip = *board.library->board().bridge(0).frontEnd().demodulator;
+    std::map<uint16_t, uint8_t> initial;
+    for (const auto& [address, value] : chip.writes())
+        initial.emplace(address, value);
+    for (uint16_t address : {0xF298, 0xF299, 0xF29A, 0xF29C, 0xF29D, 0xF29E, 0xF29F}) {
+        ASSERT_TRUE(initial.count(address)) << std::hex << address;
+        EXPECT_EQ(chip.reg(address), initial[address]) << std::hex << address;
+    }
 }
 
 TEST(SimBoardStartUp, TheConstellationShowsTheBoardsQpskCarrierOnceEveryTick)
