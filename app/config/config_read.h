@@ -8,7 +8,7 @@
 // master clock text, plug choice) and 14 (the 20 ms wait); step 15 needs only `Step15Final` from here.
 #include "app/config/calibration_record.h"
 #include "receiver/config_settings.h"
-#include "app/config/profile_reader.h"
+#include "receiver/profile_reader.h"
 
 #include <array>
 #include <cstdint>
@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace ondrel::app {
+
+using receiver::ProfileFile;
 
 // What the read needs to know about the board.
 struct ConfigReadContext {

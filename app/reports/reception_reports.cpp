@@ -44,9 +44,9 @@ ReceptionReports::ReceptionReports(receiver::ReceiverState& state, QWidget* sett
     : state_(state), sources_(sources), memo_(std::move(memo)), options_(std::move(options)),
       dataLog_(options_.dataLog)
 {
-    InitHttpLibrary();
+    web::InitHttpLibrary();
     if (!options_.makePoster)
-        options_.makePoster = [] { return MakeHttpPoster(); };
+        options_.makePoster = [] { return web::MakeHttpPoster(); };
     if (!options_.now)
         options_.now = [] { return std::chrono::system_clock::now(); };
 
@@ -134,7 +134,7 @@ void ReceptionReports::XMLClick()
 
 void ReceptionReports::StartWebThread()
 {
-    const ReportEndpoint endpoint = ReportServiceEndpoint(Setting("ReportServer"));
+    const web::ReportEndpoint endpoint = web::ReportServiceEndpoint(Setting("ReportServer"));
     if (WebOnOffBtn->Tag() == 1 && !endpoint.problem.empty() && endpoint.problem != endpointNotice_) {
         Memo(endpoint.problem);
         endpointNotice_ = endpoint.problem;

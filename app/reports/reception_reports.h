@@ -8,7 +8,7 @@
 // thread are drained from the event loop and while the window waits for the thread to end.
 #include "app/image_switch.h"
 #include "app/reports/data_log.h"
-#include "app/reports/report_upload.h"
+#include "web/report_upload.h"
 #include "app/reports/web_thread.h"
 
 #include "receiver/receiver_state.h"
@@ -57,7 +57,7 @@ struct ReportSources {
 
 struct ReceptionReportsOptions {
     // The HTTP client of each new report thread; the real one when empty.
-    std::function<std::unique_ptr<ReportPoster>()> makePoster;
+    std::function<std::unique_ptr<web::ReportPoster>()> makePoster;
     // Wall-clock time (data log names and lines); the system's when empty.
     std::function<std::chrono::system_clock::time_point()> now;
     DataLogOptions dataLog;

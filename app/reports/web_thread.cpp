@@ -9,7 +9,7 @@
 
 namespace ondrel::app {
 
-TWebThread::TWebThread(WebThreadLinks links, std::unique_ptr<ReportPoster> poster)
+TWebThread::TWebThread(WebThreadLinks links, std::unique_ptr<web::ReportPoster> poster)
     : links_(std::move(links)), IdHTTP1(std::move(poster))
 {
     if (!links_.now)
@@ -90,10 +90,10 @@ bool TWebThread::Cycle()
     if (snapshot_.WebOn && !links_.url.empty()) {
         const std::string body = SerialiseReport(document);
         sizeTxt = std::to_string(body.size());
-        const UploadResult result = IdHTTP1->Post(links_.url, body);
+        const web::UploadResult result = IdHTTP1->Post(links_.url, body);
         bool switchOff = false;
         if (!result.ok) {
-            const UploadFailureOutcome outcome = CountUploadFailure(links_.state.WebErrorCount, result.socketError);
+            const web::UploadFailureOutcome outcome = web::CountUploadFailure(links_.state.WebErrorCount, result.socketError);
             NbErrTxt = outcome.NbErrTxt;
             if (outcome.NumErrTxt)
                 NumErrTxt = *outcome.NumErrTxt;

@@ -10,7 +10,7 @@
 // returns, which its time-outs bound.
 #include "app/reports/data_log.h"
 #include "app/reports/report_document.h"
-#include "app/reports/report_upload.h"
+#include "web/report_upload.h"
 
 #include "receiver/receiver_state.h"
 #include "stream/reader/main_thread_mailbox.h"
@@ -54,7 +54,7 @@ public:
     static constexpr int64_t CycleSleepMicros = 400'000;
 
     // Starts the thread at once; it owns `IdHTTP1`.
-    TWebThread(WebThreadLinks links, std::unique_ptr<ReportPoster> IdHTTP1);
+    TWebThread(WebThreadLinks links, std::unique_ptr<web::ReportPoster> IdHTTP1);
     // Terminates the thread and waits for it (serving its calls), when that was not done.
     ~TWebThread();
     TWebThread(const TWebThread&) = delete;
@@ -75,7 +75,7 @@ private:
     bool Synchronize(const std::function<void()>& step);
 
     WebThreadLinks links_;
-    std::unique_ptr<ReportPoster> IdHTTP1;
+    std::unique_ptr<web::ReportPoster> IdHTTP1;
     // The counters' texts; only the thread writes them, the main thread reads them inside ShowReportCounters.
     std::string sizeTxt = "=======";
     std::string NumErrTxt = ".....";

@@ -1,4 +1,4 @@
-#include "app/config/profile_reader.h"
+#include "receiver/profile_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-using ondrel::app::ProfileFile;
+using ondrel::receiver::ProfileFile;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Posting reports: the ReportServer setting, the socket error numbers, the upload rule as tables, and real
 // posts to a server of the test on 127.0.0.1.
-#include "app/reports/report_upload.h"
+#include "web/report_upload.h"
 #include "support/loopback_http_server.h"
 
 #include <curl/curl.h>
@@ -44,17 +44,17 @@ TEST(ReportServer, HostAndOptionalPortOnly)
         {"host\r\nX: y", false},
     };
     for (const auto& [text, valid] : cases)
-        EXPECT_EQ(app::IsHostAndPort(text), valid) << text;
+        EXPECT_EQ(web::IsHostAndPort(text), valid) << text;
 }
 
 TEST(ReportServer, EndpointOrTheReasonNothingIsPosted)
 {
-    EXPECT_EQ(app::ReportServiceEndpoint("127.0.0.1:8080").url, "http://127.0.0.1:8080/pavrino-ihm/pavrino-set.php");
-    EXPECT_TRUE(app::ReportServiceEndpoint("127.0.0.1:8080").problem.empty());
-    const app::ReportEndpoint empty = app::ReportServiceEndpoint("");
+    EXPECT_EQ(web::ReportServiceEndpoint("127.0.0.1:8080").url, "http://127.0.0.1:8080/pavrino-ihm/pavrino-set.php");
+    EXPECT_TRUE(web::ReportServiceEndpoint("127.0.0.1:8080").problem.empty());
+    const web::ReportEndpoint empty = web::ReportServiceEndpoint("");
     EXPECT_TRUE(empty.url.empty());
     EXPECT_EQ(empty.problem, "ReportServer is empty in [WebMonitoring]: reception reports are not posted");
-    const app::ReportEndpoint bad = app::ReportServiceEndpoint("evil/../x");
+    const web::ReportEndpoint bad = web::ReportServiceEndpoint("evil/../x");
     EXPECT_TRUE(bad.url.empty());
     EXPECT_EQ(bad.problem, "ReportServer \"evil/../x\" in [WebMonitoring] is not host[:port]: reception reports are not posted");
 }
@@ -67,8 +67,8 @@ TEST(UploadFailure, SocketErrorNumbers)
         std::optional<int> number;
     };
     const std::vector<Case> cases = {
-        {CURLE_COULDNT_RESOLVE_HOST, 0, app::HostNotFound},
-        {CURLE_COULDNT_CONNECT, ECONNREFUSED, app::ConnectionRefused},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, web::HostNotFound},
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, web::ConnectionRefused},
         {CURLE_COULDNT_CONNECT, ENETUNREACH, ENETUNREACH},
         {CURLE_RECV_ERROR, ECONNRESET, ECONNRESET},
         {CURLE_SEND_ERROR, EPIPE, EPIPE},
@@ -78,7 +78,7 @@ TEST(UploadFailure, SocketErrorNumbers)
         {CURLE_OK, 0, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(app::SocketErrorNumber(c.code, c.osErrno), c.number) << c.code << " " << c.osErrno;
+        EXPECT_EQ(web::SocketErrorNumber(c.code, c.osErrno), c.number) << c.code << " " << c.osErrno;
 }
 
 TEST(UploadFailure, TheRuleCountsEveryFailureAndSwitchesOffOnlyOnHostNotFoundAboveFour)
@@ -100,7 +100,7 @@ TEST(UploadFailure, TheRuleCountsEveryFailureAndSwitchesOffOnlyOnHostNotFoundAbo
         receiver::SharedValue<uint16_t> count{0};
         std::string lastNumber;
         for (size_t i = 0; i < c.failures.size(); ++i) {
-            const app::UploadFailureOutcome outcome = app::CountUploadFailure(count, c.failures[i]);
+            const web::UploadFailureOutcome outcome = web::CountUploadFailure(count, c.failures[i]);
             EXPECT_EQ(outcome.NbErrTxt, std::to_string(i + 1)) << c.name;
             EXPECT_EQ(outcome.switchReportingOff, c.switchedOff[i]) << c.name << " failure " << i + 1;
             if (outcome.NumErrTxt)
@@ -109,16 +109,16 @@ TEST(UploadFailure, TheRuleCountsEveryFailureAndSwitchesOffOnlyOnHostNotFoundAbo
         EXPECT_EQ(lastNumber, c.lastNumber) << c.name;
     }
     receiver::SharedValue<uint16_t> wrapping{65535};
-    EXPECT_EQ(app::CountUploadFailure(wrapping, 11001).NbErrTxt, "0");
-    EXPECT_FALSE(app::CountUploadFailure(wrapping, 11001).switchReportingOff) << "1 is not above 4";
+    EXPECT_EQ(web::CountUploadFailure(wrapping, 11001).NbErrTxt, "0");
+    EXPECT_FALSE(web::CountUploadFailure(wrapping, 11001).switchReportingOff) << "1 is not above 4";
 }
 
 class HttpPost : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { app::InitHttpLibrary(); }
+    static void SetUpTestSuite() { web::InitHttpLibrary(); }
     static std::string Url(const std::string& hostAndPort)
     {
-        return app::ReportServiceEndpoint(hostAndPort).url;
+        return web::ReportServiceEndpoint(hostAndPort).url;
     }
 };
 
@@ -126,10 +126,10 @@ TEST_F(HttpPost, SendsTheBodyUnchangedWithTheServicesHeaders)
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.listening());
-    auto poster = app::MakeHttpPoster();
+    auto poster = web::MakeHttpPoster();
     // Large enough that an HTTP client would otherwise ask the server to confirm with "Expect:".
     const std::string body = "<?xml version=\"1.0\"?><ZorvelReport>" + std::string(2 << 20, 'x') + "</ZorvelReport>";
-    const app::UploadResult result = poster->Post(Url(server.hostAndPort()), body);
+    const web::UploadResult result = poster->Post(Url(server.hostAndPort()), body);
     EXPECT_TRUE(result.ok) << result.detail;
     ASSERT_EQ(server.requests().size(), 1u);
     const LoopbackHttpServer::Request request = server.requests().front();
@@ -149,18 +149,18 @@ TEST_F(HttpPost, AnErrorStatusFailsWithoutANumberAndAClosedPortIsARefusal)
 {
     for (const int status : {400, 404, 500}) {
         LoopbackHttpServer server(status, LoopbackHttpServer::Answer::Status, std::string(100000, 'y'));
-        const app::UploadResult result = app::MakeHttpPoster()->Post(Url(server.hostAndPort()), "<a/>");
+        const web::UploadResult result = web::MakeHttpPoster()->Post(Url(server.hostAndPort()), "<a/>");
         EXPECT_FALSE(result.ok) << status;
         EXPECT_EQ(result.socketError, std::nullopt) << status;
     }
     LoopbackHttpServer redirect(302);
-    EXPECT_TRUE(app::MakeHttpPoster()->Post(Url(redirect.hostAndPort()), "<a/>").ok) << "an answer below 400 succeeds";
+    EXPECT_TRUE(web::MakeHttpPoster()->Post(Url(redirect.hostAndPort()), "<a/>").ok) << "an answer below 400 succeeds";
 
     const uint16_t closed = LoopbackHttpServer::ClosedPort();
     ASSERT_NE(closed, 0);
-    const app::UploadResult refused = app::MakeHttpPoster()->Post(Url("127.0.0.1:" + std::to_string(closed)), "<a/>");
+    const web::UploadResult refused = web::MakeHttpPoster()->Post(Url("127.0.0.1:" + std::to_string(closed)), "<a/>");
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.socketError, app::ConnectionRefused) << refused.detail;
+    EXPECT_EQ(refused.socketError, web::ConnectionRefused) << refused.detail;
 }
 
 } // namespace

@@ -7,7 +7,7 @@ ondrel_test(app_reports_test
     app/reports/web_thread_test.cpp
     stream/reader/reader_rig.cpp
     support/loopback_http_server.cpp
-  LIBS ondrel_app PkgConfig::PUGIXML PkgConfig::CURL)
+  LIBS ondrel_app ondrel_web PkgConfig::PUGIXML PkgConfig::CURL)
 ondrel_test(app_reception_reports_test
   SOURCES app/reports/reception_reports_test.cpp stream/reader/reader_rig.cpp support/loopback_http_server.cpp
   LIBS ondrel_app PkgConfig::PUGIXML)

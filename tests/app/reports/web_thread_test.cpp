@@ -23,25 +23,25 @@ namespace {
 using namespace std::chrono_literals;
 
 // An HTTP client that answers from a script (success once the script is used up).
-class ScriptedPoster final : public app::ReportPoster {
+class ScriptedPoster final : public web::ReportPoster {
 public:
-    explicit ScriptedPoster(std::deque<app::UploadResult> script, int* posts, int* disconnects)
+    explicit ScriptedPoster(std::deque<web::UploadResult> script, int* posts, int* disconnects)
         : script_(std::move(script)), posts_(posts), disconnects_(disconnects)
     {
     }
-    app::UploadResult Post(const std::string&, const std::string&) override
+    web::UploadResult Post(const std::string&, const std::string&) override
     {
         ++*posts_;
         if (script_.empty())
             return {true, std::nullopt, {}};
-        app::UploadResult r = script_.front();
+        web::UploadResult r = script_.front();
         script_.pop_front();
         return r;
     }
     void Disconnect() override { ++*disconnects_; }
 
 private:
-    std::deque<app::UploadResult> script_;
+    std::deque<web::UploadResult> script_;
     int* posts_;
     int* disconnects_;
 };
@@ -50,7 +50,7 @@ class WebThreadTest : public ::testing::Test {
 protected:
     WebThreadTest()
     {
-        app::InitHttpLibrary();
+        web::InitHttpLibrary();
         state.ConfigSettings.set("Version", "991h");
         state.ConfigSettings.set("OM_ID", "F1ABC");
         state.ConfigSettings.set("ForumPassword", "secret");
@@ -80,7 +80,7 @@ protected:
         links.url = url;
         return links;
     }
-    void Start(app::WebThreadLinks links, std::unique_ptr<app::ReportPoster> poster)
+    void Start(app::WebThreadLinks links, std::unique_ptr<web::ReportPoster> poster)
     {
         thread = std::make_unique<app::TWebThread>(std::move(links), std::move(poster));
     }
@@ -113,7 +113,7 @@ TEST_F(WebThreadTest, PostsAReportEvery400MsToTheServer)
     LoopbackHttpServer server;
     ASSERT_TRUE(server.listening());
     snapshot.WebOn = true;
-    Start(Links(app::ReportServiceEndpoint(server.hostAndPort()).url), app::MakeHttpPoster());
+    Start(Links(web::ReportServiceEndpoint(server.hostAndPort()).url), web::MakeHttpPoster());
     ServeUntil([&] { return counters.size() >= 3; });
     Stop();
 
@@ -136,13 +136,13 @@ TEST_F(WebThreadTest, PostsAReportEvery400MsToTheServer)
 
 TEST_F(WebThreadTest, TheUploadRuleThroughTheThread)
 {
-    const app::UploadResult hostNotFound{false, app::HostNotFound, "resolve"};
-    const app::UploadResult refused{false, app::ConnectionRefused, "refused"};
-    const app::UploadResult reset{false, 104, "reset"};
-    const app::UploadResult timeOut{false, std::nullopt, "time-out"};
+    const web::UploadResult hostNotFound{false, web::HostNotFound, "resolve"};
+    const web::UploadResult refused{false, web::ConnectionRefused, "refused"};
+    const web::UploadResult reset{false, 104, "reset"};
+    const web::UploadResult timeOut{false, std::nullopt, "time-out"};
     struct Case {
         const char* name;
-        std::deque<app::UploadResult> script;
+        std::deque<web::UploadResult> script;
         int switchedOffAt; // 1-based report whose counters switch reporting off; 0 never
         std::vector<std::string> numbers; // the error number shown after each report
     };
@@ -152,7 +152,7 @@ TEST_F(WebThreadTest, TheUploadRuleThroughTheThread)
          {"11001", "11001", "11001", "11001", "11001"}},
         {"four others, then host-not-found", {reset, timeOut, refused, timeOut, hostNotFound}, 5,
          {"104", "104", "10061", "10061", "11001"}},
-        {"refusals never switch off", std::deque<app::UploadResult>(8, refused), 0, std::vector<std::string>(8, "10061")},
+        {"refusals never switch off", std::deque<web::UploadResult>(8, refused), 0, std::vector<std::string>(8, "10061")},
         {"a time-out counts without a number", {timeOut, timeOut}, 0, {".....", "....."}},
     };
     for (const Case& c : cases) {
@@ -187,7 +187,7 @@ TEST_F(WebThreadTest, StopsAfterTheCycleItIsInAndEndsOnAFailureWithOneLine)
 {
     LoopbackHttpServer server;
     snapshot.WebOn = true;
-    Start(Links(app::ReportServiceEndpoint(server.hostAndPort()).url), app::MakeHttpPoster());
+    Start(Links(web::ReportServiceEndpoint(server.hostAndPort()).url), web::MakeHttpPoster());
     // The thread is inside its snapshot step, waiting for the main thread, when it is told to end.
     const auto limit = std::chrono::steady_clock::now() + 30s;
     while (mailbox.Pending() == 0 && std::chrono::steady_clock::now() < limit)
@@ -201,7 +201,7 @@ TEST_F(WebThreadTest, StopsAfterTheCycleItIsInAndEndsOnAFailureWithOneLine)
 
     // A failure raised in a main-thread step ends the thread, with one line.
     collectFails = true;
-    Start(Links(), std::make_unique<ScriptedPoster>(std::deque<app::UploadResult>{}, &posts, &disconnects));
+    Start(Links(), std::make_unique<ScriptedPoster>(std::deque<web::UploadResult>{}, &posts, &disconnects));
     ServeUntil([] { return false; });
     thread->WaitFor();
     EXPECT_EQ(memo, (std::vector<std::string>{"Reception reports stopped: the window is gone"}));
@@ -222,7 +222,7 @@ TEST_F(WebThreadTest, ADataLogThatCannotBeWrittenIsReportedOnceAndWrittenNoMore)
     ASSERT_EQ(failing.Open("log.txt"), "");
     state.DataLogOpen = true;
     snapshot.SaveOn = true;
-    Start(Links("", &failing), std::make_unique<ScriptedPoster>(std::deque<app::UploadResult>{}, &posts, &disconnects));
+    Start(Links("", &failing), std::make_unique<ScriptedPoster>(std::deque<web::UploadResult>{}, &posts, &disconnects));
     ServeUntil([&] { return collectTimes.size() >= 4; });
     Stop();
     thread.reset();

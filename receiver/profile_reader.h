@@ -14,7 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace ondrel::app {
+namespace ondrel::receiver {
 
 class ProfileFile {
 public:
@@ -46,4 +46,4 @@ private:
     std::unordered_map<std::string, std::string> values_;
 };
 
-} // namespace ondrel::app
+} // namespace ondrel::receiver

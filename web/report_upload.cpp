@@ -1,4 +1,4 @@
-#include "app/reports/report_upload.h"
+#include "web/report_upload.h"
 
 #include <curl/curl.h>
 
@@ -6,7 +6,7 @@
 #include <charconv>
 #include <mutex>
 
-namespace ondrel::app {
+namespace ondrel::web {
 
 namespace {
 
@@ -192,4 +192,4 @@ UploadFailureOutcome CountUploadFailure(receiver::SharedValue<uint16_t>& WebErro
     return outcome;
 }
 
-} // namespace ondrel::app
+} // namespace ondrel::web

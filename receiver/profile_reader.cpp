@@ -1,4 +1,4 @@
-#include "profile_reader.h"
+#include "receiver/profile_reader.h"
 
 #include <ini.h>
 
@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-namespace ondrel::app {
+namespace ondrel::receiver {
 
 namespace {
 
@@ -247,4 +247,4 @@ bool ProfileFile::Contains(std::string_view section, std::string_view key) const
     return values_.count(LookupKey(section, key)) != 0;
 }
 
-} // namespace ondrel::app
+} // namespace ondrel::receiver

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace ondrel::app {
+namespace ondrel::web {
 
 inline constexpr const char* ReportServicePath = "/pavrino-ihm/pavrino-set.php";
 inline constexpr int HostNotFound = 11001;
@@ -76,4 +76,4 @@ struct UploadFailureOutcome {
 };
 UploadFailureOutcome CountUploadFailure(receiver::SharedValue<uint16_t>& WebErrorCount, std::optional<int> socketError);
 
-} // namespace ondrel::app
+} // namespace ondrel::web
