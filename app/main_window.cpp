@@ -163,7 +163,7 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     agcReferences_ = std::make_unique<frontend::AgcReferences>(*demod_, state_, *measurementControls_, *searchControls_,
                                                                displayGuard_);
     decoder_ = std::make_unique<frontend::DecoderSetup>(*demod_, state_, *searchControls_, *decoderControls_,
-                                                        measurementView_);
+                                                        measurementView_, &displayGuard_);
     connect(BtnSound, &ImageSwitch::clicked, this, [this] { measurements_->btnSoundClick(); });
     tuningView_.Activate_modcod_Full = [this] { decoder_->Activate_modcod_Full(); };
     tuningView_.SetLDPCmode = [this] { decoder_->SetLDPCmode(); };
@@ -634,6 +634,13 @@ bool MainWindow::FormCreate()
     carrierLoop_->GetSFRUp();
     carrierLoop_->GetSFRLow();
     carrierLoop_->GetCFRInc();
+    // The DVB-S2 loop bars take what the chip holds (its initial set), so that a carrier-loop change or
+    // the first lock's loop presets write the chip's own coefficients, not the bars' start positions. A
+    // display: nothing is written on the way.
+    {
+        frontend::DisplayGuard::Scope filling(displayGuard_);
+        decoder_->AfficheDelineatorStatus();
+    }
     frontEnd_->InitSTV0903TS();
     measurements_->SetErrorTypeControl();
     // The I/Q compensations and the equaliser as the chip holds them; the constellation's mode, point of
@@ -860,13 +867,6 @@ void MainWindow::ApplyConfiguredDecoder()
     carrierLoop_->GetCFRInc();
     expert_->GetKDIV78();
     expert_->GetVTH78();
-    // The DVB-S2 loop bars take what the chip holds (its initial set), so that the first lock's loop
-    // presets write the chip's own coefficients, not the bars' start positions. A display: nothing else is
-    // written on the way.
-    {
-        frontend::DisplayGuard::Scope filling(displayGuard_);
-        decoder_->AfficheDelineatorStatus();
-    }
     // A new configuration starts from a cold start.
     state_.ColdStartLockSeen = false;
     state_.WarmStartFlag = false;

@@ -30,8 +30,8 @@ void SetIf(widgets::TrackBar* bar, const std::optional<int>& position)
 } // namespace
 
 DecoderSetup::DecoderSetup(hw::Demod& demod, receiver::ReceiverState& state, SearchControls& search,
-                           DecoderControls& controls, const MeasurementView& view)
-    : demod_(demod), state_(state), search_(search), c_(controls), view_(view)
+                           DecoderControls& controls, const MeasurementView& view, const DisplayGuard* guard)
+    : demod_(demod), state_(state), search_(search), c_(controls), view_(view), guard_(guard)
 {
     Bind();
 }
@@ -299,6 +299,8 @@ void DecoderSetup::AfficheDelineatorStatus()
 
 void DecoderSetup::LoopBarChanged()
 {
+    if (!Writing())
+        return;
     if (readingBars_)
         loopBarsMoved_ = true;
     else
@@ -334,16 +336,22 @@ void DecoderSetup::SetDVBS2LoopCoefs()
 
 void DecoderSetup::SetCorrelMant()
 {
+    if (!Writing())
+        return;
     WriteOrLog(demod_.PathRegister(reg::CORRELMANT), static_cast<uint8_t>(c_.CorrelMantBar->Position()), "CORRELMANT");
 }
 
 void DecoderSetup::GAINLLR_NF_QPSK_56TBarChange()
 {
+    if (!Writing())
+        return;
     WriteOrLog(reg::GAINLLR_NF9, static_cast<uint8_t>(c_.GAINLLR_NF_QPSK_56TBar->Position()), "CSTV0910_GAINLLR_NF9");
 }
 
 void DecoderSetup::GAINLLR_NF_8PSK_56TBarChange()
 {
+    if (!Writing())
+        return;
     WriteOrLog(reg::GAINLLR_NF15, static_cast<uint8_t>(c_.GAINLLR_NF_8PSK_56TBar->Position()), "CSTV0910_GAINLLR_NF15");
 }
 
@@ -351,12 +359,16 @@ void DecoderSetup::GAINLLR_NF_8PSK_56TBarChange()
 // STV0903/STV0913's on the others.
 void DecoderSetup::NBITER_NF_QPSK_56TBarChange()
 {
+    if (!Writing())
+        return;
     WriteOrLog(Stv0910() ? reg::P2_NBITER_NF9 : reg::NBITER_NF9,
                static_cast<uint8_t>(c_.NBITER_NF_QPSK_56TBar->Position()), "CSTV0910_P2_NBITER_NF9");
 }
 
 void DecoderSetup::NBITER_NF_8PSK_56TBarChange()
 {
+    if (!Writing())
+        return;
     WriteOrLog(Stv0910() ? reg::P2_NBITER_NF15 : reg::NBITER_NF15,
                static_cast<uint8_t>(c_.NBITER_NF_8PSK_56TBar->Position()), "CSTV0910_P2_NBITER_NF15");
 }

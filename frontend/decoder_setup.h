@@ -9,6 +9,7 @@
 // write and go on. The 5 ms and 100 ms waits go through the program's clock and block the window. Main
 // thread only.
 #include "frontend/decoder_controls.h"
+#include "frontend/display_guard.h"
 #include "frontend/measurement_view.h"
 #include "frontend/search_controls.h"
 
@@ -23,8 +24,9 @@ namespace ondrel::frontend {
 class DecoderSetup {
 public:
     // Binds the hidden bars' changes to their handlers.
+    // While `guard` says a display is filling the controls, the bars' handlers write nothing.
     DecoderSetup(hw::Demod& demod, receiver::ReceiverState& state, SearchControls& search,
-                 DecoderControls& controls, const MeasurementView& view);
+                 DecoderControls& controls, const MeasurementView& view, const DisplayGuard* guard = nullptr);
     ~DecoderSetup();
     DecoderSetup(const DecoderSetup&) = delete;
     DecoderSetup& operator=(const DecoderSetup&) = delete;
@@ -69,6 +71,7 @@ private:
     // Reads a register and sets bits, waits 5 ms, clears them again; false at the first failure.
     bool PulseBits(uint16_t reg, uint8_t bits);
     void WriteOrLog(uint16_t reg, uint8_t value, const char* name);
+    bool Writing() const { return !guard_ || !guard_->Filling(); }
     void LoopBarChanged();
     void Bind();
 
@@ -77,6 +80,7 @@ private:
     SearchControls& search_;
     DecoderControls& c_;
     const MeasurementView& view_;
+    const DisplayGuard* guard_;
     uint8_t frameType_ = 0;
     bool readingBars_ = false;     // AfficheDelineatorStatus is moving the bars
     bool loopBarsMoved_ = false;   // a loop-coefficient bar moved meanwhile

@@ -127,15 +127,16 @@ TEST(SimBoardStartUp, TheChipsLoopCoefficientsSurviveStartUpAndTheFirstLock)
     }
     ASSERT_TRUE(model.state().demodLocked);
 
-    // Path 2's DVB-S2 loop coefficients keep what the initial register set gave them (its first write of
-    // each), but the QPSK carrier's own correction (ACLC2S2Q), which the lock's presets may set.
+    // Path 2's DVB-S2 loop coefficients (mantissa bits 5-4, exponent bits 3-0) keep what the initial
+    // register set gave them (its first write of each), but the QPSK carrier's own correction (ACLC2S2Q),
+    // which the lock's presets may set.
     sim::Demodulator& chip = *board.library->board().bridge(0).frontEnd().demodulator;
     std::map<uint16_t, uint8_t> initial;
     for (const auto& [address, value] : chip.writes())
         initial.emplace(address, value);
     for (uint16_t address : {0xF298, 0xF299, 0xF29A, 0xF29C, 0xF29D, 0xF29E, 0xF29F}) {
         ASSERT_TRUE(initial.count(address)) << std::hex << address;
-        EXPECT_EQ(chip.reg(address), initial[address]) << std::hex << address;
+        EXPECT_EQ(chip.reg(address) & 0x3F, initial[address] & 0x3F) << std::hex << address;
     }
 }
 
