@@ -61,22 +61,24 @@ bool Measurements::FecKnown() const { return search_.FecTxt->text() != FecUnknow
 void Measurements::AfficheRFlevelSTV0903()
 {
     const uint8_t kind = state_.NimKind;
-    // Without an AGC1 reading (a failed read, or kind 4, which has no table) the display stays as it was
-    // and the automatic gain does not move.
+    // Without an AGC1 reading the display stays as it was and the automatic gain does not move. Kind 4
+    // has no AGC1 level table: its level display stays too, but its automatic gain follows the AGC units.
     uint16_t agc1 = 0;
     int32_t level = 0;
-    if (kind == 4 || !hw::ReadAgc1Level(demod_, kind, agc1, level))
+    if (!hw::ReadAgc1Level(demod_, kind, agc1, level))
         return;
     uint16_t agc2 = 0;
     int32_t upper = 0, lower = 0, gain = 0;
     const bool gainRead = hw::ReadAgc2Gain(demod_, kind, state_.SymbolRateKs, static_cast<uint8_t>(search_.AGC2RefBar->Position()),
                                            upper, lower, gain, agc2);
-    const int dbm = RfLevelDbm(kind, level, agc1, gainRead ? std::optional<int32_t>(gain) : std::nullopt);
     c_.StAGC1Unit->setText(QString::number(agc1));
-    c_.StNiveaudBm->setText(QString::number(dbm) + "dBm");
-    c_.MeterLevel1->SetValue(dbm);
-    if (view_.showRfLevel)
-        view_.showRfLevel(dbm);
+    if (kind != 4) {
+        const int dbm = RfLevelDbm(kind, level, agc1, gainRead ? std::optional<int32_t>(gain) : std::nullopt);
+        c_.StNiveaudBm->setText(QString::number(dbm) + "dBm");
+        c_.MeterLevel1->SetValue(dbm);
+        if (view_.showRfLevel)
+            view_.showRfLevel(dbm);
+    }
     if (tuner_.CboxBBgain->Checked())
         StepBasebandGain(agc1, agc2);
 }

@@ -257,13 +257,13 @@ TEST(Measurements, RfLevelWithoutAnAgc1ReadingKeepsItsDisplay)
     EXPECT_TRUE(r.rfShown.empty());
     EXPECT_TRUE(r.gainMoves.empty());
 
-    // Kind 4 has no AGC1 table.
+    // Kind 4 has no AGC1 table: its level display stays (its automatic gain still steps, below).
     BareChip four(1);
     four.rig.state.NimKind = 4;
     four.rig.controls.StNiveaudBm->setText("-50dBm");
     four.rig.measurements.AfficheRFlevelSTV0903();
     EXPECT_EQ(four.rig.text(four.rig.controls.StNiveaudBm), "-50dBm");
-    EXPECT_TRUE(four.accesses().empty());
+    EXPECT_TRUE(four.rig.rfShown.empty());
 }
 
 TEST(Measurements, AutomaticBasebandGainStepsWithinItsEnds)
@@ -283,6 +283,7 @@ TEST(Measurements, AutomaticBasebandGainStepsWithinItsEnds)
         {3, 14, 50, 60000, {}},    // the STB6100's top is 14
         {3, 2, 40000, 10, {}},     // and its bottom 2
         {3, 13, 50, 60000, {14}},
+        {4, 3, 50, 10, {4, 3}},    // kind 4 steps as kind 1, without an AGC1 level table
         {2, 3, 50, 10, {}},        // no automatic gain on the STV0913 module
     };
     for (const Case& c : cases) {
