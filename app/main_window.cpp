@@ -656,8 +656,8 @@ bool MainWindow::FormCreate()
     state_.SymbolRate = 4'000'000;
 
     // 12. The configuration file; the window then applies the steps that drive controls in their order
-    // (search switches, recording, modes, baseband gain, symbol rate, decoder set-up). Those of areas not
-    // built yet (presets, reports, displays) stay in the returned read.
+    // (captions, search switches, web and recording switches, modes, baseband gain, symbol rate, decoder
+    // set-up, preset 1, the save switch and the programme buttons); the displays start at step 13.
     FullInitialisationView view;
     view.memo = [this](const std::string& line) { Memo1Add(line); };
     view.setNbBufferTxt = [this](const std::string& text) { NbBufferTxt->setText(QString::fromStdString(text)); };
