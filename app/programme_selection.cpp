@@ -203,6 +203,10 @@ void ProgrammeSelection::SetProgramClick(int n)
     if (n < 1 || n > 6)
         return;
     const std::array<std::string, 6>& row = state_.ProgramTable[size_t(n - 1)];
+    // A button whose row holds no programme (the list found fewer) changes nothing: taking its empty codec
+    // names would switch the decoders away from the programme playing.
+    if (std::all_of(row.begin(), row.end(), [](const std::string& field) { return field.empty(); }))
+        return;
     ProgramRcvTxt->setText(Q(stream::ReceivedProgrammeText(row[0], n)));
     ProviderTxt->setText(Q(stream::ProviderText(row[5], n)));
     // A row whose PID texts are not numbers keeps the PIDs in force.

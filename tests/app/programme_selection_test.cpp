@@ -264,6 +264,14 @@ TEST_F(Window, ProgrammeTextsAndARowWithoutNumbers)
     EXPECT_EQ(state.SelectedVideoPid, 512);
     EXPECT_EQ(selection->mskVideoPid->text(), "00512");
     EXPECT_EQ(graph.pids.back(), (std::pair<int, int>{512, 513}));
+
+    // A button whose row is empty (the list found fewer programmes) leaves the programme playing.
+    graph.builds.clear();
+    Row(5, {"", "", "", "", "", ""});
+    selection->SetProgramClick(5);
+    EXPECT_TRUE(graph.builds.empty());
+    EXPECT_EQ(selection->CodecTxt->text(), "VH264 + AAC");
+    EXPECT_EQ(selection->ProgramRcvTxt->text(), "Station2");
 }
 
 TEST_F(Window, ACodecRadioRebuildsOnceAndTheOtherRadioFollowsTheNames)
