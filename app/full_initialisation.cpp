@@ -52,9 +52,8 @@ ConfigReadResult FullInitialisation(receiver::ReceiverState& state, hw::BridgeDe
     const ConfigStep6Report& report = r.Step6Report;
     state.ModulationAdjustDb = {report.AdjustQPSK, report.Adjust8PSK, report.Adjust16APSK, report.Adjust32APSK};
     writeAll(view, report.memo);
-    // 7. Switches, window position and video mode.
+    // 7. Switches, window position and video mode (the display mode before the zoom radio moves); 8. modes.
     const ConfigStep7Switches& switches = r.Step7Switches;
-    writeAll(view, switches.memo);
     if (switches.SavedWindowLeft)
         state.SavedWindowLeft = *switches.SavedWindowLeft;
     if (switches.SavedWindowTop)
@@ -62,6 +61,10 @@ ConfigReadResult FullInitialisation(receiver::ReceiverState& state, hw::BridgeDe
     state.DualScreen = switches.DualScreen;
     if (switches.videoMode)
         state.DisplayMode = switches.videoMode->DisplayMode;
+    if (view.applySwitchesAndModes)
+        view.applySwitchesAndModes(r);
+    else
+        writeAll(view, switches.memo);
     // 9. Displays.
     writeAll(view, r.Step9Displays.memo);
     if (r.Step9Displays.SetOledDisplayOn)

@@ -16,6 +16,10 @@ struct FullInitialisationView {
     std::function<void(const std::string&)> memo;
     std::function<void(const std::string&)> setNbBufferTxt;
     std::function<void(const std::string&)> setCalibrationPpmTxt;
+    // Steps 7 and 8 on the window's controls (each control that changes runs its handler), given the read:
+    // the switches one by one with their log lines in place, then the modes. Without it the step's lines
+    // are written here.
+    std::function<void(const ConfigReadResult&)> applySwitchesAndModes;
 };
 
 // Reads `configFileName` in `programDirectory` (and the programmes and UDP texts of the default file),

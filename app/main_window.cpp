@@ -655,55 +655,49 @@ bool MainWindow::FormCreate()
     NbBufferTxt->setText(QString::number(hw::BridgeDevices::TsBlockSize * state_.Totalbuffers) + " bytes");
     state_.SymbolRate = 4'000'000;
 
-    // 12. The configuration file; the window then applies the steps that drive controls in their order
-    // (captions, search switches, web and recording switches, modes, baseband gain, symbol rate, decoder
-    // set-up, preset 1, the save switch and the programme buttons); the displays start at step 13.
+    // 12. The configuration file. The read calls back for the steps that drive controls in the middle of it
+    // (captions, search, web and recording switches, modes), so that their log lines fall among the read's
+    // own; the window then applies the steps after it in their order (baseband gain, symbol rate, decoder
+    // set-up, the 20 ms pause, preset 1, the save switch) and the programme buttons; the displays start at
+    // step 13.
     FullInitialisationView view;
     view.memo = [this](const std::string& line) { Memo1Add(line); };
     view.setNbBufferTxt = [this](const std::string& text) { NbBufferTxt->setText(QString::fromStdString(text)); };
     view.setCalibrationPpmTxt = [this](const std::string& text) {
         calibration_ppmTxt->setText(QString::fromStdString(text));
     };
-    programmeList_->AnalysisTries = 0; // the configuration read's first step
+    view.applySwitchesAndModes = [this](const ConfigReadResult& read) {
+        configRead_ = read;
+        ApplyConfiguredCaptions();
+        ApplyConfiguredSwitches();
+        ApplyConfiguredModes();
+    };
+    // The read's first step: the failed-report count, the analysis tries and the Oscar panel's place.
+    reports_->ResetFailureCount();
+    programmeList_->AnalysisTries = 0;
     OscarPanel->move(PanelCommandesTuner->x() + PanelCommandesTuner->width() + 1,
                      PanelInstruments->y() - OscarPanel->height() - 2);
     configRead_ = FullInitialisation(state_, devices_, programDirectory_, configFileName_, view);
-    reports_->ResetFailureCount();
-    // The window title and the English captions, then the captions of the file: the preset buttons and
-    // the station's texts.
-    layout_->LangueChangeGB(state_.NimKind);
-    for (const auto& [name, text] : configRead_.Step4Captions.captions) {
-        presets_->SetCaption(name, text);
-        reports_->SetCaption(name, text);
-    }
-    // Its crossing of the stream outputs, search, web and recording switches, stream error bit, expert
-    // view, modes, the I/Q scope's scale and the timing-lock detection levels.
-    ApplyConfiguredTsCrossing();
-    ApplyConfiguredSearchSwitches();
-    reports_->ApplyWebSwitch(configRead_.Step7Switches.WebOn);
-    streamControls_->Outputs().SetRecordSwitch(configRead_.Step7Switches.RecordOn);
-    streamControls_->Outputs().imgRecordClick();
-    ApplyConfiguredTsErrorBit();
-    refreshControls_->ExpertOnOff->SetTag(configRead_.Step7Switches.ExpertOn ? 1 : 0);
-    // The video mode: the zoom radio's handler lays out when the item moves (the display mode is set).
-    if (configRead_.Step7Switches.videoMode)
-        layout_->RgAffichage->SetItemIndex(configRead_.Step7Switches.videoMode->RgAffichageIndex);
-    ApplyConfiguredModes();
+    // The I/Q scope's scale, the timing-lock detection levels, the baseband gain, the symbol rate and the
+    // decoder set-up with its read-backs.
     refreshTick_->setOscilloScale();
     expert_->GetTimingLockDetectLevel();
     ApplyConfiguredBasebandGain();
     ApplyConfiguredSymbolRate();
     ApplyConfiguredDecoder();
-    // Its last step tunes frequency preset 1, reads the tuner's gain and bandwidth back, sets the error
-    // counter's source, hands the demultiplexer no PIDs and applies the save switch (the report thread
-    // restarts, with a data log when saving is on).
-    presets_->btnConfigureFreqClick(1);
-    tuner_->ReadBackGainAndBandwidthByKind();
-    carrierLoop_->getDerotatorSetup();
-    measurements_->SetErrorTypeControl();
-    layout_->SetAffichage();
-    selection_->ResetGraphPids();
-    reports_->ApplySaveSwitch(configRead_.Step15Final.SaveOnOffOn);
+    // A 20 ms pause; a failed wait ends the read here, without the preset, the PIDs and the report start.
+    // Otherwise: frequency preset 1, the tuner's gain and bandwidth read back, the error counter's source,
+    // no PIDs for the demultiplexer and the save switch (the report thread restarts, with a data log when
+    // saving is on).
+    if (WaitMicroseconds(20'000)) {
+        presets_->btnConfigureFreqClick(1);
+        tuner_->ReadBackGainAndBandwidthByKind();
+        carrierLoop_->getDerotatorSetup();
+        measurements_->SetErrorTypeControl();
+        layout_->SetAffichage();
+        selection_->ResetGraphPids();
+        reports_->ApplySaveSwitch(configRead_.Step15Final.SaveOnOffOn);
+    }
     selection_->TabloBtnStationCreate();
 
     // 13. The front-panel displays the configuration asked for, with what the tuning entries show.
@@ -773,6 +767,38 @@ bool MainWindow::IdentifyFrontEnd()
     const std::string lineBreak = "\n\r";
     ShowSplashHint(lineBreak + HintText(id) + lineBreak);
     return true;
+}
+
+void MainWindow::ApplyConfiguredCaptions()
+{
+    // The window title and the English captions, then the captions of the file: the preset buttons and the
+    // station's texts.
+    layout_->LangueChangeGB(state_.NimKind);
+    for (const auto& [name, text] : configRead_.Step4Captions.captions) {
+        presets_->SetCaption(name, text);
+        reports_->SetCaption(name, text);
+    }
+}
+
+void MainWindow::ApplyConfiguredSwitches()
+{
+    // In the file's order, each with its log lines in place: the stream outputs' crossing, the search
+    // switches, the web and recording switches, the stream error bit, the expert view, the position (set by
+    // the read) and the video mode, whose zoom radio lays the window out when its item moves.
+    const ConfigStep7Switches& step = configRead_.Step7Switches;
+    ApplyConfiguredTsCrossing();
+    ApplyConfiguredSearchSwitches();
+    reports_->ApplyWebSwitch(step.WebOn);
+    streamControls_->Outputs().SetRecordSwitch(step.RecordOn);
+    streamControls_->Outputs().imgRecordClick();
+    for (const std::string& line : step.tsErrorBitMemo)
+        Memo1Add(line);
+    ApplyConfiguredTsErrorBit();
+    refreshControls_->ExpertOnOff->SetTag(step.ExpertOn ? 1 : 0);
+    for (const std::string& line : step.positionMemo)
+        Memo1Add(line);
+    if (step.videoMode)
+        layout_->RgAffichage->SetItemIndex(step.videoMode->RgAffichageIndex);
 }
 
 void MainWindow::ApplyConfiguredBasebandGain()

@@ -176,6 +176,8 @@ private:
     void InitTunersOfKind();
     // The configuration's baseband gain (automatic or a bar position) and, at its end, the tuner's gain
     // and bandwidth read back by kind.
+    void ApplyConfiguredCaptions();
+    void ApplyConfiguredSwitches();
     void ApplyConfiguredBasebandGain();
     // The configuration's search switches (step 7), select and DVB modes with the LNB supply's enabling
     // (step 8), symbol rate (step 12), and the decoder set-up, master clock and input (step 13).

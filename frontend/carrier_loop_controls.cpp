@@ -30,6 +30,7 @@ CarrierLoopControls::CarrierLoopControls(QWidget* extraPanel, QWidget* debugPane
         const QByteArray name = "bit" + QByteArray::number(bit);
         auto* box = Named(new widgets::TzcCheckBox(LoopBox), name.constData(), (7 - bit) * 28, 0, 28, 18);
         box->SetCaption(QString::number(bit));
+        box->SetFrameStyle(widgets::zcbtNormal);
         bits[static_cast<size_t>(bit)] = box;
     }
     int x = 228;

@@ -43,6 +43,7 @@ TunerControls::TunerControls(QWidget* tunerPanel, QWidget* stv0910Panel)
     TbarBaseBandGain->SetPosition(0);
     BaseBandGainTxt = TextLabel(Box, "BaseBandGainTxt", QString(), 134, 66, 28);
     CboxBBgain = Named(new widgets::TzcCheckBox(Box), "CboxBBgain", 164, 64, 50, 20);
+    CboxBBgain->SetFrameStyle(widgets::zcbtNormal); // as every check box of the window: the frame always shows
     CboxBBgain->SetCaption("Auto");
 
     TextLabel(Box, "StaticText40", "BW (MHz)", 2, 90, 80);

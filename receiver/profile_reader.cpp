@@ -1,13 +1,12 @@
 #include "receiver/profile_reader.h"
 
-#include <ini.h>
-
-#include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <system_error>
-#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ondrel::receiver {
 
@@ -15,11 +14,6 @@ namespace {
 
 // Larger files are not configuration files; reading stops with an error instead of eating memory.
 constexpr size_t MaxFileBytes = 1 << 20;
-
-// inih gives ";" (inline comments), ":" (an alternative to "=") and "#" meanings that a profile file does not
-// have. The lines handed to it carry these characters as control bytes, which the text never holds (control
-// characters are blanked first), and the handler turns them back.
-constexpr std::array<std::pair<char, char>, 3> Escapes = {{{';', '\x01'}, {':', '\x02'}, {'#', '\x03'}}};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -107,55 +101,10 @@ std::string FromWindows1252(std::string_view s)
     return out;
 }
 
-// The lines handed to inih, already cleaned up, and the values it reports.
-struct ParseState {
-    std::vector<std::string> lines;
-    size_t next = 0;
-    std::unordered_map<std::string, std::string>* values = nullptr;
-};
-
-std::string Unescape(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        for (const auto& [plain, escaped] : Escapes)
-            if (c == escaped)
-                c = plain;
-    return out;
-}
-
-char* ReadLine(char* str, int num, void* stream)
-{
-    auto& state = *static_cast<ParseState*>(stream);
-    if (state.next >= state.lines.size() || num < 2)
-        return nullptr;
-    const std::string& line = state.lines[state.next++];
-    size_t n = std::min(line.size(), static_cast<size_t>(num) - 1);
-    // Never cut a UTF-8 sequence in two.
-    while (n < line.size() && n > 0 && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(str, line.data(), n);
-    str[n] = '\0';
-    return str;
-}
-
 // Sections and keys are looked up by their lower-case forms.
 std::string LookupKey(std::string_view section, std::string_view key)
 {
     return Lower(Trim(section)) + '\n' + Lower(Trim(key));
-}
-
-int ProfileHandler(void* user, const char* section, const char* name, const char* value)
-{
-    auto& values = *static_cast<ParseState*>(user)->values;
-    const std::string key = Unescape(Trim(name));
-    if (key.empty())
-        return 1;
-    std::string text = Unescape(Trim(value));
-    if (text.size() >= 2 && text.front() == text.back() && (text.front() == '"' || text.front() == '\''))
-        text = text.substr(1, text.size() - 2);
-    values.try_emplace(LookupKey(Unescape(section), key), std::move(text)); // the first occurrence wins
-    return 1;
 }
 
 } // namespace
@@ -164,10 +113,10 @@ void ProfileFile::Parse(std::string_view raw)
 {
     if (raw.substr(0, 3) == "\xEF\xBB\xBF")
         raw.remove_prefix(3);
-    std::string text = IsValidUtf8(raw) ? std::string(raw) : FromWindows1252(raw);
+    const std::string text = IsValidUtf8(raw) ? std::string(raw) : FromWindows1252(raw);
 
-    ParseState state;
-    state.values = &values_;
+    // Each line is taken whole, however long: a long section line keeps its keys in its own section.
+    std::string section; // keys before the first section line belong to no section that a lookup names
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -183,18 +132,25 @@ void ProfileFile::Parse(std::string_view raw)
         const std::string_view trimmed = Trim(line);
         if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
             continue; // blank or comment line
-        if (trimmed.front() != '[' && trimmed.find('=') == std::string_view::npos)
+        if (trimmed.front() == '[') {
+            // The name runs to the first "]"; what follows it is ignored. A line without "]" is skipped and
+            // the current section goes on.
+            const size_t close = trimmed.find(']');
+            if (close != std::string_view::npos)
+                section = std::string(trimmed.substr(1, close - 1));
+            continue;
+        }
+        const size_t equals = trimmed.find('=');
+        if (equals == std::string_view::npos)
             continue; // not a key line: ignored
-        std::string handed(trimmed);
-        for (size_t i = 0; i < handed.size(); ++i)
-            for (const auto& [plain, escaped] : Escapes)
-                if (handed[i] == plain)
-                    handed[i] = escaped;
-        state.lines.push_back(std::move(handed));
+        const std::string_view key = Trim(trimmed.substr(0, equals));
+        if (key.empty())
+            continue;
+        std::string_view value = Trim(trimmed.substr(equals + 1));
+        if (value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\''))
+            value = value.substr(1, value.size() - 2);
+        values_.try_emplace(LookupKey(section, key), value); // the first occurrence wins
     }
-    // The parse reports lines it could not use (a section line without "]"); like the profile functions we
-    // skip them and keep what is readable.
-    ini_parse_stream(&ReadLine, &state, &ProfileHandler, &state);
 }
 
 ProfileFile ProfileFile::FromText(std::string_view text)
@@ -207,29 +163,45 @@ ProfileFile ProfileFile::FromText(std::string_view text)
 ProfileFile ProfileFile::Load(const std::filesystem::path& path)
 {
     ProfileFile profile;
-    std::string content;
-    {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
-            const int e = errno;
-            profile.source_ = (e == ENOENT || e == ENOTDIR) ? Source::Missing : Source::Unreadable;
-            if (profile.source_ == Source::Unreadable)
-                profile.error_ = std::error_code(e, std::generic_category()).message();
-            return profile;
-        }
-        char buffer[8192];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && content.size() <= MaxFileBytes)
-            content.append(buffer, n);
-        const bool failed = std::ferror(file) != 0;
+    const auto fail = [&profile](Source source, const std::string& why) {
+        profile.source_ = source;
+        profile.error_ = why;
+        return profile;
+    };
+    const auto errorText = [](int e) { return std::error_code(e, std::generic_category()).message(); };
+
+    // Opened without blocking, so that a named pipe or a device cannot hold the caller; only a regular file
+    // is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         const int e = errno;
-        std::fclose(file);
-        if (failed || content.size() > MaxFileBytes) {
-            profile.source_ = Source::Unreadable;
-            profile.error_ = failed ? std::error_code(e, std::generic_category()).message() : "file too large";
-            return profile;
-        }
+        return (e == ENOENT || e == ENOTDIR) ? fail(Source::Missing, {}) : fail(Source::Unreadable, errorText(e));
     }
+    struct stat info {};
+    const bool statted = ::fstat(fd, &info) == 0;
+    const int statError = errno;
+    if (!statted || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(Source::Unreadable, statted ? "not a regular file" : errorText(statError));
+    }
+    std::string content;
+    char buffer[8192];
+    int readError = 0;
+    while (content.size() <= MaxFileBytes) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError = errno;
+        if (n <= 0)
+            break;
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (readError != 0)
+        return fail(Source::Unreadable, errorText(readError));
+    if (content.size() > MaxFileBytes)
+        return fail(Source::Unreadable, "file too large");
     profile.source_ = Source::File;
     profile.Parse(content);
     return profile;

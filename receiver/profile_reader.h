@@ -7,8 +7,11 @@
 // that starts with blanks is a line like any other.
 //
 // A file that is not valid UTF-8 is taken as Windows-1252 text (files written on Windows) and converted.
-// Control characters other than tab read as blanks. A line is kept up to the parser's line length
-// (about 200 bytes); the rest of a longer line is dropped.
+// Control characters other than tab read as blanks. Lines are read whole, whatever their length; a section
+// line's name runs to its first "]", and a section line without one is skipped.
+//
+// Only regular files are read: a named pipe, a device or a directory is opened without blocking and refused
+// as unreadable.
 #include <filesystem>
 #include <string>
 #include <string_view>

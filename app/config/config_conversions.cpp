@@ -51,19 +51,26 @@ std::optional<double> ParseDecimal(std::string_view text)
     return v;
 }
 
-std::string FormatNumber(const char* format, double value)
+namespace {
+
+// The whole formatted text, however long (a double printed with "%f" can take over 300 characters).
+template <typename T>
+std::string FormatWhole(const char* format, T value)
 {
-    char text[64];
-    const int n = std::snprintf(text, sizeof text, format, value);
-    return n < 0 ? std::string() : std::string(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
+    const int n = std::snprintf(nullptr, 0, format, value);
+    if (n < 0)
+        return {};
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, value);
+    text.resize(static_cast<size_t>(n));
+    return text;
 }
 
-std::string FormatNumber(const char* format, int value)
-{
-    char text[64];
-    const int n = std::snprintf(text, sizeof text, format, value);
-    return n < 0 ? std::string() : std::string(text, std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
-}
+} // namespace
+
+std::string FormatNumber(const char* format, double value) { return FormatWhole(format, value); }
+
+std::string FormatNumber(const char* format, int value) { return FormatWhole(format, value); }
 
 std::string FirstCharacters(std::string_view text, size_t count)
 {

@@ -4,12 +4,22 @@
 #include "app/config/config_conversions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ondrel::app {
 
 namespace {
 
 const std::string RuleLine(70, 'x');
+
+// A [Report] decibel value: a decimal number within +-MaxReportDb.
+std::optional<double> ParseReportDb(std::string_view text)
+{
+    const auto dB = ParseDecimal(text);
+    if (!dB || std::fabs(*dB) > MaxReportDb)
+        return std::nullopt;
+    return dB;
+}
 
 // A line for a configuration file that exists but cannot be read.
 std::string UnreadableLine(const std::string& name, const ProfileFile& file)
@@ -72,7 +82,7 @@ void ConvertReport(const MainValues& v, receiver::ConfigSettings& settings, Conf
         {"S2_32APSK_adjust", "Adjust32APSK", &ConfigStep6Report::Adjust32APSK},
     };
     for (const Adjustment& a : Adjustments) {
-        if (const auto dB = ParseDecimal(v[a.key])) {
+        if (const auto dB = ParseReportDb(v[a.key])) {
             step.*a.value = *dB;
             step.memo.push_back(std::string(a.name) + FormatNumber(": %.2f", *dB));
         } else {
@@ -86,7 +96,7 @@ void ConvertReport(const MainValues& v, receiver::ConfigSettings& settings, Conf
     for (const char* rate : Rates) {
         const std::string key = std::string("CNRmini_S_") + rate;
         const std::string& text = v[key];
-        if (const auto cn = ParseDecimal(text)) {
+        if (const auto cn = ParseReportDb(text)) {
             step.memo.push_back(std::string("CNRmini_") + rate + FormatNumber(": %.2f", *cn));
             settings.Set(key, text + "dB");
         } else {
@@ -116,18 +126,20 @@ void ConvertSwitches(const MainValues& v, ConfigStep7Switches& step)
     if (const auto n = ParseInteger(v["TsErrorBit_switch"]))
         step.RgTSerrorBitIndex = std::min<int>(Low16(*n), 1); // the group has two items: "ON", "OFF"
     else
-        step.memo.emplace_back("bad value for TSerrorBit_switch in ondrel.ini");
+        step.tsErrorBitMemo.emplace_back("bad value for TSerrorBit_switch in ondrel.ini");
 
     step.ExpertOn = v["Expert_switch"] != "0";
 
     if (const auto x = ParseInteger(v["Xposition"]))
         step.SavedWindowLeft = Low16(*x);
     else
-        step.memo.emplace_back("bad value for Xposition in ondrel.ini");
+        step.positionMemo.emplace_back("bad value for Xposition in ondrel.ini");
     if (const auto y = ParseInteger(v["YPosition"]))
         step.SavedWindowTop = Low16(*y);
     else
-        step.memo.emplace_back("bad value for Yposition in ondrel.ini");
+        step.positionMemo.emplace_back("bad value for Yposition in ondrel.ini");
+    step.memo = step.tsErrorBitMemo;
+    step.memo.insert(step.memo.end(), step.positionMemo.begin(), step.positionMemo.end());
 
     step.DualScreen = v["DualScreen"] == "yes";
 

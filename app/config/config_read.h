@@ -68,6 +68,9 @@ struct ConfigStep4Captions {
 };
 
 // 6. Modulation adjustments and DVB-S C/N texts (the texts, with "dB", are in the settings table).
+// Both are decibels of a carrier-to-noise ratio; no receiver measures one beyond +-50 dB, so a value outside
+// that range is refused like a text that is no number (error line, the default kept).
+inline constexpr double MaxReportDb = 50.0;
 struct ConfigStep6Report {
     double AdjustQPSK = 0, Adjust8PSK = 0, Adjust16APSK = 0, Adjust32APSK = 0; // dB
     MemoLines memo;
@@ -94,7 +97,12 @@ struct ConfigStep7Switches {
         uint8_t DisplayMode = 0;
     };
     std::optional<VideoMode> videoMode; // nothing: RgAffichage and DisplayMode unchanged
-    MemoLines memo;
+    MemoLines memo; // all of this step's lines, in order
+    // The same lines by the setting they belong to, for the window that applies the switches one by one:
+    // the stream error bit's line comes after the recording switch, the position lines after the expert
+    // switch.
+    MemoLines tsErrorBitMemo;
+    MemoLines positionMemo;
 };
 
 // 8. Modes.

@@ -81,6 +81,7 @@ WindowLayout::WindowLayout(receiver::ReceiverState& state, WindowPanels panels, 
 
     CheckInfo = Named(new widgets::TzcCheckBox(panels_.quit), "CheckInfo");
     CheckInfo->SetCaption(QStringLiteral("info"));
+    CheckInfo->SetFrameStyle(widgets::zcbtNormal);
     CheckInfo->SetColor(widgets::clAqua);
     CheckInfo->OnClick = [this](QWidget*) { VoirInfos(); };
     SeeLicenseBtn = Named(new QPushButton(QStringLiteral("License"), panels_.quit), "SeeLicenseBtn");

@@ -55,6 +55,7 @@ StationMessages::StationMessages(receiver::ReceiverState& state, QWidget* panel,
     AutoMsgConfigChk = new widgets::TzcCheckBox(Box);
     AutoMsgConfigChk->setObjectName("AutoMsgConfigChk");
     AutoMsgConfigChk->SetCaption(QStringLiteral("auto"));
+    AutoMsgConfigChk->SetFrameStyle(widgets::zcbtNormal);
     AutoMsgConfigChk->setGeometry(104, 82, 76, 22);
     MulticastGroupTxt = new QLabel(Box);
     MulticastGroupTxt->setObjectName("MulticastGroupTxt");

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ondrel::receiver::ProfileFile;
 
@@ -63,13 +70,41 @@ TEST(ProfileReader, WindowsLookupRules)
     }
 }
 
-TEST(ProfileReader, LongLineIsCutNotSpilled)
+TEST(ProfileReader, LongLinesAreReadWhole)
 {
-    const ProfileFile profile = ProfileFile::FromText("[S]\nlong=" + std::string(400, 'v') + "\n");
-    const std::string value = profile.ReadString("S", "long", "");
-    EXPECT_GT(value.size(), 150u);
-    EXPECT_LT(value.size(), 400u);
-    EXPECT_EQ(value.find_first_not_of('v'), std::string::npos);
+    const std::string longValue(5000, 'v');
+    const std::string longSection(300, 's');
+    const std::string longKey(300, 'k');
+    const std::string text = "[S]\na=1\nlong=" + longValue + "\n[" + longSection + "]\na=2\n" + longKey + "=3\n";
+    const std::vector<Lookup> cases = {
+        {"long value", text, "S", "long", longValue.c_str()},
+        {"key of a long section", text, longSection.c_str(), "a", "2"},
+        {"long section keeps its keys", text, "S", "a", "1"},
+        {"long key", text, longSection.c_str(), longKey.c_str(), "3"},
+    };
+    for (const Lookup& c : cases)
+        EXPECT_EQ(ProfileFile::FromText(c.text).ReadString(c.section, c.key, "<default>"), c.expected) << c.name;
+}
+
+// A named pipe with no writer would hold a blocking open for good: it is refused at once.
+TEST(ProfileReader, ANamedPipeIsRefusedWithoutWaiting)
+{
+    const auto fifo = std::filesystem::temp_directory_path() / ("ondrel_profile_fifo_" + std::to_string(::getpid()));
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::promise<ProfileFile> loaded;
+    std::thread reader([&] { loaded.set_value(ProfileFile::Load(fifo)); });
+    std::future<ProfileFile> result = loaded.get_future();
+    const bool inTime = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!inTime) // release the blocked reader so that the test can end
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    reader.join();
+    std::filesystem::remove(fifo);
+    ASSERT_TRUE(inTime) << "the read waited for a writer";
+    const ProfileFile profile = result.get();
+    EXPECT_EQ(profile.source(), ProfileFile::Source::Unreadable);
+    EXPECT_EQ(profile.error(), "not a regular file");
+    EXPECT_EQ(profile.ReadString("S", "a", "d"), "d");
 }
 
 TEST(ProfileReader, FilesMissingUnreadableAndRead)

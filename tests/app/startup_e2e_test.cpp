@@ -7,6 +7,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ondrel::testing::ChildProcess;
 using ::testing::Contains;
@@ -46,4 +49,26 @@ TEST(ReceiverStartUp, EndsWithTheReasonWhenTheScenarioFileIsRefused)
     EXPECT_THAT(ondrel.lines(), Contains(HasSubstr("ondrel: scenario file: ")));
     EXPECT_THAT(ondrel.lines(), Contains(HasSubstr("bridge: must be a whole number from -1 to 63")));
     EXPECT_THAT(ondrel.lines(), ::testing::Not(Contains(HasSubstr("Driver FTDI or DLL not found"))));
+}
+
+// A configuration path that is a named pipe: the read refuses it at once and start-up goes on; a terminate
+// signal sent while start-up runs, before the event loop, ends the program through its clean-up.
+TEST(ReceiverStartUp, ANamedPipeAsConfigurationNeitherHoldsStartUpNorATerminateSignal)
+{
+    const std::string name = "ondrelConfig_fifo_" + std::to_string(::getpid()) + ".ini";
+    const auto fifo = std::filesystem::path(ONDREL_EXECUTABLE).parent_path() / name;
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove(path); }
+    } remove{fifo};
+
+    ChildProcess ondrel(ONDREL_EXECUTABLE, {name}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none", "ONDREL_MESSAGES=stderr"});
+    ASSERT_TRUE(ondrel.started());
+    ASSERT_TRUE(ondrel.waitForLine("USB driver version:"));
+    // Start-up has not reached the configuration read yet; a program held by the pipe would be killed after
+    // the wait's limit and give -1.
+    EXPECT_EQ(ondrel.stop(SIGTERM), 0);
+    EXPECT_THAT(ondrel.lines(), Contains(HasSubstr(name + ": not a regular file")));
 }
