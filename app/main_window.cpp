@@ -331,6 +331,25 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     // Its report fields become settings through the expert panels' handlers.
     expert_->BindReportFields(reports_->DirAntenne, reports_->GainAntenne, reports_->GainPreampli);
 
+    // The picture reports read the programme and video controls and share the reports' switch and counters.
+    PictureSources pictureSources;
+    pictureSources.ProgramRcvTxt = selection_->ProgramRcvTxt;
+    pictureSources.InfoProgramTxt = searchControls_->InfoProgramTxt;
+    pictureSources.largeurTxt = refreshControls_->largeurTxt;
+    pictureSources.hauteurTxt = refreshControls_->hauteurTxt;
+    pictureSources.RgFormat = selection_->RgFormat;
+    pictureSources.mskVideoPid = selection_->mskVideoPid;
+    pictureSources.ChoixCodecVideo = selection_->ChoixCodecVideo;
+    pictureSources.LedBytesReceived = refreshControls_->LedBytesReceived;
+    pictureSources.graphBuilt = [this] { return selection_->GraphBuilt(); };
+    pictureSources.WebOnOffBtn = reports_->WebOnOffBtn;
+    pictureSources.NbWebErrTxt = reports_->NbWebErrTxt;
+    pictureSources.TxtErrorNumber = reports_->TxtErrorNumber;
+    pictureSources.ClickPhoto = refreshControls_->ClickPhoto;
+    pictures_ = std::make_unique<PictureReports>(state_, ExtraPanel, centralWidget(), std::move(pictureSources),
+                                                 [this](const std::string& line) { Memo1Add(line); });
+    TimerPhoto = pictures_->TimerPhoto;
+
     // The configuration messages on the settings panel and the memories on the tuner panel, which write the
     // tuning, search, tuner and programme controls through their handlers.
     const StationWindowControls stationControls{state_, *tuningControls_, *searchControls_, *refreshControls_,
@@ -395,6 +414,7 @@ MainWindow::~MainWindow()
     // The areas go while the state they use is there: the reports (a report thread left is ended while
     // the controls it reads are there), the stream (a reader left is ended and its
     // last calls reach the programme list), then the programme list and the choice, which frees the graph.
+    pictures_.reset();
     reports_.reset();
     streamControls_.reset();
     programmeList_.reset();
@@ -558,6 +578,7 @@ bool MainWindow::FormCreate()
            PanelDecodage->height() + PanelInstruments->height() + 40);
     programDirectory_ = QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString();
     pictureDirectory_ = programDirectory_.string() + "/";
+    pictures_->SetDirectories(programDirectory_, pictureDirectory_);
 
     // 3. The log starts.
     Memo1->clear();
@@ -693,6 +714,7 @@ bool MainWindow::FormCreate()
         presets_->btnConfigureFreqClick(1);
         tuner_->ReadBackGainAndBandwidthByKind();
         carrierLoop_->getDerotatorSetup();
+        pictures_->setVitesseCapture();
         measurements_->SetErrorTypeControl();
         layout_->SetAffichage();
         selection_->ResetGraphPids();
@@ -788,6 +810,8 @@ void MainWindow::ApplyConfiguredSwitches()
     const ConfigStep7Switches& step = configRead_.Step7Switches;
     ApplyConfiguredTsCrossing();
     ApplyConfiguredSearchSwitches();
+    if (step.WebOn)
+        pictures_->ApplyConfiguredChoixImage(step.ChoixImageIndex);
     reports_->ApplyWebSwitch(step.WebOn);
     streamControls_->Outputs().SetRecordSwitch(step.RecordOn);
     streamControls_->Outputs().imgRecordClick();

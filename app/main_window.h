@@ -9,6 +9,7 @@
 #include "programme_selection.h"
 #include "presets.h"
 #include "reader_control.h"
+#include "reports/picture_reports.h"
 #include "reports/reception_reports.h"
 #include "stream_controls.h"
 #include "video_panel_widget.h"
@@ -134,6 +135,8 @@ public:
     frontend::OffsetTrace& offsetTrace() { return *offsetTrace_; }
     // The reception reports: the web and save switches, the report thread and the data log.
     ReceptionReports& reports() { return *reports_; }
+    // The picture reports: the picture timer, the picture step, its upload and the snapshots.
+    PictureReports& pictures() { return *pictures_; }
     // The window's arrangement, its display modes, keys, floating panels and texts.
     layout::WindowLayout& windowLayout() { return *layout_; }
     // The configuration messages and the memories.
@@ -227,6 +230,7 @@ private:
     std::unique_ptr<frontend::LockTracking> lockTracking_;
     std::unique_ptr<frontend::RefreshTick> refreshTick_;
     std::unique_ptr<ReceptionReports> reports_; // after the controls it reads: its thread stops first
+    std::unique_ptr<PictureReports> pictures_;  // after the reports, whose switch and counters it uses
     std::unique_ptr<layout::WindowLayout> layout_;
     std::unique_ptr<StationMessages> messages_;
     std::unique_ptr<Memories> memories_;
@@ -282,7 +286,7 @@ private:
     QSlider* TBarBandWidth = nullptr;
     widgets::RadioGroup* RgLNB = nullptr;   // "LNB volt" of the tuning inputs
     widgets::RadioGroup* Rg22kHz = nullptr; // "22kHz"
-    // The picture reports' timer, stopped by the clean-up once that area exists.
+    // The picture reports' timer, stopped by the clean-up.
     QTimer* TimerPhoto = nullptr;
 };
 

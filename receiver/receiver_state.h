@@ -234,6 +234,7 @@ struct ReceiverState {
     bool ConfigMessagePending = false;
     SharedValue<bool> DataLogOpen;       // shared
     SharedValue<uint16_t> WebErrorCount; // wraps; incremented with fetch_add; shared
+    uint8_t PictureSource = 3; // the picture step's source: 0 video, 1 the QSL picture, 3 none
 };
 
 } // namespace ondrel::receiver

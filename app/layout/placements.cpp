@@ -231,6 +231,13 @@ constexpr Placement Fixed[] = {
     {"zcSpectrum1",       "ExtraPanel",   8,   8,  63,  50},
     {"zcSpectrum2",       "ExtraPanel",   8,  64,  63,  50},
     {"LiveBox",           "ExtraPanel",  80,   8, 220, 100},
+    // The picture reports: the source, the last picture document's size and the period in seconds.
+    {"PicturesBox",       "ExtraPanel", 304,   8, 288,  74},
+    {"ChoixImage",        "PicturesBox",  0,   0, 288,  44, 4},
+    {"Label6",            "PicturesBox",  0,  52,  50,  16, 0, "Lg Pic"},
+    {"SizeString",        "PicturesBox", 54,  52,  60,  16},
+    {"VitesseCaptureTxt", "PicturesBox", 124, 50,  24,  20},
+    {"Label9",            "PicturesBox", 152, 52,  30,  16, 0, "sec"},
     {"ExpertBox",         "ExtraPanel",   8, 122, 584, 170},
     {"LoopBox",           "ExtraPanel",   4, 302, 590, 128},
 };
