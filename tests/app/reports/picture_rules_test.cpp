@@ -147,7 +147,7 @@ TEST(PictureDocument, ParsesWithTheDeclarationTheChildrenInOrderAndOneCdata)
     f.OM_ID = "NO-INI";
     f.ForumPassword = "pa<ss&";
     f.RcvStationID = "QO-100 <beacon> & \"x\"";
-    f.RcvStationQTH = std::string("JN18\x01\x1F info ]]>", 18);
+    f.RcvStationQTH = "JN18\x01\x1F info ]]>";
     f.Width = "720";
     f.Height = "576";
     f.Format = "4:3";
