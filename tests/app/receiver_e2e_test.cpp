@@ -157,6 +157,26 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     window->state().ConfigSettings.set("ReportServer", service.hostAndPort());
     window->reports().WebOnOffBtnClick();
     ASSERT_TRUE(pump([&] { return service.requests().size() >= 2; }));
+    // "Auto" with the graph running and bytes arriving: picture reports carry the video, 256 x 192 in "4/3".
+    const auto pictureReports = [&] {
+        std::vector<std::string> bodies;
+        for (const auto& r : service.requests())
+            if (r.body.find("<Image>") != std::string::npos)
+                bodies.push_back(r.body);
+        return bodies;
+    };
+    window->pictures().VitesseCaptureTxt->setText("1");
+    window->pictures().ChoixImage->SetItemIndex(2);
+    ASSERT_TRUE(pump([&] { return !pictureReports().empty(); }));
+    window->pictures().ChoixImage->SetItemIndex(3);
+    pugi::xml_document picture;
+    ASSERT_TRUE(picture.load_string(pictureReports().front().c_str()));
+    const pugi::xml_node image = picture.child("ZorvelReport").child("Image");
+    EXPECT_STREQ(image.child_value("Format"), "4:3");
+    EXPECT_STREQ(image.child_value("Width"), "320");
+    EXPECT_EQ(window->state().PictureSource, 0) << "the video";
+    const std::string data = image.child_value("Data");
+    EXPECT_EQ(data.rfind("/9j/", 0), 0u) << "a JPEG";
     window->reports().WebOnOffBtnClick();
     pugi::xml_document report;
     ASSERT_TRUE(report.load_string(service.requests().back().body.c_str()));
