@@ -178,8 +178,13 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     const std::string data = image.child_value("Data");
     EXPECT_EQ(data.rfind("/9j/", 0), 0u) << "a JPEG";
     window->reports().WebOnOffBtnClick();
+    // The last reception report (picture reports went to the same service).
+    std::string lastReport;
+    for (const auto& r : service.requests())
+        if (r.body.find("<Image>") == std::string::npos)
+            lastReport = r.body;
     pugi::xml_document report;
-    ASSERT_TRUE(report.load_string(service.requests().back().body.c_str()));
+    ASSERT_TRUE(report.load_string(lastReport.c_str()));
     const pugi::xml_node status = report.child("ZorvelReport").child("Status");
     for (const char* lock : {"FreqLock", "SRLock", "TS_OK"})
         EXPECT_STREQ(status.attribute(lock).value(), "1") << lock;
