@@ -10,6 +10,8 @@
 #include "widgets/radio_group.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,30 @@ TEST(StartUpConfiguration, SwitchesAndModesReachTheirControls)
         EXPECT_EQ(w.find<widgets::RadioGroup>("RgLNB")->isEnabled(), c.lnbEnabled) << c.config;
         EXPECT_EQ(w.find<widgets::TzcCheckBox>("AutoMsgConfigChk")->Checked(), c.autoMessages) << c.config;
         EXPECT_EQ(w.find<widgets::ImageSwitch>("ExpertOnOff")->Tag(), c.expert) << c.config;
+    }
+}
+
+TEST(StartUpConfiguration, TheWebSwitchChoosesThePictureSourceAndTheLastStepThePeriod)
+{
+    struct Case {
+        const char* config;
+        int item; // ChoixImage: 0 "Video", 1 "QSL", 2 "Auto", 3 "Stop"
+        bool timer;
+    };
+    const Case cases[] = {
+        {"", 3, false},
+        {"[buttons]\nweb_switch=2\n", 2, true},
+        {"[buttons]\nweb_switch=7\n", 3, false}, // reporting on, no picture choice
+    };
+    for (const Case& c : cases) {
+        ConfiguredWindow w(sim::defaultScenario(), c.config);
+        ASSERT_TRUE(w.window) << w.error;
+        ASSERT_TRUE(w.created) << ::testing::PrintToString(w.messages);
+        app::PictureReports& pictures = w.window->pictures();
+        EXPECT_EQ(pictures.ChoixImage->ItemIndex(), c.item) << c.config;
+        EXPECT_EQ(pictures.TimerPhoto->isActive(), c.timer) << c.config;
+        EXPECT_EQ(pictures.TimerPhoto->interval(), 3000) << c.config;
+        EXPECT_EQ(pictures.VitesseCaptureTxt->text(), "3") << c.config;
     }
 }
 
