@@ -25,10 +25,11 @@ namespace ondrel::widgets {
 class ImageSwitch;
 class RadioGroup;
 class TzcCheckBox;
+class VideoPanelWidget;
 } // namespace ondrel::widgets
 
 namespace ondrel::app {
-class VideoPanelWidget;
+using widgets::VideoPanelWidget;
 }
 
 namespace ondrel::app::layout {

@@ -14,6 +14,10 @@ std::span<const RegisterOverride> Stv0903BenchOverrides() { return generated::kS
 std::span<const RegisterOverride> Stv0913BenchOverrides() { return generated::kStv0913BenchOverrides; }
 std::span<const RegisterOverride> Stv0910BenchOverrides() { return generated::kStv0910BenchOverrides; }
 
+std::span<const RegisterOverride> Stv0903CheckerOverrides() { return generated::kStv0903CheckerOverrides; }
+std::span<const RegisterOverride> Stv0913CheckerOverrides() { return generated::kStv0913CheckerOverrides; }
+std::span<const RegisterOverride> Stv0910CheckerOverrides() { return generated::kStv0910CheckerOverrides; }
+
 bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodRegisterWriter& write,
                            uint8_t address, std::span<const RegisterOverride> overrides)
 {

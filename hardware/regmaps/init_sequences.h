@@ -29,6 +29,11 @@ std::span<const RegisterOverride> Stv0903BenchOverrides();
 std::span<const RegisterOverride> Stv0913BenchOverrides();
 std::span<const RegisterOverride> Stv0910BenchOverrides();
 
+// The checker's variants (data/<chip>.checker.overrides): the timing-lock rise threshold 0x18.
+std::span<const RegisterOverride> Stv0903CheckerOverrides();
+std::span<const RegisterOverride> Stv0913CheckerOverrides();
+std::span<const RegisterOverride> Stv0910CheckerOverrides();
+
 // Writes `sequence` in order while every write succeeds. A register named in `overrides` is written with
 // the override's value in its place in the sequence, or left out.
 bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodRegisterWriter& write,

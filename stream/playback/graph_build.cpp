@@ -5,9 +5,11 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "stream/playback/audio_gain.h"
+#include "stream/playback/decoder_lookup.h"
 #include "stream/playback/graph_internal.h"
 #include "stream/playback/graph_name.h"
 #include "stream/playback/graph_runtime.h"
@@ -36,22 +38,8 @@ bool AddToGraph(GstElement* graph, GstElement* element)
 // when no decoder takes them.
 std::string BestDecoder(const char* capsText)
 {
-    GstCaps* caps = gst_caps_from_string(capsText);
-    if (!caps)
-        return {};
-    GList* decoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_MARGINAL);
-    GList* usable = gst_element_factory_list_filter(decoders, caps, GST_PAD_SINK, FALSE);
-    usable = g_list_sort(usable, gst_plugin_feature_rank_compare_func);
-    std::string name;
-    if (usable) {
-        auto* factory = GST_ELEMENT_FACTORY(usable->data);
-        const gchar* longName = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME);
-        name = longName ? longName : GST_OBJECT_NAME(factory);
-    }
-    gst_plugin_feature_list_free(usable);
-    gst_plugin_feature_list_free(decoders);
-    gst_caps_unref(caps);
-    return name;
+    const std::optional<DecoderFound> found = FindDecoder(capsText);
+    return found ? found->longName : std::string();
 }
 
 bool AudioDisabled()

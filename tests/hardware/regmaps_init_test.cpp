@@ -116,7 +116,7 @@ TEST(InitSequences, EveryWriteTargetsARegisterOfTheChipsMap)
     }
 }
 
-TEST(InitSequences, TheBenchVariantsChangeOnlyTheirRegisters)
+TEST(InitSequences, TheBenchAndCheckerVariantsChangeOnlyTheirRegisters)
 {
     struct Variant {
         const Chip& chip;
@@ -132,6 +132,9 @@ TEST(InitSequences, TheBenchVariantsChangeOnlyTheirRegisters)
          {{"P1_TMGTHRISE", 0x1E}, {"P2_TMGTHRISE", 0x1E}, {"OUTCFG", 0xFF}, {"P2_CFRICFG", 0xF9}, {"P2_TMGCFG", 0xD2},
           {"P1_PDELCTRL2", 0x20}},
          {"P1_ACLCS2", "P2_ACLCS2", "P1_BCLCS2", "P2_BCLCS2"}},
+        {kChips[0], Stv0903CheckerOverrides, {{"TMGTHRISE", 0x18}}, {}},
+        {kChips[1], Stv0913CheckerOverrides, {{"TMGTHRISE", 0x18}}, {}},
+        {kChips[2], Stv0910CheckerOverrides, {{"P1_TMGTHRISE", 0x18}, {"P2_TMGTHRISE", 0x18}}, {}},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.chip.name);

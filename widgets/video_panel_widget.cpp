@@ -1,11 +1,11 @@
-#include "video_panel_widget.h"
+#include "widgets/video_panel_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cstring>
 
-namespace ondrel::app {
+namespace ondrel::widgets {
 
 VideoPanelWidget::VideoPanelWidget(QWidget* parent, const char* name, QColor ground) : QWidget(parent), ground_(ground)
 {
@@ -131,4 +131,4 @@ void VideoPanelWidget::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace ondrel::app
+} // namespace ondrel::widgets

@@ -1,0 +1,17 @@
+#pragma once
+// Which decoder the registry offers for a stream: the one it ranks highest for the stream's caps, as
+// decodebin would choose it.
+#include <optional>
+#include <string>
+
+namespace ondrel::stream {
+
+struct DecoderFound {
+    std::string factory;  // the element factory's name ("avdec_h264")
+    std::string longName; // its long name ("libav H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10 decoder")
+};
+
+// Nothing when no decoder takes the caps (or the caps cannot be read). GStreamer must be initialised.
+std::optional<DecoderFound> FindDecoder(const char* capsText);
+
+} // namespace ondrel::stream
