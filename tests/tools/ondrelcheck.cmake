@@ -1,0 +1,17 @@
+# The checker window on simulated boards in virtual time, its media checks on the real GStreamer registry
+# (and, in child runs, on registries of their own) and its network check against loopback HTTP servers.
+pkg_get_variable(ondrelcheck_gst_system_plugins gstreamer-1.0 pluginsdir)
+ondrel_test(ondrelcheck_tests
+  SOURCES tools/ondrelcheck_hardware_test.cpp tools/ondrelcheck_media_test.cpp tools/ondrelcheck_network_test.cpp
+    support/child_process.cpp support/loopback_http_server.cpp
+  LIBS ondrel_tools Threads::Threads
+  ENV ONDREL_MESSAGES=stderr ONDREL_BRIDGE=sim ${ondrel_playback_env})
+target_compile_definitions(ondrelcheck_tests PRIVATE
+  ONDREL_GST_SYSTEM_PLUGINS="${ondrelcheck_gst_system_plugins}"
+  FILTERSETUP_EXECUTABLE="$<TARGET_FILE:filtersetup>"
+  USRC_PLUGIN_FILE="$<TARGET_FILE:gstusrc>")
+add_dependencies(ondrelcheck_tests filtersetup gstusrc)
+
+ondrel_test(ondrelcheck_e2e_test SOURCES tools/ondrelcheck_e2e_test.cpp support/child_process.cpp LIBS Threads::Threads)
+target_compile_definitions(ondrelcheck_e2e_test PRIVATE ONDRELCHECK_EXECUTABLE="$<TARGET_FILE:ondrelcheck>")
+add_dependencies(ondrelcheck_e2e_test ondrelcheck)

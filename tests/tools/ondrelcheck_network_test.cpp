@@ -1,0 +1,191 @@
+// The checker's "Network" check: the UDP client over an injected address list, and the four uploads to a
+// real HTTP server on 127.0.0.1 (accepted, one refused with a server error, never answered), and a
+// report server setting that names no server.
+#include "check_window.h"
+
+#include "support/loopback_http_server.h"
+
+#include <gmock/gmock.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace ondrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string emptyReport = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><ZorvelReport/>";
+
+// A configuration file of its own with the given [WebMonitoring] ReportServer line.
+class ConfigFile {
+public:
+    explicit ConfigFile(const std::string& reportServer)
+    {
+        std::string name = (fs::temp_directory_path() / "ondrelcheck-net-XXXXXX").string();
+        folder = ::mkdtemp(name.data()) ? fs::path(name) : fs::path();
+        path = folder / "ondrelConfig.ini";
+        std::ofstream(path) << "[WebMonitoring]\nReportServer=" << reportServer << "\n";
+    }
+    ~ConfigFile()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path folder;
+    fs::path path;
+};
+
+// Runs the main thread's events until the uploads have reported back (a guard against a hang).
+bool WaitForUploads(CheckWindow& w)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (w.form->networkCheck().Uploading() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !w.form->networkCheck().Uploading();
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& part)
+{
+    std::vector<std::string> found;
+    for (const std::string& l : lines)
+        if (l.find(part) != std::string::npos)
+            found.push_back(l);
+    return found;
+}
+
+ondrelcheck::CheckerSetup WithConfig(const ConfigFile& config)
+{
+    ondrelcheck::CheckerSetup setup;
+    setup.configFile = config.path;
+    return setup;
+}
+
+TEST(CheckerNetwork, FourEmptyReportsReachTheServer)
+{
+    LoopbackHttpServer server(200);
+    ASSERT_TRUE(server.listening());
+    ConfigFile config(server.hostAndPort());
+    CheckWindow w(Rendax(5), WithConfig(config));
+    w.c().TestNetworkBtn->click();
+    ASSERT_TRUE(WaitForUploads(w));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.target, "/pavrino-ihm/pavrino-set.php");
+        EXPECT_EQ(r.header("Content-Type").value_or(""), "multipart/form-data");
+        EXPECT_EQ(r.body, emptyReport);
+    }
+    EXPECT_EQ(CheckWindow::lamp(w.c().LedWeb), 1);
+    EXPECT_TRUE(InOrder(w.memo(), {std::string(70, 'x'), "------ testing XML to Web ------", "XML to Web OK "}));
+    EXPECT_TRUE(w.c().TestNetworkBtn->isEnabled());
+}
+
+// Posts to the server given, but the third post of each run to another.
+class ThirdPostElsewhere final : public web::ReportPoster {
+public:
+    ThirdPostElsewhere(std::string otherUrl) : other_(std::move(otherUrl)), http_(web::MakeHttpPoster()) {}
+    web::UploadResult Post(const std::string& url, const std::string& body) override
+    {
+        return http_->Post(++count_ == 3 ? other_ : url, body);
+    }
+    void Disconnect() override { http_->Disconnect(); }
+
+private:
+    std::string other_;
+    int count_ = 0;
+    std::unique_ptr<web::ReportPoster> http_;
+};
+
+TEST(CheckerNetwork, OneServerErrorAmongFourIsOneErrorLineAndARedLamp)
+{
+    LoopbackHttpServer server(200);
+    LoopbackHttpServer failing(500);
+    ConfigFile config(server.hostAndPort());
+    ondrelcheck::CheckerSetup setup = WithConfig(config);
+    const std::string failingUrl = "http://" + failing.hostAndPort() + web::ReportServicePath;
+    setup.posters = [failingUrl] { return std::make_unique<ThirdPostElsewhere>(failingUrl); };
+    CheckWindow w(Rendax(5), std::move(setup));
+    w.c().TestNetworkBtn->click();
+    ASSERT_TRUE(WaitForUploads(w));
+
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(failing.requests().size(), 1u);
+    const auto log = w.memo();
+    EXPECT_EQ(Matching(log, "XML to Web error"), std::vector<std::string>{"XML to Web error: HTTP status 500"});
+    EXPECT_THAT(log, Not(Contains("XML to Web OK ")));
+    EXPECT_EQ(CheckWindow::lamp(w.c().LedWeb), 0);
+}
+
+TEST(CheckerNetwork, ASilentServerNeitherHoldsTheWindowNorLightsTheLamp)
+{
+    LoopbackHttpServer server(200, LoopbackHttpServer::Answer::Never);
+    ConfigFile config(server.hostAndPort());
+    ondrelcheck::CheckerSetup setup = WithConfig(config);
+    setup.posters = [] { return web::MakeHttpPoster(web::HttpTimeouts{300, 600}); };
+    CheckWindow w(Rendax(5), std::move(setup));
+    w.c().TestNetworkBtn->click();
+    // The click has returned while the uploads still run on their own thread.
+    EXPECT_TRUE(w.form->networkCheck().Uploading());
+    EXPECT_FALSE(w.c().TestNetworkBtn->isEnabled());
+    ASSERT_TRUE(WaitForUploads(w));
+    EXPECT_EQ(Matching(w.memo(), "XML to Web error").size(), 4u);
+    EXPECT_EQ(CheckWindow::lamp(w.c().LedWeb), 0);
+}
+
+TEST(CheckerNetwork, AReportServerThatNamesNoServerPostsNothing)
+{
+    LoopbackHttpServer server(200);
+    for (const std::string& setting : {std::string(), std::string("http://127.0.0.1/x"), std::string("host:99999")}) {
+        SCOPED_TRACE(setting);
+        ConfigFile config(setting);
+        CheckWindow w(Rendax(5), WithConfig(config));
+        w.c().TestNetworkBtn->click();
+        EXPECT_FALSE(w.form->networkCheck().Uploading());
+        const auto lines = Matching(w.memo(), "[WebMonitoring] ReportServer");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0], HasSubstr("nothing is posted"));
+        EXPECT_EQ(CheckWindow::lamp(w.c().LedWeb), 0);
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(CheckerNetwork, TheUdpClientIsRoutedFromTheFirstAddress)
+{
+    struct Case {
+        std::vector<std::string> addresses;
+        std::vector<std::string> lines;
+        int lamp;
+    };
+    const Case cases[] = {
+        {{"127.0.0.1"},
+         {"------ IP and UDP detection ------", "IP n° 1 = 127.0.0.1",
+          "UDP address : 230.0.0.1 port : 1234 using IP interface : 127.0.0.1"},
+         1},
+        {{}, {"------ IP and UDP detection ------", "UDP address : 230.0.0.1 port : 1234 using IP interface : 0.0.0.0"}, 0},
+    };
+    for (const Case& c : cases) {
+        ondrelcheck::CheckerSetup setup;
+        setup.localAddresses = [&c] { return c.addresses; };
+        CheckWindow w(Rendax(5), std::move(setup));
+        w.form->networkCheck().testUDP();
+        EXPECT_TRUE(InOrder(w.memo(), c.lines));
+        EXPECT_EQ(CheckWindow::lamp(w.c().LedUDP), c.lamp);
+    }
+}
+
+} // namespace
+} // namespace ondrel::testing
