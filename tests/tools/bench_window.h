@@ -6,6 +6,7 @@
 #include "hardware/clock.h"
 #include "sim/scenario.h"
 #include "sim/sim_library.h"
+#include "support/log_lines.h"
 #include "support/qt_environment.h"
 #include "support/sim_devices.h"
 
@@ -22,20 +23,6 @@
 namespace ondrel::testing {
 
 inline const auto* const benchQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// `expected` appear in `lines` in this order (other lines may come between).
-inline ::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
-                                          const std::vector<std::string>& expected)
-{
-    auto at = lines.begin();
-    for (const std::string& e : expected) {
-        at = std::find(at, lines.end(), e);
-        if (at == lines.end())
-            return ::testing::AssertionFailure() << "missing or out of order: \"" << e << "\"";
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 inline sim::Scenario TwoChipBoard()
 {

@@ -1,8 +1,8 @@
 #pragma once
 // What the checker window's areas write to: the log memo, message boxes, the window's repaint, and the
 // ways a check ends the program.
-#include <cstdint>
-#include <cstdio>
+#include "tools/log_text.h"
+
 #include <functional>
 #include <string>
 
@@ -18,8 +18,9 @@ struct CheckIo {
     std::function<void()> terminate;                 // ask the application to end
 };
 
-// A line of `n` times `c` (the log's separators).
-inline std::string Rule(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+// The logs' separators and hexadecimal values.
+using tools::Hex;
+using tools::Rule;
 
 // A section of the log: a line of 70 "x", the title line and a line of 70 "-".
 inline void Section(const CheckIo& io, const std::string& title)
@@ -31,13 +32,5 @@ inline void Section(const CheckIo& io, const std::string& title)
 
 // A title of the wide form: 20 blanks before it, 32 after.
 inline std::string WideTitle(const std::string& title) { return std::string(20, ' ') + title + std::string(32, ' '); }
-
-// `value` in lower-case hexadecimal (the log's "%x").
-inline std::string Hex(uint32_t value)
-{
-    char text[12];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(value));
-    return text;
-}
 
 } // namespace ondrel::ondrelcheck

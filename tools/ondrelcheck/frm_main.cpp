@@ -2,6 +2,7 @@
 
 #include "stream/reader/local_addresses.h"
 #include "widgets/image_led.h"
+#include "widgets/text_lines.h"
 #include "widgets/video_panel_widget.h"
 
 #include <QCoreApplication>
@@ -118,11 +119,11 @@ TfrmMain::TfrmMain(hw::BridgeDevices& devices, CheckerSetup setup)
     media_ = std::make_unique<MediaCheck>(state_, c_, io_, *zcWaveVolume1_, setup_.soundOutputs, setup_.workingFolder);
     player_ = std::make_unique<SamplePlayer>(state_, c_, io_, *zcWaveVolume1_, setup_.workingFolder);
     LocalAddressList addresses = setup_.localAddresses ? setup_.localAddresses : stream::LocalIpv4Addresses;
+    // The HTTP library's global set-up is not thread-safe: done here, before any upload thread.
+    web::InitHttpLibrary();
     PosterFactory posters = setup_.posters;
-    if (!posters) {
-        web::InitHttpLibrary();
+    if (!posters)
         posters = [] { return web::MakeHttpPoster(); };
-    }
     network_ = std::make_unique<NetworkCheck>(c_, io_, setup_.configFile, std::move(addresses), std::move(posters));
     usb_->SetPlaybackStop([this] {
         c_.Timer1->stop();
@@ -272,16 +273,7 @@ void TfrmMain::MemoAdd(const std::string& line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-std::vector<std::string> TfrmMain::memoLines() const
-{
-    std::vector<std::string> lines;
-    const QString text = c_.mmoDriver->toPlainText();
-    if (text.isEmpty())
-        return lines;
-    for (const QString& l : text.split('\n'))
-        lines.push_back(l.toStdString());
-    return lines;
-}
+std::vector<std::string> TfrmMain::memoLines() const { return widgets::TextLines(*c_.mmoDriver); }
 
 void TfrmMain::ShowMessage(const std::string& text)
 {

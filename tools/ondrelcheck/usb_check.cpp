@@ -68,9 +68,7 @@ void UsbCheck::TestUSBcard()
 
 bool UsbCheck::FindChannels()
 {
-    io_.memo(Rule('x', 70));
-    io_.memo(WideTitle("USB channels detection"));
-    io_.memo(Rule('-', 70));
+    Section(io_, WideTitle("USB channels detection"));
     devices_.GetFTDeviceCount();
     state_.ChannelAFound = false;
     state_.ChannelBFound = false;
@@ -161,9 +159,7 @@ void UsbCheck::CheckDriverVersion()
 
 bool UsbCheck::StartI2c()
 {
-    io_.memo(Rule('x', 70));
-    io_.memo(WideTitle("I2C initialisation"));
-    io_.memo(Rule('-', 70));
+    Section(io_, WideTitle("I2C initialisation"));
     master_.engine.I2cClockDivisor = CheckerI2cClockDivisor;
     if (master_.engine.InitMpsseI2c()) {
         io_.memo("I2C controler INIT OK");

@@ -1,8 +1,8 @@
 #pragma once
 // What the bench window's areas write to: the log memo, message boxes, the log's enabled state, the
 // window caption, and the end of the program.
-#include <cstdint>
-#include <cstdio>
+#include "tools/log_text.h"
+
 #include <functional>
 #include <string>
 
@@ -19,15 +19,8 @@ struct BenchIo {
     std::function<void(const std::string&)> fatalStop;
 };
 
-// A line of `n` times `c` (the log's separators).
-inline std::string Rule(char c, int n) { return std::string(static_cast<size_t>(n), c); }
-
-// `value` in lower-case hexadecimal, without leading zeros (the log's "$%x").
-inline std::string Hex(uint32_t value)
-{
-    char text[12];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(value));
-    return text;
-}
+// The logs' separators and hexadecimal values.
+using tools::Hex;
+using tools::Rule;
 
 } // namespace ondrel::rendaxtest

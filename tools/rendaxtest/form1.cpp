@@ -3,6 +3,7 @@
 #include "hardware/device_list_rules.h"
 #include "widgets/divider.h"
 #include "widgets/image_led.h"
+#include "widgets/text_lines.h"
 #include "widgets/radio_group.h"
 
 #include <QCheckBox>
@@ -433,16 +434,7 @@ void TForm1::Memo1Add(const std::string& line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-std::vector<std::string> TForm1::memoLines() const
-{
-    std::vector<std::string> lines;
-    const QString text = c_.Memo1->toPlainText();
-    if (text.isEmpty())
-        return lines;
-    for (const QString& l : text.split('\n'))
-        lines.push_back(l.toStdString());
-    return lines;
-}
+std::vector<std::string> TForm1::memoLines() const { return widgets::TextLines(*c_.Memo1); }
 
 void TForm1::ShowMessage(const std::string& text)
 {
