@@ -117,8 +117,8 @@ bool FrontEndCheck::WriteTest(bool found)
         return false;
     }
     demod_.PulseFrontEndReset();
-    if (!WaitMicroseconds(10'000))
-        return found;
+    // An imprecise clock only makes the pause longer.
+    (void)WaitMicroseconds(10'000);
     if (!demod_.Write(Vth34, 0xFF)) {
         io_.memo("Write_register function failure");
         return false;
