@@ -1,5 +1,5 @@
 #pragma once
-// Reads a JPEG file into a picture with the IJG API of libjpeg-turbo. A file that is not a readable JPEG
+// Reads a JPEG file into a picture through the program's JPEG codec. A file that is not a readable JPEG
 // gives no picture and the decoder's reason, never a half-drawn one.
 #include <QImage>
 
