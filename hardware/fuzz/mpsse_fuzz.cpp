@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <optional>
@@ -25,10 +26,13 @@ namespace {
 namespace d2xx = ondrel::d2xx;
 namespace st = ondrel::d2xx::status;
 
-void Check(bool condition)
+// Stops the run, naming the check that failed.
+void Check(bool condition, unsigned line = __builtin_LINE())
 {
-    if (!condition)
-        std::abort();
+    if (condition)
+        return;
+    std::fprintf(stderr, "check failed: line %u of %s\n", line, __FILE__);
+    std::abort();
 }
 
 class FuzzedBridge final : public d2xx::Library {

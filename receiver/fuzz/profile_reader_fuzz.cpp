@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -17,10 +18,13 @@ namespace {
 using ondrel::receiver::ProfileFile;
 using ondrel::receiver::SettingKey;
 
-void Check(bool condition)
+// Stops the run, naming the check that failed.
+void Check(bool condition, unsigned line = __builtin_LINE())
 {
-    if (!condition)
-        std::abort();
+    if (condition)
+        return;
+    std::fprintf(stderr, "check failed: line %u of %s\n", line, __FILE__);
+    std::abort();
 }
 
 bool IsUtf8WithoutControls(std::string_view s)

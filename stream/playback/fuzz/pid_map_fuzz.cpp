@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -18,10 +19,13 @@ namespace {
 using ondrel::stream::kTsPacketSize;
 using ondrel::stream::PidMap;
 
-void Check(bool condition)
+// Stops the run, naming the check that failed.
+void Check(bool condition, unsigned line = __builtin_LINE())
 {
-    if (!condition)
-        std::abort();
+    if (condition)
+        return;
+    std::fprintf(stderr, "check failed: line %u of %s\n", line, __FILE__);
+    std::abort();
 }
 
 int PidAt(const uint8_t* data)
