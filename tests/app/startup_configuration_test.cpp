@@ -67,7 +67,7 @@ Expert_switch = 1
 Video_mode = 5
 )";
 
-TEST(StartUpConfiguration, EverySettingEndsInItsControl)
+TEST(StartUpApply, EverySettingOfTheFileEndsInItsControl)
 {
     VirtualClock clock;
     ScopedClock scoped{clock};
