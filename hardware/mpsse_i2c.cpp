@@ -270,8 +270,9 @@ bool MpsseI2c::ReadStb6100Block(uint8_t device, std::array<uint8_t, 12>& block)
 {
     ClearLowBit4();
     const Repeater repeater{0xD4, 0xC8, 0xD4, 0x48, 100};
-    return RepeaterTransfer(repeater, [&] {
-        std::array<uint8_t, 12> bytes{};
+    // The block is given out only when the repeater closed too: a read that then fails leaves it alone.
+    std::array<uint8_t, 12> bytes{};
+    const bool read = RepeaterTransfer(repeater, [&] {
         bool ok = Retry(repeaterTries, [&] { return StartWithAddress(device | 0x01); });
         for (size_t i = 0; ok && i < bytes.size(); ++i) {
             ok = Retry(repeaterTries, [&] { return I2cReadByte(bytes[i]); });
@@ -280,10 +281,11 @@ bool MpsseI2c::ReadStb6100Block(uint8_t device, std::array<uint8_t, 12>& block)
             ok = ok && engine_.QueueClockBitsOut(1, &ack) && engine_.FlushMpsseQueue();
         }
         const bool stopped = StopAndFlush();
-        if (ok && stopped)
-            block = bytes;
         return ok && stopped;
     });
+    if (read)
+        block = bytes;
+    return read;
 }
 
 bool MpsseI2c::I2cWriteSingleByte(uint8_t device, uint8_t byte)

@@ -48,7 +48,12 @@ int SectionGatherer::CompleteSection()
     if (size() < sectionSize)
         return 0;
     gathering_ = false;
+#ifdef ONDREL_FUZZ_IGNORE_CRC
+    // Fuzzing build only: a mutated section passes without a valid CRC, so the decoders behind it are reached.
+    return sectionSize;
+#else
     return Crc32Mpeg(bytes_.data(), size_t(sectionSize)) == 0 ? sectionSize : 0;
+#endif
 }
 
 } // namespace ondrel::stream

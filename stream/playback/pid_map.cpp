@@ -268,8 +268,10 @@ void PidMap::HandleSection(const uint8_t* section, size_t length, int pid)
     const size_t total = 3 + (((section[1] & 0x0F) << 8) | section[2]);
     if (total > length || total < 12 || (section[1] & 0x80) == 0)
         return;
+#ifndef ONDREL_FUZZ_IGNORE_CRC  // fuzzing build only: mutated sections reach the table readers
     if (Crc32Mpeg(section, total) != 0)  // a section with its CRC checks to zero
         return;
+#endif
     if ((section[5] & 0x01) == 0)  // not yet applicable
         return;
     if (pid == kPatPid && section[0] == 0x00)

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace ondrel::app;
 using namespace ondrel::receiver;
@@ -91,33 +94,58 @@ TEST(ConfigRead, NoFileAtAllGivesEveryDefault)
     EXPECT_EQ(AllMemo(r), expected);
 }
 
-TEST(ConfigRead, SettingsTableHoldsEveryKeyInReadOrder)
+TEST(ConfigRead, SettingsTableHoldsEveryKeyWithItsDefaultInReadOrder)
 {
+    // Every key of the settings table with the text it holds when the files give nothing but a programme
+    // count of 1, in the order read: the version first, the main file (pllcorrection is converted, not
+    // kept; the C/N minimums are kept with "dB" appended), the programme count, the first programme row,
+    // the UDP section.
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Version", "991h"},
+        {"Langue", "Français"}, {"Totalbuffers", "10"}, {"Xposition", "0"}, {"YPosition", "0"}, {"DualScreen", "no"},
+        {"Station_ID", "0"}, {"ForumPassword", "Lanterns"}, {"OM_ID", "NO-INI"}, {"Locator", "IN86XC"},
+        {"Ville", "Ocean"}, {"DirectionAntenne", "Omni"}, {"GainAntennedB", "0"}, {"GainPreamplidB", "0"}, {"ReportServer", ""},
+        {"SR1Value", "0250"}, {"SR1Text", "SR250"}, {"SR2Value", "0333"}, {"SR2Text", "SR333"},
+        {"SR3Value", "2000"}, {"SR3Text", "SR2000"}, {"SR4Value", "4000"}, {"SR4Text", "SR4000"},
+        {"SR5Value", "22000"}, {"SR5Text", "SR22000"}, {"SR6Value", "0250"}, {"SR6Text", "SR250"},
+        {"SR7Value", "0333"}, {"SR7Text", "SR333"}, {"SR8Value", "2000"}, {"SR8Text", "SR2000"},
+        {"Freq1Value", "01255000"}, {"Freq1Offset", "00000000"}, {"Freq1Doppler", "no"}, {"Freq1Text", "1255Mhz"},
+        {"Freq1Fplug", "A"}, {"Freq1LNBvoltage", "0"}, {"Freq1_22kHz", "Off"},
+        {"Freq2Value", "01280000"}, {"Freq2Offset", "00000000"}, {"Freq2Doppler", "no"}, {"Freq2Text", "1280Mhz"},
+        {"Freq2Fplug", "A"}, {"Freq2LNBvoltage", "0"}, {"Freq2_22kHz", "Off"},
+        {"Freq3Value", "01337000"}, {"Freq3Offset", "00000000"}, {"Freq3Doppler", "no"}, {"Freq3Text", "437Mhz"},
+        {"Freq3Fplug", "A"}, {"Freq3LNBvoltage", "0"}, {"Freq3_22kHz", "Off"},
+        {"Freq4Value", "01788000"}, {"Freq4Offset", "00000010"}, {"Freq4Doppler", "no"}, {"Freq4Text", "11538 Mhz"},
+        {"Freq4Fplug", "A"}, {"Freq4LNBvoltage", "0"}, {"Freq4_22kHz", "Off"},
+        {"Freq5Value", "01847000"}, {"Freq5Offset", "00000010"}, {"Freq5Doppler", "no"}, {"Freq5Text", "11597 MHz"},
+        {"Freq5Fplug", "A"}, {"Freq5LNBvoltage", "0"}, {"Freq5_22kHz", "Off"},
+        {"Freq6Value", "01255000"}, {"Freq6Offset", "00000000"}, {"Freq6Doppler", "no"}, {"Freq6Text", "1255Mhz"},
+        {"Freq6Fplug", "A"}, {"Freq6LNBvoltage", "0"}, {"Freq6_22kHz", "Off"},
+        {"Freq7Value", "01280000"}, {"Freq7Offset", "00000000"}, {"Freq7Doppler", "no"}, {"Freq7Text", "1280Mhz"},
+        {"Freq7Fplug", "A"}, {"Freq7LNBvoltage", "0"}, {"Freq7_22kHz", "Off"},
+        {"Freq8Value", "01337000"}, {"Freq8Offset", "00000000"}, {"Freq8Doppler", "no"}, {"Freq8Text", "437Mhz"},
+        {"Freq8Fplug", "A"}, {"Freq8LNBvoltage", "0"}, {"Freq8_22kHz", "Off"},
+        {"Calibration_ppm", "0"}, {"S2_QPSK_adjust", "0"}, {"S2_8PSK_adjust", "0"}, {"S2_16APSK_adjust", "0"},
+        {"S2_32APSK_adjust", "0"}, {"CNRmini_S_12", "1.7dB"}, {"CNRmini_S_23", "3.3dB"}, {"CNRmini_S_34", "4.2dB"},
+        {"CNRmini_S_56", "5.1dB"}, {"CNRmini_S_67", "5.5dB"}, {"CNRmini_S_78", "5.8dB"}, {"AutoPID", "yes"},
+        {"SRscanmode", "narrow"}, {"SRsearchMode", "1"}, {"DVBmode", "DVBS"}, {"External_Auto", "no"},
+        {"V2LNBmodule", "no"}, {"TS", "2"}, {"dsave_switch", "0"}, {"web_switch", "0"},
+        {"udp_switch", "0"}, {"record_switch", "0"}, {"TsErrorBit_switch", "0"}, {"Expert_switch", "0"},
+        {"Video_mode", "1"}, {"LowSR_switch", "0"}, {"BBgainAuto_switch", "0"}, {"OLED", "no"},
+        {"Digole", "no"},
+        {"NbProgramsIni", "1"},
+        {"Program1", "Program1"}, {"PIDVideo1", "00000"}, {"PIDaudio1", "00000"}, {"CodecVideo1", "Mpeg2"}, {"CodecAudio1", "MPA"},
+        {"TS_AddrUDP", "230.0.0.1"}, {"TS_Port", "1234"}, {"TS_LocalIP", "0.0.0.0"},
+        {"Conf_AddrUDP", "231.0.0.1"}, {"Conf_Port", "5678"},
+    };
     const ConfigReadResult r = ConvertConfiguration(ProfileFile::FromText("[ScanAndLock]\npllcorrection=1\n"),
                                                     ProfileFile::FromText("[PIDs]\nNbProgramsIni=1\n"), {});
     const auto& e = r.Settings.Entries();
-    ASSERT_FALSE(e.empty());
-    EXPECT_EQ(e[0].key, "Version");
-    EXPECT_EQ(e[0].value, "991h");
-
-    std::vector<std::string> keys;
-    for (const SettingKey& k : MainFileKeys())
-        if (k.key != "pllcorrection") // converted, not kept
-            keys.push_back(k.key);
-    keys.push_back("NbProgramsIni");
-    for (const SettingKey& k : ProgramRowKeys(1))
-        keys.push_back(k.key);
-    for (const SettingKey& k : UdpKeys())
-        keys.push_back(k.key);
-    ASSERT_EQ(e.size(), keys.size() + 1);
-    for (size_t i = 0; i < keys.size(); ++i)
-        EXPECT_EQ(e[i + 1].key, keys[i]);
-
-    EXPECT_EQ(r.Settings.Get("freq4text"), "11538 Mhz");
-    EXPECT_EQ(r.Settings.Get("SR5Value"), "22000");
-    EXPECT_EQ(r.Settings.Get("Program1"), "Program1");
-    EXPECT_EQ(r.Settings.Get("CodecAudio1"), "MPA");
-    EXPECT_EQ(r.Settings.Get("Conf_Port"), "5678");
+    ASSERT_EQ(e.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(e[i].key, expected[i].first) << "entry " << i;
+        EXPECT_EQ(e[i].value, expected[i].second) << e[i].key;
+    }
     EXPECT_EQ(r.Settings.Find("pllcorrection"), nullptr);
     EXPECT_TRUE(r.Step7Switches.PllCorrectionOn);
 }

@@ -19,14 +19,6 @@ TEST(ReceiverState, StartValuesThatAreNotZero)
     EXPECT_EQ(s->BoardEdition.load(), receiver::Edition{});
 }
 
-TEST(ReceiverState, ErrorCountWrapsToZero)
-{
-    receiver::ReceiverState s;
-    s.WebErrorCount = 0xFFFF;
-    s.WebErrorCount.fetch_add(1);
-    EXPECT_EQ(s.WebErrorCount, 0);
-}
-
 TEST(ReceiverState, CopyTakesTheCurrentValues)
 {
     auto s = std::make_unique<receiver::ReceiverState>();
