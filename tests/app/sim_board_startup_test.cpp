@@ -249,8 +249,9 @@ TEST_F(SimBoardLocked, TheExpertPanelShowsWhatTheDemodulatorFoundEveryTick)
     // (the lock's loop presets write the loop out once).
     for (const auto& [reg, value] : frontEnd.demodulator->writes()) {
         EXPECT_TRUE(reg != 0xF216 && (reg < 0xF24C || reg > 0xF24E)) << std::hex << reg << " := " << int{value};
-        if (reg == 0xF238)
+        if (reg == 0xF238) {
             EXPECT_EQ(value, carcfg);
+        }
     }
     for (const std::string& line : window->memoLines())
         EXPECT_TRUE(line.find("Could not") == std::string::npos && line.find("problème") == std::string::npos &&
