@@ -1,17 +1,9 @@
 #include "receiver/config_settings.h"
+#include "receiver/profile_reader.h"
 
 namespace ondrel::receiver {
 
 namespace {
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::vector<SettingKey> BuildMainFileKeys()
 {
@@ -109,7 +101,7 @@ std::vector<SettingKey> BuildMainFileKeys()
 
 void ConfigSettings::Set(std::string_view key, std::string value)
 {
-    std::string lower = Lower(key);
+    std::string lower = AsciiLower(key);
     const auto it = index_.find(lower);
     if (it != index_.end()) {
         entries_[it->second].value = std::move(value);
@@ -121,7 +113,7 @@ void ConfigSettings::Set(std::string_view key, std::string value)
 
 const std::string* ConfigSettings::Find(std::string_view key) const
 {
-    const auto it = index_.find(Lower(key));
+    const auto it = index_.find(AsciiLower(key));
     return it == index_.end() ? nullptr : &entries_[it->second].value;
 }
 

@@ -26,15 +26,6 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool IsValidUtf8(std::string_view s)
 {
     size_t i = 0;
@@ -104,10 +95,19 @@ std::string FromWindows1252(std::string_view s)
 // Sections and keys are looked up by their lower-case forms.
 std::string LookupKey(std::string_view section, std::string_view key)
 {
-    return Lower(Trim(section)) + '\n' + Lower(Trim(key));
+    return AsciiLower(Trim(section)) + '\n' + AsciiLower(Trim(key));
 }
 
 } // namespace
+
+std::string AsciiLower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 void ProfileFile::Parse(std::string_view raw)
 {

@@ -19,6 +19,9 @@
 
 namespace ondrel::receiver {
 
+// Sections and keys of configuration files match without regard to ASCII case: the form they are compared in.
+std::string AsciiLower(std::string_view text);
+
 class ProfileFile {
 public:
     enum class Source {

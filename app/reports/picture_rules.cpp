@@ -19,10 +19,6 @@ constexpr int MaxSnapshotWidth = 8192;
 // Round half to even, as the picture sizes have always been rounded.
 int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
-void TextElement(pugi::xml_node parent, const char* name, std::string_view text)
-{
-    parent.append_child(name).append_child(pugi::node_pcdata).set_value(XmlSafeText(text).c_str());
-}
 
 } // namespace
 
@@ -148,25 +144,18 @@ std::string Base64(const std::vector<uint8_t>& bytes)
 void BuildPictureDocument(pugi::xml_document& document, const PictureReportFields& fields,
                           const std::vector<uint8_t>& jpeg)
 {
-    document.reset();
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-    declaration.set_name("xml");
-    declaration.append_attribute("version").set_value("1.0");
-    declaration.append_attribute("encoding").set_value("UTF-8");
-    declaration.append_attribute("standalone").set_value("yes");
-
-    pugi::xml_node root = document.append_child("ZorvelReport");
-    TextElement(root, "Station_ID", fields.Station_ID);
-    TextElement(root, "OM_ID", fields.OM_ID);
-    TextElement(root, "ForumPassword", fields.ForumPassword);
-    TextElement(root, "RcvStationID", fields.RcvStationID);
-    TextElement(root, "RcvStationQTH", fields.RcvStationQTH);
+    pugi::xml_node root = StartZorvelReport(document);
+    AppendTextElement(root, "Station_ID", fields.Station_ID);
+    AppendTextElement(root, "OM_ID", fields.OM_ID);
+    AppendTextElement(root, "ForumPassword", fields.ForumPassword);
+    AppendTextElement(root, "RcvStationID", fields.RcvStationID);
+    AppendTextElement(root, "RcvStationQTH", fields.RcvStationQTH);
     pugi::xml_node image = root.append_child("Image");
-    TextElement(image, "Width", fields.Width);
-    TextElement(image, "Height", fields.Height);
-    TextElement(image, "Format", fields.Format);
-    TextElement(image, "PidVideo", fields.PidVideo);
-    TextElement(image, "CodageVideo", fields.CodageVideo);
+    AppendTextElement(image, "Width", fields.Width);
+    AppendTextElement(image, "Height", fields.Height);
+    AppendTextElement(image, "Format", fields.Format);
+    AppendTextElement(image, "PidVideo", fields.PidVideo);
+    AppendTextElement(image, "CodageVideo", fields.CodageVideo);
     // Base64 never holds "]]>", so one CDATA section carries it whole.
     image.append_child("Data").append_child(pugi::node_cdata).set_value(Base64(jpeg).c_str());
 }

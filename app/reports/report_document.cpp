@@ -14,11 +14,6 @@ namespace {
 const std::string UnknownCount = "--------";
 
 // Appends `name` holding one text node.
-void TextElement(pugi::xml_node parent, const char* name, std::string_view text)
-{
-    parent.append_child(name).append_child(pugi::node_pcdata).set_value(XmlSafeText(text).c_str());
-}
-
 void Attribute(pugi::xml_node node, const char* name, std::string_view value)
 {
     node.append_attribute(name).set_value(XmlSafeText(value).c_str());
@@ -166,8 +161,7 @@ std::string XmlSafeText(std::string_view text)
     return out;
 }
 
-void BuildReportDocument(pugi::xml_document& document, const ReportSnapshot& snapshot, const ReportWords& words,
-                         const ReportSettings& settings)
+pugi::xml_node StartZorvelReport(pugi::xml_document& document)
 {
     document.reset();
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
@@ -175,33 +169,43 @@ void BuildReportDocument(pugi::xml_document& document, const ReportSnapshot& sna
     declaration.append_attribute("version").set_value("1.0");
     declaration.append_attribute("encoding").set_value("UTF-8");
     declaration.append_attribute("standalone").set_value("yes");
+    return document.append_child("ZorvelReport");
+}
 
-    pugi::xml_node root = document.append_child("ZorvelReport");
-    TextElement(root, "PavrinoVersion", settings.Version);
-    TextElement(root, "Station_ID", settings.Station_ID);
-    TextElement(root, "OM_ID", settings.OM_ID);
-    TextElement(root, "ForumPassword", settings.ForumPassword);
-    TextElement(root, "Locator", settings.Locator);
-    TextElement(root, "Ville", settings.Ville);
-    TextElement(root, "CarteTuner", snapshot.ReportBoardText);
-    TextElement(root, "DirAntenne", settings.DirectionAntenne);
-    TextElement(root, "GainAntenne", settings.GainAntennedB);
-    TextElement(root, "GainPreampli", settings.GainPreamplidB);
-    TextElement(root, "Freq", ReportFreqText(snapshot.freqtxt, words.ActiveFreqPreset, settings));
-    TextElement(root, "SR", Decimal(words.SymbolRateKs) + " kS");
-    TextElement(root, "BBgain", words.NimKind == 3 ? std::string("0") : snapshot.bbgaintxt);
-    TextElement(root, "AGC1", snapshot.agc1txt);
-    TextElement(root, "RFLevel", snapshot.rfleveltxt);
+void AppendTextElement(pugi::xml_node parent, const char* name, std::string_view text)
+{
+    parent.append_child(name).append_child(pugi::node_pcdata).set_value(XmlSafeText(text).c_str());
+}
+
+void BuildReportDocument(pugi::xml_document& document, const ReportSnapshot& snapshot, const ReportWords& words,
+                         const ReportSettings& settings)
+{
+    pugi::xml_node root = StartZorvelReport(document);
+    AppendTextElement(root, "PavrinoVersion", settings.Version);
+    AppendTextElement(root, "Station_ID", settings.Station_ID);
+    AppendTextElement(root, "OM_ID", settings.OM_ID);
+    AppendTextElement(root, "ForumPassword", settings.ForumPassword);
+    AppendTextElement(root, "Locator", settings.Locator);
+    AppendTextElement(root, "Ville", settings.Ville);
+    AppendTextElement(root, "CarteTuner", snapshot.ReportBoardText);
+    AppendTextElement(root, "DirAntenne", settings.DirectionAntenne);
+    AppendTextElement(root, "GainAntenne", settings.GainAntennedB);
+    AppendTextElement(root, "GainPreampli", settings.GainPreamplidB);
+    AppendTextElement(root, "Freq", ReportFreqText(snapshot.freqtxt, words.ActiveFreqPreset, settings));
+    AppendTextElement(root, "SR", Decimal(words.SymbolRateKs) + " kS");
+    AppendTextElement(root, "BBgain", words.NimKind == 3 ? std::string("0") : snapshot.bbgaintxt);
+    AppendTextElement(root, "AGC1", snapshot.agc1txt);
+    AppendTextElement(root, "RFLevel", snapshot.rfleveltxt);
     pugi::xml_node constellations = root.append_child("Constellations");
     for (size_t k = 0; k < words.I.size(); ++k) {
         pugi::xml_node point = constellations.append_child("IQPos");
         point.append_attribute("I").set_value(Decimal(ReportIq(words.I[k])).c_str());
         point.append_attribute("Q").set_value(Decimal(ReportIq(words.Q[k])).c_str());
     }
-    TextElement(root, "MER", snapshot.mertxt);
-    TextElement(root, "VBER", snapshot.vbertxt);
-    TextElement(root, "VitErr", ReportErrorText(snapshot.viterrtxt));
-    TextElement(root, "RSErr", ReportErrorText(snapshot.rserrtxt));
+    AppendTextElement(root, "MER", snapshot.mertxt);
+    AppendTextElement(root, "VBER", snapshot.vbertxt);
+    AppendTextElement(root, "VitErr", ReportErrorText(snapshot.viterrtxt));
+    AppendTextElement(root, "RSErr", ReportErrorText(snapshot.rserrtxt));
     pugi::xml_node status = root.append_child("Status");
     Attribute(status, "FreqLock", snapshot.freqlocktxt);
     Attribute(status, "SRLock", snapshot.srlocktxt);

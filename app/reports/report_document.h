@@ -12,6 +12,7 @@
 
 namespace pugi {
 class xml_document;
+class xml_node;
 }
 
 namespace ondrel::app {
@@ -75,6 +76,12 @@ constexpr int32_t ReportIq(int32_t value) { return static_cast<int32_t>(static_c
 // A text as the XML writer may carry it: characters XML 1.0 forbids are dropped and bytes that are not
 // UTF-8 become U+FFFD, so that every document is well formed whatever a setting or a caption holds.
 std::string XmlSafeText(std::string_view text);
+
+// Empties `document`, writes the XML declaration (version 1.0, UTF-8, standalone) and returns its new
+// `ZorvelReport` root, which the report service reads for every kind of report.
+pugi::xml_node StartZorvelReport(pugi::xml_document& document);
+// Appends <name>text</name> to `parent`, the text made safe for XML first.
+void AppendTextElement(pugi::xml_node parent, const char* name, std::string_view text);
 
 // Fills `document` with the report: the XML declaration, then `ZorvelReport` and its 21 children.
 void BuildReportDocument(pugi::xml_document& document, const ReportSnapshot& snapshot, const ReportWords& words,
