@@ -1,10 +1,10 @@
 #include "programme_list_area.h"
 
 #include "stream/programmes/programme_texts.h"
+#include "widgets/memo.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace ondrel::app {
@@ -32,8 +32,10 @@ ProgrammeListArea::ProgrammeListArea(receiver::ReceiverState& state, stream::TsA
     txtPacketCount->setObjectName("txtPacketCount");
     txtPacketCount->setGeometry(140, 226, 82, 16);
 
-    Memo2 = new QPlainTextEdit(memoPanel);
+    Memo2 = new widgets::TzcMemo(memoPanel);
     Memo2->setObjectName("Memo2");
+    Memo2->SetFrameStyle(widgets::zcetAlwaysFlatThickFrame);
+    Memo2->SetScrollBars(widgets::ssVertical);
     Memo2->setReadOnly(true);
     Memo2->setMaximumBlockCount(Memo2MaxLines);
     Memo2->setFont(QFont("Monospace", 8));

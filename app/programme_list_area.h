@@ -12,6 +12,7 @@
 #include "receiver/receiver_state.h"
 #include "stream/analysis/ts_analysis.h"
 #include "stream/programmes/programme_list.h"
+#include "widgets/memo.h"
 
 #include <QObject>
 #include <QTimer>
@@ -21,7 +22,6 @@
 #include <vector>
 
 class QLabel;
-class QPlainTextEdit;
 class QWidget;
 
 namespace ondrel::app {
@@ -64,7 +64,7 @@ public:
     ImageSwitch* AutoPIDbtn = nullptr;     // on a cyan ground
     ImageLed* LedGetTSthreadON = nullptr;  // cyan lamp: the stream reader runs (driven by the refresh tick)
     QLabel* txtPacketCount = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;       // the programme list
+    widgets::TzcMemo* Memo2 = nullptr;     // the programme list
     QTimer* TmrAnalyseDVB = nullptr;
 
 private:

@@ -22,7 +22,7 @@ widgets::MaskEdit* Entry(QWidget* parent, const char* name, const char* mask, in
 TuningControls::TuningControls(QWidget* tunerPanel, QWidget* settingsPanel, QWidget* debugPanel)
 {
     Box = Named(new QWidget(tunerPanel), "TuningBox", 0, 0, 216, 96);
-    TextLabel(Box, "FrequencyTitle", "Freq (kHz)", 2, 4, 70);
+    TextLabel(Box, "StaticText3", "Freq (kHz)", 2, 4, 70);
     mskFrequency = Entry(Box, "mskFrequency", "########", 76, 0, 90);
     mskFrequency->SetText("01255000");
     TextLabel(Box, "LnbOffsetTitle", "LNB offset", 2, 28, 70);

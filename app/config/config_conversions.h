@@ -17,6 +17,8 @@ std::optional<double> ParseDecimal(std::string_view text);
 // The low 16 or 8 bits of an integer, unsigned.
 constexpr uint16_t Low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
 constexpr uint8_t Low8(int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF); }
+// The low 16 bits of an integer, signed: a window position left or above the screen stays negative.
+constexpr int16_t Signed16(int32_t v) { return static_cast<int16_t>(Low16(v)); }
 
 // printf-style formatting of one number. The decimal separator follows the C library's numeric locale,
 // which the application sets from the system: texts shown to the user use the system's separator.

@@ -131,11 +131,11 @@ void ConvertSwitches(const MainValues& v, ConfigStep7Switches& step)
     step.ExpertOn = v["Expert_switch"] != "0";
 
     if (const auto x = ParseInteger(v["Xposition"]))
-        step.SavedWindowLeft = Low16(*x);
+        step.SavedWindowLeft = Signed16(*x);
     else
         step.positionMemo.emplace_back("bad value for Xposition in ondrel.ini");
     if (const auto y = ParseInteger(v["YPosition"]))
-        step.SavedWindowTop = Low16(*y);
+        step.SavedWindowTop = Signed16(*y);
     else
         step.positionMemo.emplace_back("bad value for Yposition in ondrel.ini");
     step.memo = step.tsErrorBitMemo;

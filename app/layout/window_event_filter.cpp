@@ -21,6 +21,15 @@ WindowEventFilter::~WindowEventFilter()
         app->removeEventFilter(this);
 }
 
+bool WindowEventFilter::InWindow(const QObject* watched) const
+{
+    QWidget* window = window_.data();
+    if (watched == window || (window->windowHandle() && watched == window->windowHandle()))
+        return true;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && widget->window() == window;
+}
+
 bool WindowEventFilter::eventFilter(QObject* watched, QEvent* event)
 {
     QWidget* window = window_.data();
@@ -30,23 +39,30 @@ bool WindowEventFilter::eventFilter(QObject* watched, QEvent* event)
     const QWindow* handle = window->windowHandle();
     switch (event->type()) {
     case QEvent::NonClientAreaMouseButtonPress:
-        if (watched == window || (handle && watched == handle)) {
-            if (titleBarPressed)
-                titleBarPressed();
-            return false;
-        }
-        break;
+        if ((watched == window || (handle && watched == handle)) && titleBarPressed)
+            titleBarPressed();
+        return false;
     case QEvent::KeyPress:
         if (handle && watched == handle && keyDown) {
             const auto* key = static_cast<QKeyEvent*>(event);
             keyDown(key->key(), key->modifiers());
         }
         break;
-    default:
+    // The user's input. A move over the non-client area (dragging the window) is not among them.
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
         break;
+    default:
+        return false;
     }
-    if (otherEvent)
-        otherEvent();
+    if (inputEvent && InWindow(watched))
+        inputEvent();
     return false;
 }
 
@@ -62,7 +78,7 @@ void TitleBarPause::TitleBarPressed()
     paused_ = true;
 }
 
-void TitleBarPause::OtherEvent()
+void TitleBarPause::InputEvent()
 {
     if (!paused_ || shutDown_)
         return;

@@ -104,7 +104,7 @@ WindowLayout::WindowLayout(receiver::ReceiverState& state, WindowPanels panels, 
 
     filter_ = std::make_unique<WindowEventFilter>(panels_.window);
     filter_->titleBarPressed = [this] { pause_.TitleBarPressed(); };
-    filter_->otherEvent = [this] { pause_.OtherEvent(); };
+    filter_->inputEvent = [this] { pause_.InputEvent(); };
     filter_->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
         FormKeyDown(key, modifiers);
         if (key == Qt::Key_Escape)

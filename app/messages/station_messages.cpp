@@ -41,6 +41,8 @@ StationMessages::StationMessages(receiver::ReceiverState& state, QWidget* panel,
     Box->resize(180, 130);
     MemoStation = new widgets::TzcMemo(Box);
     MemoStation->setObjectName("MemoStation");
+    MemoStation->SetFrameStyle(widgets::zcetAlwaysFlatThickFrame);
+    MemoStation->SetScrollBars(widgets::ssVertical);
     MemoStation->setGeometry(0, 0, 180, 78);
     MemoStation->setReadOnly(true);
     MemoStation->setMaximumBlockCount(MemoStationMaxLines);

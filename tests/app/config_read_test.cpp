@@ -165,6 +165,13 @@ TEST(ConfigRead, ValuesAndMemoLinesByCase)
             EXPECT_EQ(r.Step4Captions.ILSegmentCALLColumns, columns);
         };
     };
+    auto position = [](int32_t left, int32_t top) {
+        return [=](const ConfigReadResult& r) {
+            EXPECT_EQ(r.Step7Switches.SavedWindowLeft, left);
+            EXPECT_EQ(r.Step7Switches.SavedWindowTop, top);
+            EXPECT_TRUE(r.Step7Switches.memo.empty());
+        };
+    };
     auto programs = [](int count) {
         return [=](const ConfigReadResult& r) { EXPECT_EQ(r.Step10SecondFile.IniProgramCount, count); };
     };
@@ -338,10 +345,14 @@ TEST(ConfigRead, ValuesAndMemoLinesByCase)
 
         {"positions", "[Position]\nXposition=-10\nYPosition=12.5", {},
          [](const ConfigReadResult& r) {
-             EXPECT_EQ(r.Step7Switches.SavedWindowLeft, 65526); // low 16 bits
+             EXPECT_EQ(r.Step7Switches.SavedWindowLeft, -10);
              EXPECT_FALSE(r.Step7Switches.SavedWindowTop);
              EXPECT_EQ(r.Step7Switches.memo, MemoLines{"bad value for Yposition in ondrel.ini"});
          }},
+        // Positions keep their low 16 bits, signed.
+        {"positions -5, 32767", "[Position]\nXposition=-5\nYPosition=32767", {}, position(-5, 32767)},
+        {"positions 32768, 65531", "[Position]\nXposition=32768\nYPosition=65531", {}, position(-32768, -5)},
+        {"positions 70000, -32769", "[Position]\nXposition=70000\nYPosition=-32769", {}, position(4464, 32767)},
         {"step 7 memo order", "[Position]\nXposition=a\nYPosition=b\n[buttons]\nTsErrorBit_switch=c", {},
          [](const ConfigReadResult& r) {
              EXPECT_EQ(r.Step7Switches.memo, (MemoLines{"bad value for TSerrorBit_switch in ondrel.ini",

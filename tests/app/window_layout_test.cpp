@@ -11,6 +11,7 @@
 #include "widgets/check_box.h"
 #include "widgets/drawn_control.h"
 #include "widgets/image_switch.h"
+#include "widgets/memo.h"
 #include "widgets/radio_group.h"
 
 #include <QAbstractButton>
@@ -19,12 +20,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -182,6 +186,46 @@ TEST_F(ShownWindow, TitleAndEnglishCaptions)
     }
 }
 
+// The caption any kind of control shows: a label's or a button's text, a group's title, a drawn
+// control's caption.
+QString CaptionOf(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(w))
+        return group->title();
+    if (const auto* drawn = qobject_cast<const widgets::DrawnControl*>(w))
+        return drawn->Caption();
+    return QStringLiteral("<no caption>");
+}
+
+TEST_F(ShownWindow, EveryEnglishCaptionLandsOnItsOwnControl)
+{
+    window().setWindowTitle(QString());
+    layout().LangueChangeGB(5);
+    EXPECT_EQ(window().windowTitle().toStdString(), app::layout::WindowTitle(5));
+    for (const app::layout::CaptionRow& row : app::layout::EnglishCaptions()) {
+        if (!*row.name)
+            continue;
+        const QList<QWidget*> controls = window().findChildren<QWidget*>(QString::fromLatin1(row.name));
+        ASSERT_EQ(controls.size(), 1) << row.name << " must name exactly one control";
+        EXPECT_EQ(CaptionOf(controls.front()).toStdString(), row.text) << row.name;
+    }
+}
+
+TEST_F(ShownWindow, TheWindowsMemosHaveTheThickFlatFrameAndAVerticalScrollBar)
+{
+    for (const char* name : {"Memo1", "Memo2", "MemoStation"}) {
+        const auto* memo = find<widgets::TzcMemo>(name);
+        ASSERT_TRUE(memo);
+        EXPECT_EQ(memo->FrameStyle(), widgets::zcetAlwaysFlatThickFrame) << name;
+        EXPECT_EQ(memo->ScrollBars(), widgets::ssVertical) << name;
+        EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
+    }
+}
+
 TEST_F(ShownWindow, ClicksOnTheVideoWalkTheModesAndTheirBorders)
 {
     ASSERT_EQ(zoom(), int(Zoom::X1));
@@ -295,22 +339,39 @@ TEST_F(ShownWindow, KeysReachTheWindowBeforeItsControls)
     EXPECT_EQ(mode(), 2);
 }
 
-TEST_F(ShownWindow, ATitleBarPressPausesTheTimersUntilTheNextEvent)
+TEST_F(ShownWindow, ATitleBarPressPausesTheTimersUntilTheUsersNextInput)
 {
     QTimer& tmrUpdate = window().refreshTick().tmrUpdate;
     QTimer& constellation = window().constellation().TmrConstell;
     ASSERT_TRUE(tmrUpdate.isActive());
     ASSERT_TRUE(constellation.isActive());
 
-    const auto titleBarPress = [&] {
-        QMouseEvent press(QEvent::NonClientAreaMouseButtonPress, QPointF(5, -10), QPointF(5, -10), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window(), &press);
+    QWidget* decoding = find("PanelDecodage");
+    const auto send = [](QObject* to, QEvent::Type type) {
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            QKeyEvent key(type, Qt::Key_X, Qt::NoModifier);
+            QCoreApplication::sendEvent(to, &key);
+        } else if (type == QEvent::Wheel) {
+            QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(to, &wheel);
+        } else if (type >= QEvent::MouseButtonPress && type <= QEvent::MouseMove ||
+                   type >= QEvent::NonClientAreaMouseMove && type <= QEvent::NonClientAreaMouseButtonDblClick) {
+            QMouseEvent mouse(type, QPointF(5, -10), QPointF(5, -10), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(to, &mouse);
+        } else if (type == QEvent::Paint) {
+            QPaintEvent paint(QRect(0, 0, 5, 5));
+            QCoreApplication::sendEvent(to, &paint);
+        } else if (type == QEvent::Timer) {
+            QTimerEvent timer(0x7fff);
+            QCoreApplication::sendEvent(to, &timer);
+        } else {
+            QEvent event(type);
+            QCoreApplication::sendEvent(to, &event);
+        }
     };
-    const auto ordinaryEvent = [&] {
-        QEvent event(QEvent::User);
-        QCoreApplication::sendEvent(find("PanelDecodage"), &event);
-    };
+    const auto titleBarPress = [&] { send(&window(), QEvent::NonClientAreaMouseButtonPress); };
 
     // Only while the window shows.
     window().hide();
@@ -318,23 +379,56 @@ TEST_F(ShownWindow, ATitleBarPressPausesTheTimersUntilTheNextEvent)
     EXPECT_TRUE(tmrUpdate.isActive());
     window().show();
 
-    titleBarPress();
-    EXPECT_FALSE(tmrUpdate.isActive());
-    EXPECT_FALSE(constellation.isActive());
-    ordinaryEvent();
-    EXPECT_TRUE(tmrUpdate.isActive());
-    EXPECT_TRUE(constellation.isActive());
+    // What goes on inside the program, dragging the window, and input to another window keep the pause;
+    // the user's input to the window or one of its controls ends it.
+    QWidget other;
+    other.show();
+    struct Case {
+        const char* what;
+        QObject* to;
+        QEvent::Type type;
+        bool resumes;
+    };
+    const std::vector<Case> cases{
+        {"paint", decoding, QEvent::Paint, false},
+        {"timer", decoding, QEvent::Timer, false},
+        {"update request", window().windowHandle(), QEvent::UpdateRequest, false},
+        {"layout request", decoding, QEvent::LayoutRequest, false},
+        {"user event", decoding, QEvent::User, false},
+        {"move while dragging", &window(), QEvent::NonClientAreaMouseMove, false},
+        {"title-bar press again", &window(), QEvent::NonClientAreaMouseButtonPress, false},
+        {"mouse press in another window", &other, QEvent::MouseButtonPress, false},
+        {"key in another window", &other, QEvent::KeyPress, false},
+        {"drag ends", &window(), QEvent::NonClientAreaMouseButtonRelease, true},
+        {"mouse press on a control", decoding, QEvent::MouseButtonPress, true},
+        {"mouse release on the window", &window(), QEvent::MouseButtonRelease, true},
+        {"mouse move on the native window", window().windowHandle(), QEvent::MouseMove, true},
+        {"wheel on a control", decoding, QEvent::Wheel, true},
+        {"key on the native window", window().windowHandle(), QEvent::KeyPress, true},
+        {"key release on a control", decoding, QEvent::KeyRelease, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        titleBarPress();
+        ASSERT_FALSE(tmrUpdate.isActive());
+        ASSERT_FALSE(constellation.isActive());
+        send(c.to, c.type);
+        EXPECT_EQ(tmrUpdate.isActive(), c.resumes);
+        EXPECT_EQ(constellation.isActive(), c.resumes);
+        send(decoding, QEvent::MouseButtonPress);
+        ASSERT_TRUE(tmrUpdate.isActive());
+    }
 
     // A running timer is never started again (that would reset its interval).
     const int id = tmrUpdate.timerId();
     for (int i = 0; i < 5; ++i)
-        ordinaryEvent();
+        send(decoding, QEvent::MouseMove);
     EXPECT_EQ(tmrUpdate.timerId(), id);
 
     // Once the shut-down has begun nothing starts them again.
     titleBarPress();
     layout().ShutDownBegun();
-    ordinaryEvent();
+    send(decoding, QEvent::MouseButtonPress);
     EXPECT_FALSE(tmrUpdate.isActive());
     EXPECT_FALSE(constellation.isActive());
 }
