@@ -9,6 +9,7 @@
 #include "receiver/receiver_state.h"
 #include "sim/carrier_model.h"
 #include "widgets/color.h"
+#include "widgets/grad_btn.h"
 #include "widgets/mask_edit.h"
 #include "widgets/spectrum.h"
 
@@ -24,6 +25,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -257,6 +260,129 @@ TEST_F(SimBoardLocked, TheExpertPanelShowsWhatTheDemodulatorFoundEveryTick)
         EXPECT_TRUE(line.find("Could not") == std::string::npos && line.find("problème") == std::string::npos &&
                     line.find("problem") == std::string::npos)
             << line;
+    EXPECT_TRUE(board.messages.empty()) << board.messages.front();
+}
+
+// The tuner's register writes and the changes of the board's outputs in the one order they happened, each
+// with how many demodulator writes came before it: that places the demodulator's writes in the same order.
+// The listeners put in place forward to the carrier model as the board's own do.
+struct BoardEventLog {
+    struct Event {
+        bool gpio = false;            // else a tuner write
+        uint8_t reg = 0, value = 0;   // tuner write
+        sim::GpioOutputs outputs;     // output change
+        size_t demodWritesBefore = 0; // demodulator writes made before this event
+    };
+    std::mutex mutex;
+    std::vector<Event> events;
+
+    std::vector<Event> snapshot()
+    {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+
+    // The logs start empty; the tuner's and the channel's listeners record into `log`.
+    static void listen(const std::shared_ptr<BoardEventLog>& log, sim::FrontEnd& frontEnd, sim::ChannelA& channel)
+    {
+        frontEnd.demodulator->clearWrites();
+        frontEnd.tuners.tuner->clearWrites();
+        channel.clearGpioHistory();
+        const std::weak_ptr<sim::CarrierModel> model = frontEnd.carrier;
+        const std::weak_ptr<sim::Demodulator> chip = frontEnd.demodulator;
+        const std::weak_ptr<sim::TunerRegisterModel> tuner = frontEnd.tuners.tuner;
+        auto demodWrites = [chip] {
+            const auto c = chip.lock();
+            return c ? c->writes().size() : size_t{0};
+        };
+        frontEnd.tuners.tuner->setWriteListener([log, model, tuner, demodWrites] {
+            if (const auto t = tuner.lock()) {
+                const auto writes = t->writes();
+                if (!writes.empty()) {
+                    std::lock_guard lock(log->mutex);
+                    log->events.push_back({false, writes.back().first, writes.back().second, {}, demodWrites()});
+                }
+            }
+            if (const auto m = model.lock())
+                m->tunerWritten();
+        });
+        channel.setGpioListener([log, model, demodWrites](const sim::GpioOutputs& outputs) {
+            {
+                std::lock_guard lock(log->mutex);
+                log->events.push_back({true, 0, 0, outputs, demodWrites()});
+            }
+            if (const auto m = model.lock())
+                m->gpioChanged(outputs);
+        });
+        std::lock_guard lock(log->mutex);
+        log->events.clear(); // the channel's call with the outputs as they stand
+    }
+};
+
+TEST_F(SimBoardLocked, AFrequencyPresetForInputBTunesFirstThenSwitchesTheInputTheSecondSupplyAndItsTone)
+{
+    ASSERT_TRUE(window->state().BoardEdition.Pro2.load());
+    receiver::ConfigSettingsTable& settings = window->state().ConfigSettings;
+    settings.set("Freq8Value", "01300000");
+    settings.set("Freq8Offset", "00000000");
+    settings.set("Freq8Doppler", "no");
+    settings.set("Freq8Fplug", "B");
+    settings.set("Freq8LNBvoltage", "18");
+    settings.set("Freq8_22kHz", "On");
+
+    sim::FrontEnd& frontEnd = board.library->board().bridge(0).frontEnd();
+    sim::ChannelA& channel = board.channelA();
+    ASSERT_TRUE(frontEnd.tuners.tuner && frontEnd.carrier);
+    const sim::GpioOutputs before = channel.outputs();
+    ASSERT_FALSE(before.lnbBOn);
+    const auto log = std::make_shared<BoardEventLog>();
+    BoardEventLog::listen(log, frontEnd, channel);
+
+    auto* button = window->findChild<widgets::TzGradBtn*>("Freq8Btn");
+    ASSERT_TRUE(button && button->OnClick);
+    button->OnClick(button);
+    EXPECT_EQ(window->state().ActiveFreqPreset, 8);
+    EXPECT_EQ(window->findChild<widgets::MaskEdit*>("mskFrequency")->Text(), "01300000");
+
+    const std::vector<BoardEventLog::Event> events = log->snapshot();
+    const std::vector<std::pair<uint16_t, uint8_t>> demodWrites = frontEnd.demodulator->writes();
+
+    // The tuning: the dividers (tuner 1's registers 2 to 5). The input switch: the RF input path (register 9).
+    std::optional<size_t> lastDivider, firstInputPath, firstSupplyChange;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const BoardEventLog::Event& e = events[i];
+        if (!e.gpio && e.reg >= 2 && e.reg <= 5)
+            lastDivider = i;
+        if (!e.gpio && e.reg == 9 && !firstInputPath)
+            firstInputPath = i;
+        if (e.gpio && !firstSupplyChange && (e.outputs.lnbBOn != before.lnbBOn || e.outputs.lnbB18V != before.lnbB18V))
+            firstSupplyChange = i;
+    }
+    std::optional<size_t> firstTone, lastInputBTone;
+    for (size_t k = 0; k < demodWrites.size(); ++k) {
+        const uint16_t reg = demodWrites[k].first;
+        if ((reg == 0xF702 || reg == 0xF742) && !firstTone)
+            firstTone = k;
+        if (reg == 0xF702)
+            lastInputBTone = k;
+        EXPECT_NE(reg, 0xF742) << "input A's tone left alone";
+    }
+    ASSERT_TRUE(lastDivider && firstInputPath && firstSupplyChange && firstTone && lastInputBTone);
+
+    // (1) The tuner is written before the input, the supply and the tone change.
+    EXPECT_LT(*lastDivider, *firstInputPath);
+    EXPECT_LT(*lastDivider, *firstSupplyChange);
+    EXPECT_LE(events[*lastDivider].demodWritesBefore, *firstTone) << "the tone register written before the tuning";
+
+    // (2) Input B's own supply at 18 V, input A's as it was; input B's tone (path 1's DISTXCFG) sent.
+    const sim::GpioOutputs after = channel.outputs();
+    EXPECT_TRUE(after.lnbBOn);
+    EXPECT_TRUE(after.lnbB18V);
+    EXPECT_EQ(after.lnbOn, before.lnbOn);
+    EXPECT_EQ(after.lnb18V, before.lnb18V);
+    ASSERT_FALSE(channel.gpioHistory().empty());
+    EXPECT_EQ(channel.gpioHistory().back().outputs, after);
+    EXPECT_EQ(demodWrites[*lastInputBTone].second, 0) << "tone on";
     EXPECT_TRUE(board.messages.empty()) << board.messages.front();
 }
 
