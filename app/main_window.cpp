@@ -432,7 +432,7 @@ void MainWindow::buildPanels()
     setCentralWidget(client);
     PanelReglages = makePanel(client, "PanelReglages", 0, 0, 0, 0);
     CadreEcran = makePanel(PanelReglages, "CadreEcran", 0, 0, 0, 0);
-    pnlVideo = new VideoPanelWidget(client, "pnlVideo", QColor(160, 160, 164));
+    pnlVideo = new widgets::VideoPanelWidget(client, "pnlVideo", QColor(160, 160, 164));
     PanelCommandesTuner = makePanel(client, "PanelCommandesTuner", 0, 0, 0, 0);
     PanelDecodage = makePanel(client, "PanelDecodage", 0, 0, 0, 0);
     PanelInstruments = makePanel(client, "PanelInstruments", 0, 0, 0, 0);

@@ -12,7 +12,7 @@
 #include "reports/picture_reports.h"
 #include "reports/reception_reports.h"
 #include "stream_controls.h"
-#include "video_panel_widget.h"
+#include "widgets/video_panel_widget.h"
 
 #include "frontend/front_panel_displays.h"
 #include "frontend/agc_references.h"
@@ -253,7 +253,7 @@ private:
     // Panels.
     QFrame* PanelCommandesTuner = nullptr;
     QFrame* CadreEcran = nullptr;
-    VideoPanelWidget* pnlVideo = nullptr;
+    widgets::VideoPanelWidget* pnlVideo = nullptr;
     QFrame* PanelDecodage = nullptr;
     QFrame* PanelInstruments = nullptr;
     QFrame* PanelQuit = nullptr;

@@ -84,7 +84,7 @@ GraphOperations GraphOperations::Playback()
 }
 
 ProgrammeSelection::ProgrammeSelection(receiver::ReceiverState& state, stream::TsAnalysis& analysis, QWidget* panel,
-                                       VideoPanelWidget* videoPanel, ProgrammeSelectionView view, GraphOperations graph)
+                                       widgets::VideoPanelWidget* videoPanel, ProgrammeSelectionView view, GraphOperations graph)
     : pnlVideo(videoPanel), state_(state), analysis_(analysis), view_(std::move(view)),
       graph_(std::move(graph))
 {

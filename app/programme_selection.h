@@ -6,7 +6,7 @@
 //
 // Main thread only. The handlers are bound to the controls while this object lives.
 #include "image_switch.h"
-#include "video_panel_widget.h"
+#include "widgets/video_panel_widget.h"
 
 #include "receiver/receiver_state.h"
 #include "stream/analysis/ts_analysis.h"
@@ -47,7 +47,7 @@ class ProgrammeSelection final : public QObject {
 public:
     // The controls are made on `panel`; the pictures go to `pnlVideo`.
     ProgrammeSelection(receiver::ReceiverState& state, stream::TsAnalysis& analysis, QWidget* panel,
-                       VideoPanelWidget* pnlVideo, ProgrammeSelectionView view,
+                       widgets::VideoPanelWidget* pnlVideo, ProgrammeSelectionView view,
                        GraphOperations graph = GraphOperations::Playback());
     // Frees the graph: it draws into pnlVideo.
     ~ProgrammeSelection() override;
@@ -95,7 +95,7 @@ public:
     QLabel* VideoDecoderCodectxt = nullptr;
     QLabel* AudioDecoderCodectxt = nullptr;
     ImageLed* LedGraphe = nullptr; // on while a playback graph is built
-    VideoPanelWidget* pnlVideo = nullptr;
+    widgets::VideoPanelWidget* pnlVideo = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -81,7 +81,7 @@ void BM_StartToFirstPicture(benchmark::State& state)
             return;
         }
         r.window->show();
-        auto* video = r.window->findChild<app::VideoPanelWidget*>("pnlVideo");
+        auto* video = r.window->findChild<widgets::VideoPanelWidget*>("pnlVideo");
         int64_t lockedMs = -1;
         int64_t streamMs = -1;
         while (elapsed.elapsed() < 60'000 && !video->HasPicture()) {

@@ -2,7 +2,7 @@
 
 #include "app/layout/floating_panels.h"
 #include "app/layout/window_texts.h"
-#include "app/video_panel_widget.h"
+#include "widgets/video_panel_widget.h"
 
 #include "frontend/tuning_view.h"
 #include "widgets/check_box.h"

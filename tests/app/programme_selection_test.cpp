@@ -68,7 +68,7 @@ struct Window : ::testing::Test {
     receiver::ReceiverState state;
     stream::TsAnalysis analysis{[this](const std::string& line) { list->Memo2Add(line); }};
     QWidget panel;
-    app::VideoPanelWidget* video = new app::VideoPanelWidget(&panel, "pnlVideo", QColor(160, 160, 164));
+    widgets::VideoPanelWidget* video = new widgets::VideoPanelWidget(&panel, "pnlVideo", QColor(160, 160, 164));
     Lines memo;
     GraphRecord graph;
     int viterbiTag = 1;

@@ -81,7 +81,7 @@ public:
         EXPECT_TRUE(stream::InitPlayback({}, &error)) << error;
         stream::SetGraphMessageSink([this](const std::string& m) { Message(m); });
         panel.resize(230, 530);
-        video = new app::VideoPanelWidget(&panel, "pnlVideo", QColor(160, 160, 164));
+        video = new widgets::VideoPanelWidget(&panel, "pnlVideo", QColor(160, 160, 164));
         video->resize(320, 240);
         panel.show(); // pictures are painted only on a shown panel
 
@@ -144,7 +144,7 @@ public:
     receiver::ReceiverState state;
     stream::TsAnalysis analysis{[this](const std::string& line) { list->Memo2Add(line); }};
     QWidget panel;
-    app::VideoPanelWidget* video = nullptr;
+    widgets::VideoPanelWidget* video = nullptr;
     Lines memo;
     std::unique_ptr<app::StreamControls> controls;
     std::unique_ptr<app::ProgrammeSelection> selection;

@@ -106,7 +106,7 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     ASSERT_TRUE(window->refreshTick().Running());
     EXPECT_FALSE(window->findChild<QWidget*>("PanelMemo1")->isVisible()) << "the log no longer covers the video";
 
-    auto* video = window->findChild<app::VideoPanelWidget*>("pnlVideo");
+    auto* video = window->findChild<widgets::VideoPanelWidget*>("pnlVideo");
     ASSERT_TRUE(video);
     const frontend::RefreshControls& lamps = window->refreshControls();
     const auto pump = [&](const std::function<bool()>& done) {
