@@ -1,12 +1,13 @@
 #pragma once
 // The stream reader's search for packet alignment in what one read of the stream channel delivered, and
 // the check of an aligned block. Pure functions.
+#include "stream/analysis/ts_packet.h"
+
 #include <cstdint>
 
 namespace ondrel::stream {
 
 inline constexpr uint8_t SyncByte = 0x47;
-inline constexpr int TsPacketSize = 188;
 inline constexpr int TsBlockBytes = 1316; // one read block: seven packets
 
 // The first offset b in 0..1127 where a read that delivered `delivered` bytes into `raw` (a buffer of at
