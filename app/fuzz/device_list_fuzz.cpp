@@ -8,13 +8,13 @@
 #include "app/bridge_bring_up.h"
 #include "hardware/d2xx/ftdi_device_list.h"
 
+#include "hardware/fuzz/fuzz_support.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,17 +24,10 @@ namespace {
 namespace d2xx = ondrel::d2xx;
 namespace st = ondrel::d2xx::status;
 
-// Stops the run, naming the check that failed.
-void Check(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed: line %u of %s\n", line, __FILE__);
-    std::abort();
-}
+using ondrel::fuzz::Check;
 
 // The driver API over a listing: texts as listed, opens that fail where the input says.
-class ListedBus final : public d2xx::Library {
+class ListedBus final : public ondrel::fuzz::QuietLibrary {
 public:
     ListedBus(std::vector<d2xx::ListEntry> entries, std::vector<bool> openFails)
         : entries_(std::move(entries)), openFails_(std::move(openFails)), handles_(entries_.size(), 0)
@@ -47,7 +40,6 @@ public:
     {
         return Text(i, &d2xx::ListEntry::description, text);
     }
-    d2xx::Status createDeviceInfoList(uint32_t& count) override { return deviceCount(count); }
     d2xx::Status deviceInfoDetail(uint32_t i, d2xx::DeviceDetail& detail) override
     {
         if (i >= entries_.size())
@@ -71,27 +63,6 @@ public:
             if (h == handle && h != 0)
                 return h = 0, st::ok;
         return st::invalidHandle;
-    }
-    d2xx::Status read(d2xx::Handle, uint8_t*, uint32_t, uint32_t& got) override { return got = 0, st::ok; }
-    d2xx::Status write(d2xx::Handle, const uint8_t*, uint32_t n, uint32_t& written) override
-    {
-        return written = n, st::ok;
-    }
-    d2xx::Status queueStatus(d2xx::Handle, uint32_t& bytes) override { return bytes = 0, st::ok; }
-    d2xx::Status purge(d2xx::Handle, uint32_t) override { return st::ok; }
-    d2xx::Status resetDevice(d2xx::Handle) override { return st::ok; }
-    d2xx::Status setTimeouts(d2xx::Handle, uint32_t, uint32_t) override { return st::ok; }
-    d2xx::Status stopInTask(d2xx::Handle) override { return st::ok; }
-    d2xx::Status restartInTask(d2xx::Handle) override { return st::ok; }
-    d2xx::Status setLatencyTimer(d2xx::Handle, uint8_t) override { return st::ok; }
-    d2xx::Status setBitMode(d2xx::Handle, uint8_t, uint8_t) override { return st::ok; }
-    d2xx::Status setUsbParameters(d2xx::Handle, uint32_t, uint32_t) override { return st::ok; }
-    d2xx::Status driverVersion(d2xx::Handle, uint32_t& version) override { return version = 0x00021216, st::ok; }
-    d2xx::Status libraryVersion(uint32_t& version) override { return version = 0x00030215, st::ok; }
-    d2xx::Status eepromUserAreaSize(d2xx::Handle, uint32_t& size) override { return size = 0, st::ok; }
-    d2xx::Status eepromUserAreaRead(d2xx::Handle, uint8_t*, uint32_t, uint32_t& got) override
-    {
-        return got = 0, st::ok;
     }
 
 private:

@@ -9,14 +9,14 @@
 #include "hardware/d2xx/ftdi_eeprom_user_area.h"
 #include "sim/calibration_encoder.h"
 
+#include "hardware/fuzz/fuzz_support.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,14 +24,7 @@ namespace {
 
 namespace d2xx = ondrel::d2xx;
 
-// Stops the run, naming the check that failed.
-void Check(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed: line %u of %s\n", line, __FILE__);
-    std::abort();
-}
+using ondrel::fuzz::Check;
 
 bool EndsWith(const std::string& text, const std::string& end)
 {

@@ -8,13 +8,13 @@
 #include "app/config/config_read.h"
 #include "app/preset_rules.h"
 
+#include "hardware/fuzz/fuzz_support.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -22,14 +22,7 @@ namespace {
 
 using namespace ondrel::app;
 
-// Stops the run, naming the check that failed.
-void Check(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed: line %u of %s\n", line, __FILE__);
-    std::abort();
-}
+using ondrel::fuzz::Check;
 
 bool Digits(std::string_view text, size_t atLeast)
 {

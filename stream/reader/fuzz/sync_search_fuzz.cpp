@@ -6,27 +6,20 @@
 // the seven packet starts decide whether a block counts as aligned.
 #include "stream/reader/sync_search.h"
 
+#include "hardware/fuzz/fuzz_support.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
 using namespace ondrel::stream;
 
-// Stops the run, naming the check that failed.
-void Check(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed: line %u of %s\n", line, __FILE__);
-    std::abort();
-}
+using ondrel::fuzz::Check;
 
 } // namespace
 
