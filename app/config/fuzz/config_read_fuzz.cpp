@@ -1,12 +1,14 @@
 // libFuzzer target of the configuration read's conversions: any bytes as the configuration file's text
 // (read as start-up reads it, the file serving as both main and second file), a board taken from the
-// input's last bytes, then every step worked out from it, and the preset settings as the presets take
-// them. Checks what must hold whatever the file says: each value the window applies lies within its
-// control's range, texts that go into file names hold only safe characters, numbers shown have their
-// fixed number of digits, and a text that is no number keeps the default with a line saying so.
+// input's last bytes, then every step worked out from it, the preset settings as the presets take them
+// and the report server's address. Checks what must hold whatever the file says: each value the window
+// applies lies within its control's range, texts that go into file names hold only safe characters,
+// numbers shown have their fixed number of digits, a text that is no number keeps the default with a
+// line saying so, and the report URL is made only of a host and port.
 #include "app/config/config_conversions.h"
 #include "app/config/config_read.h"
 #include "app/preset_rules.h"
+#include "web/report_upload.h"
 
 #include "hardware/fuzz/fuzz_support.h"
 
@@ -105,6 +107,19 @@ void CheckSteps(const ConfigReadResult& r, const ConfigReadContext& context)
         Check(r.Step12SymbolRate->mskSymbolRateText.size() == 5 && Digits(r.Step12SymbolRate->mskSymbolRateText, 5));
 }
 
+// The report server's address: a URL only for host[:port], nothing that could change the URL's meaning.
+void CheckReportServer(const ondrel::receiver::ConfigSettings& settings)
+{
+    const std::string server = settings.Get("ReportServer");
+    const ondrel::web::ReportEndpoint endpoint = ondrel::web::ReportServiceEndpoint(server);
+    Check(endpoint.url.empty() != endpoint.problem.empty());
+    if (!endpoint.url.empty()) {
+        Check(endpoint.url == "http://" + server + ondrel::web::ReportServicePath);
+        Check(server.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-:[]") ==
+              std::string::npos);
+    }
+}
+
 // The preset settings as the preset buttons take them.
 void CheckPresets(const ondrel::receiver::ConfigSettings& settings)
 {
@@ -136,5 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ConfigReadResult result = ConvertConfiguration(file, file, context);
     CheckSteps(result, context);
     CheckPresets(result.Settings);
+    CheckReportServer(result.Settings);
     return 0;
 }
