@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace ondrel::app::layout {
@@ -41,6 +42,8 @@ Size LayoutApplier::Screen() const
         return {w_.window->width(), w_.window->height()};
     return {screen->geometry().width(), screen->geometry().height()};
 }
+
+int LayoutApplier::ScrollBar() const { return w_.window->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
 Point LayoutApplier::WindowPosition() const { return {w_.window->x(), w_.window->y()}; }
 
@@ -84,6 +87,10 @@ void LayoutApplier::Apply(const LayoutPlan& plan)
     w_.instruments->setVisible(plan.instruments.visible);
     w_.quit->setVisible(plan.quit.visible);
     w_.video->setGeometry(plan.video.left, plan.video.top, plan.video.width, plan.video.height);
+    // The panels' area, when the window scrolls over it, takes the whole arrangement.
+    QWidget* area = w_.tuner->parentWidget();
+    if (area && area != window && area->size() != QSize(plan.content.width, plan.content.height))
+        area->resize(plan.content.width, plan.content.height);
     for (const ClientStep& step : plan.steps) {
         switch (step.kind) {
         case ClientStep::Height: window->resize(window->width(), step.value); break;

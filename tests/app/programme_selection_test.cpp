@@ -5,6 +5,7 @@
 
 #include "app/programme_list_area.h"
 #include "app/programme_selection.h"
+#include "widgets/grad_btn.h"
 #include "hardware/clock.h"
 #include "stream/programmes/programme_texts.h"
 
@@ -272,6 +273,27 @@ TEST_F(Window, ProgrammeTextsAndARowWithoutNumbers)
     EXPECT_TRUE(graph.builds.empty());
     EXPECT_EQ(selection->CodecTxt->text(), "VH264 + AAC");
     EXPECT_EQ(selection->ProgramRcvTxt->text(), "Station2");
+}
+
+TEST_F(Window, NamesFromTheAirShowAsTheyAre)
+{
+    StartUp();
+    const QString name = QStringLiteral("R&D <Two>");
+    Row(1, {name.toStdString(), "256", "257", "Mpeg2", "MPA", "A&B <Sat>"});
+    selection->SetProgramButton(1, name.toStdString(), stream::ButtonShade::SkyBlue);
+    selection->SetProgramClick(1);
+    widgets::TzGradBtn* button = selection->ProgramButtons[0];
+    EXPECT_EQ(button->Caption(), name);
+    // Drawn like a button whose caption spells the ampersand out, not with "D" as an accelerator.
+    widgets::TzGradBtn twin(button->parentWidget());
+    twin.resize(button->size());
+    twin.SetEndColor(button->EndColor());
+    twin.SetCaption(QStringLiteral("R&&D <Two>"));
+    EXPECT_EQ(button->render(), twin.render());
+    EXPECT_FALSE(button->DialogChar(QChar('d'))) << "no key clicks a programme button";
+    EXPECT_EQ(selection->ProgramRcvTxt->text(), name);
+    EXPECT_EQ(selection->ProgramRcvTxt->textFormat(), Qt::PlainText);
+    EXPECT_EQ(selection->ProviderTxt->textFormat(), Qt::PlainText);
 }
 
 TEST_F(Window, ACodecRadioRebuildsOnceAndTheOtherRadioFollowsTheNames)
