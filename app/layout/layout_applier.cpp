@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ondrel::app::layout {
 
 namespace {
@@ -87,10 +89,11 @@ void LayoutApplier::Apply(const LayoutPlan& plan)
     w_.instruments->setVisible(plan.instruments.visible);
     w_.quit->setVisible(plan.quit.visible);
     w_.video->setGeometry(plan.video.left, plan.video.top, plan.video.width, plan.video.height);
-    // The panels' area, when the window scrolls over it, takes the whole arrangement.
+    // The panels' area, when the window scrolls over it, takes the whole arrangement but its spare pixel.
     QWidget* area = w_.tuner->parentWidget();
-    if (area && area != window && area->size() != QSize(plan.content.width, plan.content.height))
-        area->resize(plan.content.width, plan.content.height);
+    const QSize areaSize(std::max(plan.content.width - 1, 1), std::max(plan.content.height - 1, 1));
+    if (area && area != window && area->size() != areaSize)
+        area->resize(areaSize);
     for (const ClientStep& step : plan.steps) {
         switch (step.kind) {
         case ClientStep::Height: window->resize(window->width(), step.value); break;

@@ -45,15 +45,16 @@ std::vector<ClientStep> ClientSteps(Size last, Size next)
 }
 
 // The client for the panels' area: all of it where the screen has the room, else what the screen has, with
-// room for a scroll bar across the side that scrolls when the screen allows it.
+// room for a scroll bar across the side that scrolls when the screen allows it. The area's last row and
+// column are a spare pixel: an area only that much too large does not scroll.
 Size FittedClient(Size content, Size room, int scrollBar)
 {
-    Size client{std::min(content.width, room.width), std::min(content.height, room.height)};
-    if (content.height > client.height)
-        client.width = std::min(content.width + scrollBar, room.width);
-    if (content.width > client.width)
-        client.height = std::min(content.height + scrollBar, room.height);
-    return client;
+    bool down = content.height - 1 > room.height;
+    bool across = content.width + (down ? scrollBar : 0) - 1 > room.width;
+    if (across && !down)
+        down = content.height + scrollBar - 1 > room.height;
+    return {std::min(content.width + (down ? scrollBar : 0), room.width),
+            std::min(content.height + (across ? scrollBar : 0), room.height)};
 }
 
 } // namespace

@@ -111,8 +111,9 @@ struct LayoutPlan {
     Border border = Border::Fixed;
     std::vector<ClientStep> steps; // grow, place, shrink
     Size client;                  // the new LastClientWidth / LastClientHeight
-    // The panels' area: the client shows it whole or, where the screen is too small for it, scrolls over
-    // it (the client then takes room for the scroll bars as the screen allows).
+    // The panels' area, its last row and column a spare pixel: the client shows it whole or, where the
+    // screen is too small for it, scrolls over it (the client then takes room for the scroll bars as the
+    // screen allows).
     Size content;
     PanelPlace tuner, settings, decoding, instruments, quit;
     Rect video;                   // pnlVideo

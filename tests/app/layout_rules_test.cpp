@@ -166,8 +166,8 @@ TEST(ScreenLayout, QuitShowsInEveryFramedViewFrom1024x600Up)
                     EXPECT_LE(plan.client.width, screen.width - margin.width);
                     EXPECT_LE(plan.client.height, screen.height - margin.height);
                     // The client less the scroll bars it shows.
-                    const int shownWidth = plan.client.width - (plan.content.height > plan.client.height ? 16 : 0);
-                    const int shownHeight = plan.client.height - (plan.content.width > plan.client.width ? 16 : 0);
+                    const int shownWidth = plan.client.width - (plan.content.height - 1 > plan.client.height ? 16 : 0);
+                    const int shownHeight = plan.client.height - (plan.content.width - 1 > plan.client.width ? 16 : 0);
                     EXPECT_LE(plan.quit.rect.right(), shownWidth);
                     EXPECT_LE(plan.quit.rect.bottom(), shownHeight);
                     EXPECT_LE(plan.decoding.rect.right(), shownWidth);

@@ -5,10 +5,11 @@
 
 #include "app/programme_list_area.h"
 #include "app/programme_selection.h"
-#include "widgets/grad_btn.h"
 #include "hardware/clock.h"
 #include "stream/programmes/programme_texts.h"
+#include "widgets/grad_btn.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -284,13 +285,14 @@ TEST_F(Window, NamesFromTheAirShowAsTheyAre)
     selection->SetProgramClick(1);
     widgets::TzGradBtn* button = selection->ProgramButtons[0];
     EXPECT_EQ(button->Caption(), name);
-    // Drawn like a button whose caption spells the ampersand out, not with "D" as an accelerator.
-    widgets::TzGradBtn twin(button->parentWidget());
-    twin.resize(button->size());
-    twin.SetEndColor(button->EndColor());
-    twin.SetCaption(QStringLiteral("R&&D <Two>"));
-    EXPECT_EQ(button->render(), twin.render());
+    // Drawn as a caption that spells the ampersand out, not as "RD" with "D" underlined as an accelerator.
+    const QImage shown = button->render();
     EXPECT_FALSE(button->DialogChar(QChar('d'))) << "no key clicks a programme button";
+    button->SetShowAccelChar(true);
+    const QImage asMnemonic = button->render();
+    button->SetCaption(QStringLiteral("R&&D <Two>"));
+    EXPECT_EQ(shown, button->render());
+    EXPECT_NE(shown, asMnemonic);
     EXPECT_EQ(selection->ProgramRcvTxt->text(), name);
     EXPECT_EQ(selection->ProgramRcvTxt->textFormat(), Qt::PlainText);
     EXPECT_EQ(selection->ProviderTxt->textFormat(), Qt::PlainText);
