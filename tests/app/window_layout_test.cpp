@@ -79,16 +79,11 @@ protected:
     SimBoardWindow board;
 };
 
-// Texts that come from outside and may be of any length (programme, provider and decoder names) show
-// their start.
-const std::set<QString> OutsideTexts{"ProgramRcvTxt", "ProviderTxt", "program1Btn", "program2Btn",
-                                     "program3btn",   "program4btn", "program5btn", "program6btn"};
-
 TEST_F(ShownWindow, TheNormalViewsControlsSitInsideTheirPanelsWithoutOverlapsOrCutCaptions)
 {
     EXPECT_GT(CheckTidy({find("PanelCommandesTuner"), find("PanelDecodage"), find("PanelInstruments"),
                          find("PanelQuit")},
-                        OutsideTexts),
+                        OutsideTexts()),
               100);
 
     // The video lies between the side panels, above the instruments.

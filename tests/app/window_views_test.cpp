@@ -35,9 +35,6 @@ const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvi
 
 using app::layout::Zoom;
 
-const std::set<QString> OutsideTexts{"ProgramRcvTxt", "ProviderTxt", "program1Btn", "program2Btn",
-                                     "program3btn",   "program4btn", "program5btn", "program6btn"};
-
 class Views : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +90,7 @@ TEST_F(Views, EveryViewWithABorderFitsTheScreenAndShowsQuit)
         EXPECT_TRUE(Shown(find("program1Btn")));
         EXPECT_GT(CheckTidy({find("PanelCommandesTuner"), find("PanelDecodage"), find("PanelInstruments"),
                              find("PanelQuit")},
-                            OutsideTexts),
+                            OutsideTexts()),
                   100);
     }
 
@@ -103,7 +100,7 @@ TEST_F(Views, EveryViewWithABorderFitsTheScreenAndShowsQuit)
     CheckWindowOnTheScreen();
     scroll()->ensureWidgetVisible(find("BtnQuitter"), 0, 0);
     EXPECT_TRUE(Shown(find("BtnQuitter")));
-    EXPECT_GT(CheckTidy({find("PanelReglages")}, OutsideTexts), 40);
+    EXPECT_GT(CheckTidy({find("PanelReglages")}, OutsideTexts()), 40);
     EXPECT_TRUE(find("ImageTrace")->isVisible());
     EXPECT_EQ(find("ImageTrace")->size(), QSize(364, 130)) << "the carrier-offset trace at its designed size";
 }
