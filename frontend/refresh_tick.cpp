@@ -125,6 +125,8 @@ void RefreshTick::DetectFormat()
     int width = 0;
     int height = 0;
     view_.ResizeVideo(width, height);
+    if (!IsPictureSize(width, height))
+        return; // still "?": the radio, the sizes shown and the layout keep the last format
     const PictureFormat format = DetectPictureFormat(width, height);
     c_.largeurTxt->setText(QString::number(format.width));
     c_.hauteurTxt->setText(QString::number(format.height));

@@ -391,8 +391,7 @@ TEST(RefreshTick, PictureFormatFromTheVideoPanelsPicture)
         const char* shownHeight;
     };
     for (const Case& c : {Case{320, 240, "4/3", 0, "240"}, Case{720, 576, "4/3", 0, "576"},
-                          Case{1920, 1088, "16/9", 1, "1080"}, Case{640, 640, "1/1", 2, "640"},
-                          Case{320, 0, "1/1", 2, "0"}}) {
+                          Case{1920, 1088, "16/9", 1, "1080"}, Case{640, 640, "1/1", 2, "640"}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         TickBoard b;
         b.nativeSize = {c.width, c.height};
@@ -415,6 +414,32 @@ TEST(RefreshTick, PictureFormatFromTheVideoPanelsPicture)
         b.tickAfter();
         EXPECT_EQ(Text(b.controls.FormatTxt), c.format);
     }
+}
+
+TEST(RefreshTick, ALostPictureKeepsTheLastFormat)
+{
+    TickBoard b;
+    b.pictureShown = true;
+    b.nativeSize = {720, 576};
+    b.tickAfter();
+    ASSERT_EQ(Text(b.controls.FormatTxt), "4/3");
+    // The lock is lost and the programme chosen again: the radio goes back to "auto" while the decoder
+    // shows what is no picture; the format found last stays until a picture comes.
+    for (const auto& [width, height] : {std::pair{16, 16}, std::pair{320, 0}, std::pair{0, 0}, std::pair{720, 16}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        b.RgFormat.SetItemIndex(3);
+        b.controls.FormatTxt->setText("?");
+        b.nativeSize = {width, height};
+        b.tickAfter();
+        EXPECT_EQ(Text(b.controls.FormatTxt), "?");
+        EXPECT_EQ(b.RgFormat.ItemIndex(), 3);
+        EXPECT_EQ(Text(b.controls.largeurTxt), "720");
+        EXPECT_EQ(Text(b.controls.hauteurTxt), "576");
+        EXPECT_EQ(b.state.DetectedFormatText, "4/3");
+    }
+    b.nativeSize = {1920, 1080};
+    b.tickAfter();
+    EXPECT_EQ(Text(b.controls.FormatTxt), "16/9");
 }
 
 TEST(RefreshTick, PowerScopeAndItsScale)
