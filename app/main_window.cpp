@@ -273,6 +273,12 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     refresh.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
     readerControl_ = std::make_unique<ReaderControl>(streamControls_->Outputs());
     refresh.reader = readerControl_.get();
+    refresh.frontEndLost = [this] { return devices_.Loss.Lost('A'); };
+    // A device of the bridge gone: its line, from whichever thread noticed, on the main thread, and the
+    // lamps go dark (the tick no longer reads what would put them out).
+    devices_.Loss.SetNotice([this](const std::string& line) {
+        QMetaObject::invokeMethod(this, [this, line] { ShowDeviceLoss(line); }, Qt::QueuedConnection);
+    });
     refresh.LedGetTSthreadON = programmeList_->LedGetTSthreadON;
     refresh.ChoixCodecVideo = selection_->ChoixCodecVideo;
     refresh.RgFormat = selection_->RgFormat;
@@ -408,6 +414,8 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
 MainWindow::~MainWindow()
 {
     FormDestroy();
+    // The threads that could notice a device gone have ended; the devices outlive the window.
+    devices_.Loss.SetNotice({});
     // Nothing is received or applied from now on.
     memories_.reset();
     messages_.reset();
@@ -534,6 +542,20 @@ void MainWindow::buildPanels()
     // scopes, the format texts and the photo and expert buttons on the decoding panel.
     refreshControls_ = std::make_unique<frontend::RefreshControls>(PanelCommandesTuner, PanelReglages, PanelDecodage,
                                                                    PanelInstruments, PanelDebug);
+}
+
+void MainWindow::ShowDeviceLoss(const std::string& line)
+{
+    Memo1Add(line);
+    if (!devices_.Loss.AnyLost())
+        return; // it answers again: the tick lights what it reads
+    if (refreshControls_)
+        for (widgets::ImageLed* led : refreshControls_->lockLeds())
+            frontend::SwitchLamp(*led, false);
+    if (programmeList_ && programmeList_->LedGetTSthreadON)
+        frontend::SwitchLamp(*programmeList_->LedGetTSthreadON, false);
+    if (lockTracking_)
+        lockTracking_->ShowStreamDeviceLost();
 }
 
 void MainWindow::Memo1Add(const std::string& line)

@@ -66,6 +66,14 @@ void BridgeDevices::ReportDeviceError(const char* operation, d2xx::Status status
     }
 }
 
+d2xx::Status BridgeDevices::ReportedB(const char* operation, d2xx::Status status)
+{
+    if (DeviceHandleB != 0)
+        Loss.Note('B', status);
+    ReportDeviceError(operation, status);
+    return status;
+}
+
 d2xx::Status BridgeDevices::GetFTDeviceCount()
 {
     uint32_t count = 0;
@@ -169,7 +177,7 @@ uint32_t BridgeDevices::ReadDeviceB(uint32_t n)
 {
     uint32_t got = 0;
     const d2xx::Status st = library_.read(DeviceHandleB, ReadBufferB.data(), std::min<uint32_t>(n, TsBlockSize), got);
-    ReportDeviceError("FT_Read B", st);
+    ReportedB("FT_Read B", st);
     return got;
 }
 
@@ -182,7 +190,7 @@ d2xx::Status BridgeDevices::PurgeRxA() { return PortA(*this).PurgeRx(); }
 d2xx::Status BridgeDevices::PurgeRxB()
 {
     const d2xx::Status st = library_.purge(DeviceHandleB, d2xx::purgeRx);
-    ReportDeviceError("FT_Purge RX B", st);
+    ReportedB("FT_Purge RX B", st);
     return st;
 }
 
@@ -191,7 +199,7 @@ d2xx::Status BridgeDevices::PurgeTxA() { return PortA(*this).PurgeTx(); }
 d2xx::Status BridgeDevices::PurgeTxB()
 {
     const d2xx::Status st = library_.purge(DeviceHandleB, d2xx::purgeTx);
-    ReportDeviceError("FT_Purge TX B", st);
+    ReportedB("FT_Purge TX B", st);
     return st;
 }
 
@@ -203,7 +211,7 @@ d2xx::Status BridgeDevices::SetTimeoutsA(uint32_t readMs, uint32_t writeMs)
 d2xx::Status BridgeDevices::SetTimeoutsB(uint32_t readMs, uint32_t writeMs)
 {
     const d2xx::Status st = library_.setTimeouts(DeviceHandleB, readMs, writeMs);
-    ReportDeviceError("FT_SetTimeouts B", st);
+    ReportedB("FT_SetTimeouts B", st);
     return st;
 }
 
@@ -215,21 +223,21 @@ d2xx::Status BridgeDevices::GetQueueStatusB()
     const d2xx::Status st = library_.queueStatus(DeviceHandleB, bytes);
     if (st == d2xx::status::ok)
         QueueBytesB.store(bytes, std::memory_order_relaxed);
-    ReportDeviceError("FT_GetQueueStatus B", st);
+    ReportedB("FT_GetQueueStatus B", st);
     return st;
 }
 
 d2xx::Status BridgeDevices::StopInTaskB()
 {
     const d2xx::Status st = library_.stopInTask(DeviceHandleB);
-    ReportDeviceError("FT_StopInTask B", st);
+    ReportedB("FT_StopInTask B", st);
     return st;
 }
 
 d2xx::Status BridgeDevices::RestartInTaskB()
 {
     const d2xx::Status st = library_.restartInTask(DeviceHandleB);
-    ReportDeviceError("FT_RestartInTask B", st);
+    ReportedB("FT_RestartInTask B", st);
     return st;
 }
 
