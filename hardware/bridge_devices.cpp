@@ -152,8 +152,21 @@ d2xx::Status BridgeDevices::CloseHandle(d2xx::Handle handle, const char* operati
     return st;
 }
 
-d2xx::Status BridgeDevices::OpenDeviceA(uint32_t index) { return OpenInto(index, DeviceHandleA, "FT_OpenA"); }
-d2xx::Status BridgeDevices::OpenDeviceB(uint32_t index) { return OpenInto(index, DeviceHandleB, "FT_OpenB"); }
+d2xx::Status BridgeDevices::OpenDeviceA(uint32_t index)
+{
+    const d2xx::Status st = OpenInto(index, DeviceHandleA, "FT_OpenA");
+    if (st == d2xx::status::ok)
+        Loss.Opened('A');
+    return st;
+}
+
+d2xx::Status BridgeDevices::OpenDeviceB(uint32_t index)
+{
+    const d2xx::Status st = OpenInto(index, DeviceHandleB, "FT_OpenB");
+    if (st == d2xx::status::ok)
+        Loss.Opened('B');
+    return st;
+}
 d2xx::Status BridgeDevices::CloseDeviceA() { return CloseHandle(DeviceHandleA, "FT_CloseA"); }
 d2xx::Status BridgeDevices::CloseDeviceB() { return CloseHandle(DeviceHandleB, "FT_CloseB"); }
 

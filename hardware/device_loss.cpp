@@ -8,7 +8,12 @@ void DeviceLoss::Name(char device, const std::string& description, const std::st
 {
     const std::lock_guard lock(mutex_);
     (device == 'B' ? nameB_ : nameA_) = "\"" + description + "\" (serial " + serial + ")";
-    flag(device).store(false, std::memory_order_release); // opened again: not lost
+}
+
+void DeviceLoss::Opened(char device)
+{
+    flag(device).store(false, std::memory_order_release);
+    said_.store(false, std::memory_order_release);
 }
 
 std::string DeviceLoss::NameOf(char device)

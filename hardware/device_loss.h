@@ -22,6 +22,8 @@ public:
     void SetNotice(std::function<void(const std::string&)> notice);
     // The name the lines give device 'A' or 'B' (its description and serial number), when it is opened.
     void Name(char device, const std::string& description, const std::string& serial);
+    // Device 'A' or 'B' was opened: it is not lost, and a later loss is said again.
+    void Opened(char device);
 
     // Any thread: the status of an operation on device 'A' or 'B'.
     void Note(char device, d2xx::Status status);

@@ -18,6 +18,14 @@ using ondrel::testing::ChildProcess;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
+namespace {
+// A file of the test beside the program, removed when the test ends.
+struct RemovedAtEnd {
+    std::filesystem::path path;
+    ~RemovedAtEnd() { std::filesystem::remove(path); }
+};
+} // namespace
+
 TEST(ReceiverStartUp, OpensBothChannelsOnTheDefaultSimulatedBoard)
 {
     ChildProcess ondrel(ONDREL_EXECUTABLE, {}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none"});
@@ -62,10 +70,7 @@ TEST(ReceiverStartUp, ANamedPipeAsConfigurationNeitherHoldsStartUpNorATerminateS
     const auto fifo = std::filesystem::path(ONDREL_EXECUTABLE).parent_path() / name;
     std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    struct Remove {
-        std::filesystem::path path;
-        ~Remove() { std::filesystem::remove(path); }
-    } remove{fifo};
+    const RemovedAtEnd remove{fifo};
 
     ChildProcess ondrel(ONDREL_EXECUTABLE, {name}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none", "ONDREL_MESSAGES=stderr"});
     ASSERT_TRUE(ondrel.started());
@@ -85,10 +90,7 @@ TEST(ReceiverStartUp, ASilentReportServerDoesNotHoldTheEnd)
     const std::string name = "ondrelConfig_silent_" + std::to_string(::getpid()) + ".ini";
     const auto file = std::filesystem::path(ONDREL_EXECUTABLE).parent_path() / name;
     std::ofstream(file) << "[WebMonitoring]\nReportServer=" << server.hostAndPort() << "\n[buttons]\nweb_switch=1\n";
-    struct Remove {
-        std::filesystem::path path;
-        ~Remove() { std::filesystem::remove(path); }
-    } remove{file};
+    const RemovedAtEnd remove{file};
 
     ChildProcess ondrel(ONDREL_EXECUTABLE, {name}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none", "ONDREL_MESSAGES=stderr"});
     ASSERT_TRUE(ondrel.started());
