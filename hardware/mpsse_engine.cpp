@@ -61,6 +61,8 @@ bool MpsseEngine::FlushMpsseQueue(uint32_t count)
     // A device A that has gone is tried at most once a second; meanwhile its bytes are dropped unsent.
     const bool mayWrite = !port_.IsDeviceA() || devices().Loss.MayTry('A', currentClock().nowMicros());
     const uint32_t written = mayWrite ? port_.Write(queue_.data(), count) : 0;
+    if (port_.IsDeviceA() && devices().Loss.Lost('A'))
+        answerLost_ = true; // no answer can come: the transfer is not retried
     // The flushed bytes leave the queue even when the write fell short: sending them again later would
     // put a broken command stream on the engine.
     std::memmove(queue_.data(), queue_.data() + count, queueLength_ - count);
