@@ -277,6 +277,12 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     // English like the captions (frenchTexts left empty): "searching", not "recherche".
     readerControl_ = std::make_unique<ReaderControl>(streamControls_->Outputs());
     refresh.reader = readerControl_.get();
+    refresh.frontEndLost = [this] { return devices_.Loss.Lost('A'); };
+    // A device of the bridge gone: its line, from whichever thread noticed, on the main thread, and the
+    // lamps go dark (the tick no longer reads what would put them out).
+    devices_.Loss.SetNotice([this](const std::string& line) {
+        QMetaObject::invokeMethod(this, [this, line] { ShowDeviceLoss(line); }, Qt::QueuedConnection);
+    });
     refresh.LedGetTSthreadON = programmeList_->LedGetTSthreadON;
     refresh.ChoixCodecVideo = selection_->ChoixCodecVideo;
     refresh.RgFormat = selection_->RgFormat;
@@ -418,6 +424,8 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
 MainWindow::~MainWindow()
 {
     FormDestroy();
+    // The threads that could notice a device gone have ended; the devices outlive the window.
+    devices_.Loss.SetNotice({});
     // Nothing is received or applied from now on.
     memories_.reset();
     messages_.reset();
@@ -555,6 +563,20 @@ void MainWindow::buildPanels()
     // scopes, the format texts and the photo and expert buttons on the decoding panel.
     refreshControls_ = std::make_unique<frontend::RefreshControls>(PanelCommandesTuner, PanelReglages, PanelDecodage,
                                                                    PanelInstruments, PanelDebug);
+}
+
+void MainWindow::ShowDeviceLoss(const std::string& line)
+{
+    Memo1Add(line);
+    if (!devices_.Loss.AnyLost())
+        return; // it answers again: the tick lights what it reads
+    if (refreshControls_)
+        for (widgets::ImageLed* led : refreshControls_->lockLeds())
+            frontend::SwitchLamp(*led, false);
+    if (programmeList_ && programmeList_->LedGetTSthreadON)
+        frontend::SwitchLamp(*programmeList_->LedGetTSthreadON, false);
+    if (lockTracking_)
+        lockTracking_->ShowStreamDeviceLost();
 }
 
 void MainWindow::Memo1Add(const std::string& line)

@@ -543,5 +543,42 @@ TEST(RefreshTick, ADeviceGoneShowsBlackAndTheTickGoesOnQuietly)
     EXPECT_EQ(Text(b.controls.DeltaAfficheTimeTxt), "100ms") << "the tick goes on";
 }
 
+// A board unplugged before its lock or while it streams: one line names the lost device; from then on the
+// tick reads one register, which goes to the board once a second, logs nothing and spends no time.
+TEST(RefreshTick, ALostBoardIsSaidOnceAndTriedOnceASecond)
+{
+    struct Case {
+        const char* name;
+        bool lockFirst;
+    };
+    for (const Case c : {Case{"unplugged before the lock", false}, Case{"unplugged while it streams", true}}) {
+        SCOPED_TRACE(c.name);
+        TickBoard b;
+        Lines notices;
+        b.devices->Loss.Name('A', "Rendax_Pro_TS2 A", "RP2X0001A"); // as start-up names it
+        b.devices->Loss.SetNotice([&](const std::string& line) { notices.push_back(line); });
+        b.refresh.frontEndLost = [&] { return b.devices->Loss.Lost('A'); };
+        if (c.lockFirst)
+            LockStream(b);
+        else
+            b.tuneToCarrier();
+        b.tickAfter();
+        b.channelA().unplug();
+        b.tickAfter(); // finds it gone
+        b.memo.clear();
+        b.channelA().resetUsbCounters();
+        const int64_t start = b.clock.nowMicros();
+        for (int i = 0; i < 100; ++i) // ten seconds
+            b.tickAfter();
+        EXPECT_EQ(notices, Lines{"USB device lost: \"Rendax_Pro_TS2 A\" (serial RP2X0001A) does not answer any more "
+                                 "(I/O error); plug the receiver in again and restart the program"});
+        EXPECT_EQ(b.memo, Lines{}) << "nothing is logged over a lost board";
+        const uint64_t transfers = b.channelA().usbCounters().total();
+        EXPECT_GE(transfers, 9u) << "it is tried once a second";
+        EXPECT_LE(transfers, 20u) << "tried more often than once a second";
+        EXPECT_LT(b.clock.nowMicros() - start, 100 * 100'000 + 100'000) << "the ticks took time of their own";
+    }
+}
+
 } // namespace
 } // namespace ondrel::testing

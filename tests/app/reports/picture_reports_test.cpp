@@ -400,6 +400,22 @@ TEST_F(PicturesWindow, ASilentServerNeverHoldsTheWindowAndCountsOneFailure)
     EXPECT_EQ(pictures->ChoixImage->ItemIndex(), app::ChoixVideo);
 }
 
+TEST_F(PicturesWindow, AnUploadToASilentServerDoesNotHoldTheEnd)
+{
+    LoopbackHttpServer server(200, LoopbackHttpServer::Answer::Never);
+    state.ConfigSettings.set("ReportServer", server.hostAndPort());
+    Make();
+    pictures->ChoixImage->SetItemIndex(app::ChoixVideo);
+    pictures->btnSnapshotClick();
+    ASSERT_TRUE(Pump([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(pictures->UploadInFlight());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    pictures.reset();
+    // A generous bound: it catches an end that waits for the server's 5 s, not a slow machine.
+    EXPECT_LT(elapsed.elapsed(), 2000) << "the end waited for the silent server";
+}
+
 // An HTTP client whose every post fails as a host that was not found, without looking any name up.
 class HostNotFoundPoster final : public web::ReportPoster {
 public:
