@@ -308,6 +308,7 @@ void TsReader::SetGraphBuffer()
         if (state.GraphRunning)
             result = links_.graph.SetBuffer(BlockSize * blocks);
     }
+    links_.graph.HandOverEnded();
     AfterHandOver(result);
 }
 
@@ -333,6 +334,7 @@ void TsReader::FeedGraph()
         if (state.GraphRunning)
             result = links_.graph.SendData(graphBatch_.data(), length);
     }
+    links_.graph.HandOverEnded();
     AfterHandOver(result);
 }
 
