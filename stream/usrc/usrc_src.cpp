@@ -69,8 +69,10 @@ public:
     // which hand them on only when more comes or the stream ends. So once no batch has come for much
     // longer than the stream's own pauses between batches, the stream is ended (drained) downstream;
     // the next batch starts it again.
+    // A slow stream's first pause may be taken for its end once; the pause is learnt then (up to
+    // kLearntPauseMicros, so that a long loss of the stream does not put the next drain off for long).
     struct Pauses {
-        bool fed = false;     // a batch has gone out since the start or the last drain
+        bool fed = false;     // a batch has gone out since the start
         bool drained = false; // the stream was ended downstream and has not started again
         int64_t lastBatchAt = 0;
         int64_t longestGap = 0; // microseconds between two batches, the longest seen
@@ -78,10 +80,12 @@ public:
         void BatchCame(int64_t now)
         {
             if (fed)
-                longestGap = std::max(longestGap, now - lastBatchAt);
+                longestGap = std::max(longestGap, std::min<int64_t>(now - lastBatchAt, kLearntPauseMicros));
             fed = true;
+            drained = false;
             lastBatchAt = now;
         }
+        static constexpr int64_t kLearntPauseMicros = 10'000'000;
     };
     Pauses& pauses() { return pauses_; }
 
@@ -227,10 +231,8 @@ static GstFlowReturn usrc_src_create(GstPushSrc* src, GstBuffer** out)
         batch = core->queue().WaitPop();
     if (!batch)
         return GST_FLOW_FLUSHING;
-    if (pauses.drained) {
+    if (pauses.drained)
         restart_downstream(GST_BASE_SRC(src));
-        pauses = {};
-    }
     pauses.BatchCame(g_get_monotonic_time());
     const size_t size = batch->size();
     Batch* owned = batch.release();
