@@ -69,23 +69,26 @@ public:
     // which hand them on only when more comes or the stream ends. So once no batch has come for much
     // longer than the stream's own pauses between batches, the stream is ended (drained) downstream;
     // the next batch starts it again.
-    // A slow stream's first pause may be taken for its end once; the pause is learnt then (up to
-    // kLearntPauseMicros, so that a long loss of the stream does not put the next drain off for long).
+    // The pauses are learnt from the batches in a row, never across a drain (that was the stream's
+    // stop); until two are known the stream is not drained.
     struct Pauses {
         bool fed = false;     // a batch has gone out since the start
         bool drained = false; // the stream was ended downstream and has not started again
+        int pausesKnown = 0;
         int64_t lastBatchAt = 0;
-        int64_t longestGap = 0; // microseconds between two batches, the longest seen
+        int64_t longestGap = 0; // microseconds between two batches in a row, the longest seen
+        bool MayDrain() const { return pausesKnown >= 2 && !drained; }
         int64_t IdleLimit() const { return std::max<int64_t>(ondrel::usrc::kDrainAfterIdleMicros, 4 * longestGap); }
         void BatchCame(int64_t now)
         {
-            if (fed)
-                longestGap = std::max(longestGap, std::min<int64_t>(now - lastBatchAt, kLearntPauseMicros));
+            if (fed && !drained) {
+                longestGap = std::max(longestGap, now - lastBatchAt);
+                ++pausesKnown;
+            }
             fed = true;
             drained = false;
             lastBatchAt = now;
         }
-        static constexpr int64_t kLearntPauseMicros = 10'000'000;
     };
     Pauses& pauses() { return pauses_; }
 
@@ -219,7 +222,7 @@ static GstFlowReturn usrc_src_create(GstPushSrc* src, GstBuffer** out)
     UsrcCore* core = USRC_SRC(src)->core;
     UsrcCore::Pauses& pauses = core->pauses();
     BatchHandle batch;
-    if (pauses.fed && !pauses.drained) {
+    if (pauses.MayDrain()) {
         bool idle = false;
         batch = core->queue().WaitPopFor(pauses.IdleLimit(), idle);
         if (idle) {
