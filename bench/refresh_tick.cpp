@@ -13,6 +13,7 @@
 // The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1), as the
 // receiver does in scripts/demo.
 #include "locked_window.h"
+#include "stream/playback/playback_graph.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,12 +94,26 @@ void BM_StartToFirstPicture(benchmark::State& state)
         auto* video = r.window->findChild<widgets::VideoPanelWidget*>("pnlVideo");
         int64_t lockedMs = -1;
         int64_t streamMs = -1;
+        int64_t bytesMs = -1;
+        int64_t graphStartMs = -1; // the last time the graph was set running
+        int64_t firstSendMs = -1;  // the graph now running took its first bytes
+        bool graphRunning = false;
         while (elapsed.elapsed() < 60'000 && !video->HasPicture()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             if (lockedMs < 0 && r.window->refreshControls().LedLockDefinitif->Tag() == 1)
                 lockedMs = elapsed.elapsed();
             if (streamMs < 0 && r.window->state().TsThreadRunning)
                 streamMs = elapsed.elapsed();
+            if (bytesMs < 0 && r.window->state().TsBytesTotal > 0)
+                bytesMs = elapsed.elapsed();
+            const bool running = r.window->state().GraphRunning;
+            if (running && !graphRunning) {
+                graphStartMs = elapsed.elapsed();
+                firstSendMs = -1;
+            }
+            if (firstSendMs < 0 && stream::GetPlaybackCounters().source.bytesQueued > 0)
+                firstSendMs = elapsed.elapsed();
+            graphRunning = running;
         }
         if (!video->HasPicture()) {
             state.SkipWithError("no picture within a minute");
@@ -109,6 +124,9 @@ void BM_StartToFirstPicture(benchmark::State& state)
         state.counters["lock_ms"] = double(lockedMs);
         state.counters["lock_to_picture_ms"] = double(pictureMs - lockedMs);
         state.counters["reader_ms"] = double(streamMs);
+        state.counters["first_bytes_ms"] = double(bytesMs);
+        state.counters["graph_run_ms"] = double(graphStartMs);
+        state.counters["send_to_picture_ms"] = double(pictureMs - firstSendMs);
         state.counters["bytes_read"] = double(r.window->state().TsBytesTotal);
     }
 }
