@@ -30,6 +30,7 @@ void PresentAtOnce(GraphRuntime& runtime, GstPad* pad, GstBuffer* buffer)
     VideoRect destination{0, 0, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
     {
         std::lock_guard lock(runtime.mutex);
+        runtime.nativeSize = {GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
         if (runtime.destination)
             destination = *runtime.destination;
     }
