@@ -23,11 +23,12 @@ namespace {
 std::mutex sinkMutex;
 GraphMessageSink messageSink;
 
-// Notified when a hand-over ends and when a graph's state change completes.
+// Notified when a hand-over ends and when a graph's state change completes. Never destroyed: a graph's
+// threads may still post while the process exits.
 EventSignal& GraphEvents()
 {
-    static EventSignal signal;
-    return signal;
+    static EventSignal* signal = new EventSignal;
+    return *signal;
 }
 
 // Set once a wrapper has reported that the graph is gone; cleared by the next build. Under GraphLock.
