@@ -19,9 +19,15 @@ namespace ondrel::app {
 
 namespace {
 
-constexpr uint32_t HandOverEndMicros = 200'000; // the reader finishes its hand-over to the old graph
-constexpr uint32_t GraphStartMicros = 200'000;  // a new graph settles before it is run
-constexpr uint32_t PidChangeMicros = 160'000;   // the demultiplexer takes new PIDs
+// The longest waits for the graph's events; each ends as soon as its event has come.
+constexpr int64_t HandOverEndMicros = 200'000; // the reader finishes its hand-over to the old graph
+constexpr int64_t GraphStartMicros = 200'000;  // a new graph settles before it is run
+constexpr int64_t PidChangeMicros = 160'000;   // the demultiplexer takes new PIDs
+
+EventWaitResult Await(const std::function<EventWaitResult(int64_t)>& wait, int64_t boundMicros)
+{
+    return wait ? wait(boundMicros) : EventWaitResult{true, currentClock().precise()};
+}
 
 const QColor FieldEdited(192, 192, 192);  // clSilver: edited, not applied
 const QColor FieldApplied(255, 255, 255); // clWindow
@@ -80,6 +86,8 @@ GraphOperations GraphOperations::Playback()
         stream::GetGraphFilterName(index, name);
         return name;
     };
+    ops.awaitHandOverEnd = [](int64_t bound) { return stream::AwaitHandOverEnd(bound); };
+    ops.awaitSettled = [](int64_t bound) { return stream::AwaitGraphSettled(bound); };
     return ops;
 }
 
@@ -267,7 +275,7 @@ void ProgrammeSelection::mskPidChange()
     pnlVideo->PaintWhole(QColor(0xA0, 0xA0, 0xA4)); // clMedGray
     if (GraphBuilt()) {
         graph_.setNewPids(state_.SelectedVideoPid, AudioPidForDemux(state_.SelectedAudioPid));
-        WaitMicroseconds(PidChangeMicros);
+        Await(graph_.awaitSettled, PidChangeMicros);
         state_.GraphVideoPid = state_.SelectedVideoPid;
         state_.GraphAudioPid = state_.SelectedAudioPid;
     }
@@ -330,7 +338,7 @@ void ProgrammeSelection::ChangeAudioCodec()
 void ProgrammeSelection::ReleaseGraph()
 {
     state_.GraphRunning = false;
-    WaitMicroseconds(HandOverEndMicros);
+    Await(graph_.awaitHandOverEnd, HandOverEndMicros);
     graph_.free();
     LedGraphe->SetTag(0);
 }
@@ -366,7 +374,7 @@ void ProgrammeSelection::ShowDecoders()
 
 void ProgrammeSelection::RunGraph(uint16_t videoPid, uint16_t audioPid)
 {
-    WaitMicroseconds(GraphStartMicros);
+    Await(graph_.awaitSettled, GraphStartMicros);
     graph_.setNewPids(videoPid, AudioPidForDemux(audioPid));
     state_.GraphRunning = true;
 }

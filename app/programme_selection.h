@@ -6,6 +6,7 @@
 //
 // Main thread only. The handlers are bound to the controls while this object lives.
 #include "image_switch.h"
+#include "hardware/event_wait.h"
 #include "widgets/video_panel_widget.h"
 
 #include "receiver/receiver_state.h"
@@ -34,6 +35,10 @@ struct GraphOperations {
     std::function<void()> free;                                // FreeDirectShowGraph
     std::function<void(int videoPid, int audioPid)> setNewPids; // Mpeg2DemultiplexerSetNewPids
     std::function<std::string(int index)> filterName;          // GetGraphFilterName
+    // Bounded waits (empty: the event counts as come): no hand-over to the stream source is under way;
+    // the graph's last state change has completed.
+    std::function<EventWaitResult(int64_t boundMicros)> awaitHandOverEnd;
+    std::function<EventWaitResult(int64_t boundMicros)> awaitSettled;
     // The operations of the playback graph unit.
     static GraphOperations Playback();
 };

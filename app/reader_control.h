@@ -21,6 +21,17 @@ public:
             reader->Resume();
     }
 
+    EventWaitResult AwaitRunning(int64_t boundMicros) override
+    {
+        stream::TGetTSThread* reader = outputs_.FGetTSThread();
+        return reader ? reader->AwaitRunning(boundMicros) : EventWaitResult{true, true};
+    }
+    EventWaitResult AwaitParked(int64_t boundMicros) override
+    {
+        stream::TGetTSThread* reader = outputs_.FGetTSThread();
+        return reader ? reader->AwaitParked(boundMicros) : EventWaitResult{true, true};
+    }
+
 private:
     stream::StreamOutputs& outputs_;
 };

@@ -21,6 +21,9 @@ struct IdleReader final : frontend::StreamReaderControl {
     bool Suspended() const override { return suspended; }
     void Suspend() override { suspended = true; }
     void Resume() override { suspended = false; }
+    // Acknowledges at once: the steady tick never waits for it.
+    EventWaitResult AwaitRunning(int64_t) override { return {true, true}; }
+    EventWaitResult AwaitParked(int64_t) override { return {true, true}; }
 };
 
 struct LockedWindow {

@@ -8,8 +8,8 @@
 //   graph's own threads only. The feeding thread and this thread (building, polling, releasing) are
 //   taken off, for both graphs alike.
 // - Pictures and sound frames decoded, beside what the stream holds: the equal-work graph reaches the
-//   file's end and drains its decoders; ours is live and never ends, so its decoders keep their last few
-//   back (kFramesHeldBack). Each run waits until that count, however the frames come.
+//   file's end and drains its decoders; ours is live and drains only once its source has been idle for a
+//   while, so each run waits for all but the last few (kFramesHeldBack), however the frames come.
 // - The time from the first SendData to the first picture at the panel.
 #include <benchmark/benchmark.h>
 

@@ -6,20 +6,25 @@
 //   with free transfers as the baseline of the program's own time;
 // - start to first picture: the window from its creation (bring-up, configuration, presets, search, lock,
 //   the reader resumed, the programme list, the graph rebuilt for the clip's codecs) until the video panel
-//   shows the clip's first picture, in real time, beside gst-launch-1.0 "filesrc ! tsdemux ! decodebin !
-//   fakesink" playing the same clip from its file (start to end of the whole clip), one run each.
+//   shows the clip's first picture, in real time, with free USB transfers and at 125 us each (counters: start
+//   to lock, lock to first picture), beside "filesrc ! tsdemux ! decodebin ! fakesink" on the same clip:
+//   in this process from its start to its first decoded buffer, and gst-launch-1.0 playing the whole clip.
 //
 // The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1), as the
 // receiver does in scripts/demo.
 #include "locked_window.h"
+#include "stream/playback/playback_graph.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 
+#include <gst/gst.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +81,12 @@ void BM_StartToFirstPicture(benchmark::State& state)
         QElapsedTimer elapsed;
         elapsed.start();
         testing::SimBoardWindow r;
-        if (!r.window || !r.window->FormCreate()) {
+        if (!r.window) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        r.channelA().setRoundTripMicros(state.range(0));
+        if (!r.window->FormCreate()) {
             state.SkipWithError("start-up failed");
             return;
         }
@@ -84,21 +94,80 @@ void BM_StartToFirstPicture(benchmark::State& state)
         auto* video = r.window->findChild<widgets::VideoPanelWidget*>("pnlVideo");
         int64_t lockedMs = -1;
         int64_t streamMs = -1;
+        int64_t bytesMs = -1;
+        int64_t graphStartMs = -1; // the last time the graph was set running
+        int64_t firstSendMs = -1;  // the graph now running took its first bytes
+        bool graphRunning = false;
         while (elapsed.elapsed() < 60'000 && !video->HasPicture()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             if (lockedMs < 0 && r.window->refreshControls().LedLockDefinitif->Tag() == 1)
                 lockedMs = elapsed.elapsed();
             if (streamMs < 0 && r.window->state().TsThreadRunning)
                 streamMs = elapsed.elapsed();
+            if (bytesMs < 0 && r.window->state().TsBytesTotal > 0)
+                bytesMs = elapsed.elapsed();
+            const bool running = r.window->state().GraphRunning;
+            if (running && !graphRunning) {
+                graphStartMs = elapsed.elapsed();
+                firstSendMs = -1;
+            }
+            if (firstSendMs < 0 && stream::GetPlaybackCounters().source.bytesQueued > 0)
+                firstSendMs = elapsed.elapsed();
+            graphRunning = running;
         }
         if (!video->HasPicture()) {
             state.SkipWithError("no picture within a minute");
             return;
         }
+        const int64_t pictureMs = elapsed.elapsed();
         state.SetIterationTime(double(elapsed.nsecsElapsed()) * 1e-9);
         state.counters["lock_ms"] = double(lockedMs);
+        state.counters["lock_to_picture_ms"] = double(pictureMs - lockedMs);
         state.counters["reader_ms"] = double(streamMs);
+        state.counters["first_bytes_ms"] = double(bytesMs);
+        state.counters["graph_run_ms"] = double(graphStartMs);
+        state.counters["send_to_picture_ms"] = double(pictureMs - firstSendMs);
         state.counters["bytes_read"] = double(r.window->state().TsBytesTotal);
+    }
+}
+
+GstPadProbeReturn NoteFirstBuffer(GstPad*, GstPadProbeInfo*, gpointer at)
+{
+    auto* first = static_cast<std::atomic<int64_t>*>(at);
+    int64_t none = 0;
+    first->compare_exchange_strong(none, g_get_monotonic_time());
+    return GST_PAD_PROBE_OK;
+}
+
+// The baseline of start to first picture: "filesrc ! tsdemux ! decodebin ! fakesink" as gst-launch-1.0
+// runs it, in this process, from its start to the first decoded buffer at the sink.
+void BM_GstPipelineFirstBuffer(benchmark::State& state)
+{
+    gst_init(nullptr, nullptr);
+    const std::string description = "filesrc location=" ONDREL_DEFAULT_CLIP " ! tsdemux ! decodebin ! fakesink name=sink";
+    for (auto _ : state) {
+        const int64_t start = g_get_monotonic_time();
+        GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
+        if (!pipeline) {
+            state.SkipWithError("the pipeline cannot be made");
+            return;
+        }
+        std::atomic<int64_t> first{0};
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, NoteFirstBuffer, &first, nullptr);
+        gst_object_unref(pad);
+        gst_object_unref(sink);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        while (first.load() == 0 && g_get_monotonic_time() - start < 10'000'000)
+            g_usleep(1000);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+        if (first.load() == 0) {
+            state.SkipWithError("no buffer within 10 s");
+            return;
+        }
+        state.SetIterationTime(double(first.load() - start) * 1e-6);
     }
 }
 
@@ -124,7 +193,9 @@ void BM_GstLaunchWholeClip(benchmark::State& state)
 // Argument: microseconds per USB transfer (0: the program's own time, real).
 BENCHMARK(BM_SteadyTick)->Arg(125)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteadyTick)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartToFirstPicture)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Argument: microseconds per USB transfer on channel A.
+BENCHMARK(BM_StartToFirstPicture)->Arg(0)->Arg(125)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GstPipelineFirstBuffer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GstLaunchWholeClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

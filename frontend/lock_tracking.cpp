@@ -93,10 +93,11 @@ void LockTracking::AfficheTSStatus()
         if (state_.TsThreadRunning && reader && reader->Exists()) {
             if (!reader->Suspended())
                 reader->Suspend();
-            if (!WaitMicroseconds(500'000))
+            // Both waits end once the reader has parked at its gate.
+            if (!reader->AwaitParked(ReaderAcknowledgeMicros).precise)
                 return;
             state_.TsThreadRunning = false;
-            WaitMicroseconds(500'000);
+            reader->AwaitParked(ReaderAcknowledgeMicros);
         }
         return;
     }
@@ -128,7 +129,7 @@ void LockTracking::ResumeReader()
         return;
     if (reader->Suspended())
         reader->Resume();
-    if (!WaitMicroseconds(500'000))
+    if (!reader->AwaitRunning(ReaderAcknowledgeMicros).precise)
         return;
     state_.TsThreadRunning = true;
 }

@@ -39,6 +39,9 @@ StreamLockLamp StreamLockLampOf(const widgets::TzLed& lamp);
 
 class LockTracking {
 public:
+    // The longest the tick waits for the stream reader to acknowledge a pause or a resume.
+    static constexpr int64_t ReaderAcknowledgeMicros = 500'000;
+
     LockTracking(hw::Demod& demod, receiver::ReceiverState& state, TuningControls& tuning, SearchControls& search,
                  RefreshControls& controls, CarrierSearch& carrierSearch, TuningInputs& inputs,
                  const TuningView& tuningView, const RefreshView& view);

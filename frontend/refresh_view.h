@@ -4,6 +4,9 @@
 // and the displays of the measurement, decoder, expert and constellation areas that it runs in its order.
 // Every hook may be left empty: an empty hook does nothing, a question with no answer gets the answer
 // given beside it (frontend/tuning_view.h's Run and Ask).
+#include "hardware/event_wait.h"
+
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +26,10 @@ public:
     virtual bool Suspended() const = 0;
     virtual void Suspend() = 0;
     virtual void Resume() = 0;
+    // Bounded waits for the reader's acknowledgement: it has left its pause (runs), or it has parked
+    // after a pause was asked. Each ends as soon as the reader has done it, or after `boundMicros`.
+    virtual EventWaitResult AwaitRunning(int64_t boundMicros) = 0;
+    virtual EventWaitResult AwaitParked(int64_t boundMicros) = 0;
 };
 
 struct RefreshView {

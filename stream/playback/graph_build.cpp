@@ -13,6 +13,7 @@
 #include "stream/playback/graph_internal.h"
 #include "stream/playback/graph_name.h"
 #include "stream/playback/graph_runtime.h"
+#include "stream/playback/first_picture.h"
 #include "stream/playback/graph_timing.h"
 #include "stream/playback/pid_map_element.h"
 #include "stream/playback/playback_graph.h"
@@ -119,6 +120,7 @@ private:
                      "emit-signals", FALSE, "enable-last-sample", FALSE, nullptr);
         gst_caps_unref(caps);
         ConnectVideoSink(renderer, graph_.FRuntime.get());
+        ShowFirstPictureAtOnce(renderer, graph_.FRuntime.get());
         return true;
     }
 

@@ -9,6 +9,8 @@ namespace ondrel::stream::detail {
 
 // Shows a message through the sink set by SetGraphMessageSink. Main thread, GraphLock not held.
 void ShowMessage(const std::string& text);
+// A graph's state change has completed: the owner's waits test again (any thread).
+void NotifyGraphStateChanged();
 
 // Makes graph the unit's graph and lets the stream source wrappers report again.
 void PublishGraph(std::unique_ptr<TDirectShowGraph> graph);

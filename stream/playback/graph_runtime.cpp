@@ -137,7 +137,7 @@ GraphRuntime::~GraphRuntime()
 bool GraphRuntime::NativeVideoSize(VideoSize& size)
 {
     std::lock_guard lock(mutex);
-    if (lastSample) {
+    if (nativeSize.width > 0) {
         size = nativeSize;
         return true;
     }

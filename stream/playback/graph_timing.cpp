@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "stream/playback/graph_internal.h"
 #include "stream/usrc/handover_marks.h"
 
 namespace ondrel::stream {
@@ -125,6 +126,8 @@ GstBusSyncReply OnBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data
     // watch would.
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_LATENCY)
         gst_element_call_async(static_cast<GstElement*>(data), RaiseLatency, nullptr, nullptr);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE || GST_MESSAGE_TYPE(message) == GST_MESSAGE_STATE_CHANGED)
+        detail::NotifyGraphStateChanged();
     // Whatever an element posts is logged by GStreamer itself and dropped, so that a long-running graph
     // does not pile messages up. A dropped message is the handler's to free.
     gst_message_unref(message);
@@ -136,8 +139,10 @@ GstBusSyncReply OnBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data
 void SetUpGraphLatency(GstElement* pipeline, GstElement* demuxer)
 {
     gint demuxerMs = 0;
-    if (demuxer && g_object_class_find_property(G_OBJECT_GET_CLASS(demuxer), "latency"))
+    if (demuxer && g_object_class_find_property(G_OBJECT_GET_CLASS(demuxer), "latency")) {
+        g_object_set(demuxer, "latency", kDemuxerLatencyMs, nullptr);
         g_object_get(demuxer, "latency", &demuxerMs, nullptr);
+    }
     gst_pipeline_set_latency(GST_PIPELINE(pipeline),
                              GstClockTime(std::max(demuxerMs, 0)) * GST_MSECOND + kDecodeLatencyAllowance);
     GstBus* bus = gst_element_get_bus(pipeline);

@@ -5,8 +5,8 @@
 // Latency: the graph is live, so each sink shows a buffer at its running time plus the graph's latency.
 // That latency is configured before the graph runs, from the demultiplexer's own latency and an
 // allowance for the decoders' reordering, and is raised (never lowered) when an element announces more.
-// Without it the first picture would be shown at once, and the next ones only after the whole latency
-// had passed: the first picture would freeze for about a second.
+// The first picture of a stream is shown as soon as it is decoded, before its time (ShowFirstPictureAtOnce):
+// it then stays until the next one is due.
 //
 // Timestamps: an undetected transmission error in a PES header can date a picture or a sound buffer
 // seconds or hours away from the others. A sink would wait for that time and hold its whole branch,
@@ -21,11 +21,17 @@
 
 namespace ondrel::stream {
 
+// What the demultiplexer needs: it hands a picture on once the next one begins, one picture period (at
+// 25 a second) later. Its own default is meant for jittery network sources, not a stream read off a
+// local device.
+inline constexpr int kDemuxerLatencyMs = 40;
+
 // Allowance in the configured latency for the decoders' reordering (three pictures at 25 a second) and
 // the sinks' processing deadline.
 inline constexpr GstClockTime kDecodeLatencyAllowance = 140 * GST_MSECOND;
 
-// Configures the graph's latency before it runs (the demultiplexer's latency plus the decoder allowance)
+// Configures the graph's latency before it runs (the demultiplexer's latency, set to what it needs, plus
+// the decoder allowance)
 // and makes every later latency announcement raise it when needed. Every message of the graph's bus is
 // dropped after that: nobody pops this bus.
 void SetUpGraphLatency(GstElement* pipeline, GstElement* demuxer);

@@ -23,6 +23,14 @@ namespace {
 std::mutex sinkMutex;
 GraphMessageSink messageSink;
 
+// Notified when a hand-over ends and when a graph's state change completes. Never destroyed: a graph's
+// threads may still post while the process exits.
+EventSignal& GraphEvents()
+{
+    static EventSignal* signal = new EventSignal;
+    return *signal;
+}
+
 // Set once a wrapper has reported that the graph is gone; cleared by the next build. Under GraphLock.
 bool feedStopReported = false;
 
@@ -240,6 +248,34 @@ SourceCallResult UniversalSourceSendData(const uint8_t* data, int32_t length)
     result.ok = true;
     return result;
 }
+
+void NotifyHandOverEnded() { GraphEvents().Notify(); }
+
+EventWaitResult AwaitHandOverEnd(int64_t boundMicros)
+{
+    return GraphEvents().WaitFor(
+        [] {
+            std::unique_lock lock(GraphLock, std::try_to_lock);
+            return lock.owns_lock();
+        },
+        boundMicros);
+}
+
+EventWaitResult AwaitGraphSettled(int64_t boundMicros)
+{
+    return GraphEvents().WaitFor(
+        [] {
+            std::lock_guard lock(GraphLock);
+            if (!PlaybackGraph || !PlaybackGraph->FGraphBuilder)
+                return true;
+            return gst_element_get_state(PlaybackGraph->FGraphBuilder, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC;
+        },
+        boundMicros);
+}
+
+namespace detail {
+void NotifyGraphStateChanged() { GraphEvents().Notify(); }
+} // namespace detail
 
 PlaybackCounters GetPlaybackCounters()
 {

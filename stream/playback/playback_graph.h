@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+
+#include "hardware/event_wait.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,6 +100,16 @@ void Mpeg2DemultiplexerSetNewPids(int videoPid, int audioPid);
 // "MPEG-2 Demultiplexer", the "Default DirectSound Device", the "Universal Source" and the
 // "Video Mixing Renderer". Empty past the end or without a graph.
 void GetGraphFilterName(int index, std::string& name);
+
+// Bounded waits of the graph's owner (main thread). Each ends as soon as its event has come, or after
+// `boundMicros` on the program's clock.
+// No hand-over to the stream source is under way (GraphLock is free); meant for after GraphRunning was
+// cleared, when no new one starts.
+EventWaitResult AwaitHandOverEnd(int64_t boundMicros);
+// The graph's last state change has completed (at once without a graph, or for a graph never run).
+EventWaitResult AwaitGraphSettled(int64_t boundMicros);
+// The feeder, after it has released GraphLock following a hand-over.
+void NotifyHandOverEnded();
 
 // Result of a hand-over to the stream source.
 struct SourceCallResult {

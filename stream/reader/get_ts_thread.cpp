@@ -20,7 +20,23 @@ void TGetTSThread::Run()
     if (gate_.Pass())
         reader_->Execute();
     finished_.store(true, std::memory_order_release);
+    gate_.Changes().Notify();
     mailbox_.Wake();
+}
+
+EventWaitResult TGetTSThread::AwaitRunning(int64_t boundMicros)
+{
+    return gate_.Changes().WaitFor([this] { return !Parked() || Finished(); }, boundMicros);
+}
+
+EventWaitResult TGetTSThread::AwaitParked(int64_t boundMicros)
+{
+    return gate_.Changes().WaitFor([this] { return Parked() || Finished(); }, boundMicros);
+}
+
+EventWaitResult TGetTSThread::AwaitFinished(int64_t boundMicros)
+{
+    return gate_.Changes().WaitFor([this] { return Finished(); }, boundMicros);
 }
 
 void TGetTSThread::WaitFor()

@@ -28,6 +28,14 @@ public:
     bool Terminated() const { return gate_.Terminated(); }
     // Waits until the reader has ended, running its calls onto the main thread meanwhile.
     void WaitFor();
+    // Bounded waits for the reader's acknowledgements (main thread; the reader's calls onto the main
+    // thread wait meanwhile). Each ends as soon as the reader has done it, or after `boundMicros`.
+    // The reader has left its gate after a resume (or has ended).
+    EventWaitResult AwaitRunning(int64_t boundMicros);
+    // The reader has parked at its gate after a pause (or has ended).
+    EventWaitResult AwaitParked(int64_t boundMicros);
+    // The reader's thread has ended.
+    EventWaitResult AwaitFinished(int64_t boundMicros);
 
     // The thread function has returned.
     bool Finished() const { return finished_.load(std::memory_order_acquire); }

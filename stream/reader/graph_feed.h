@@ -19,6 +19,8 @@ public:
     virtual SourceCallResult SendData(const uint8_t* data, int32_t length) = 0;
     // Main thread, without Lock(): stops what a hand-over that answered `released` took out of use.
     virtual void FreeReleased() {}
+    // Reader, after Lock() is released: a hand-over has ended (the graph's owner may wait for that).
+    virtual void HandOverEnded() {}
 };
 
 // The playback graph's stream source, under GraphLock.
@@ -31,6 +33,7 @@ public:
         return UniversalSourceSendData(data, length);
     }
     void FreeReleased() override { FreeStoppedGraph(); }
+    void HandOverEnded() override { NotifyHandOverEnded(); }
 };
 
 } // namespace ondrel::stream

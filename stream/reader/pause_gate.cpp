@@ -35,8 +35,10 @@ bool PauseGate::Pass()
     std::unique_lock lock(mutex_);
     if (Suspended() && !Terminated()) {
         parked_.store(true, std::memory_order_release);
+        changes_.Notify(); // the pause is acknowledged
         changed_.wait(lock, [this] { return !Suspended() || Terminated(); });
         parked_.store(false, std::memory_order_release);
+        changes_.Notify(); // the reader runs again
     }
     return !Terminated();
 }

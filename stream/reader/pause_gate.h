@@ -3,6 +3,8 @@
 // honours them at its one safe point, before each read attempt, where it holds no lock and has no driver
 // call under way. Ending releases a pause. Long waits of the reader poll Interrupted() so that a pause or
 // the end is reached within one driver call.
+#include "hardware/event_wait.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -31,6 +33,8 @@ public:
 
     // True while the reader waits at the gate.
     bool Parked() const { return parked_.load(std::memory_order_acquire); }
+    // Notified each time the reader parks at the gate or leaves it, and when its thread ends.
+    EventSignal& Changes() { return changes_; }
 
 private:
     std::mutex mutex_;
@@ -38,6 +42,7 @@ private:
     std::atomic<bool> paused_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> parked_{false};
+    EventSignal changes_;
 };
 
 } // namespace ondrel::stream

@@ -193,16 +193,18 @@ bool StreamOutputs::StartGetTSThread()
 {
     if (reader_) {
         reader_->Terminate();
-        if (!WaitMicroseconds(500000))
+        if (!reader_->AwaitFinished(ReaderAcknowledgeMicros).precise)
             return false;
         if (reader_->Suspended())
             reader_->Resume();
-        if (!WaitMicroseconds(500000))
+        if (!reader_->AwaitFinished(ReaderAcknowledgeMicros).precise)
             return false;
         reader_->WaitFor();
         reader_.reset();
     }
-    if (!WaitMicroseconds(500000))
+    // The old reader has ended (waited for above): nothing is left to settle before the new one starts.
+    // A clock that cannot time a wait still fails it here.
+    if (!WaitMicroseconds(0))
         return false;
     reader_ = std::make_unique<TGetTSThread>(Links()); // paused; LastReadCount starts at 0
     state_.TsThreadRunning = false;
@@ -214,11 +216,11 @@ bool StreamOutputs::StopGetTSThread(bool exitButton)
     if (!reader_)
         return true;
     reader_->Terminate();
-    if (!WaitMicroseconds(500000) && exitButton)
+    if (!reader_->AwaitFinished(ReaderAcknowledgeMicros).precise && exitButton)
         return false;
     if (reader_->Suspended())
         reader_->Resume();
-    if (exitButton && !WaitMicroseconds(20000))
+    if (exitButton && !reader_->AwaitFinished(ExitResumeMicros).precise)
         return false;
     reader_->WaitFor();
     reader_.reset();

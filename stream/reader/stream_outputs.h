@@ -69,6 +69,11 @@ struct StreamOutputsOptions {
 
 class StreamOutputs final : public ReaderMainSide {
 public:
+    // The longest the control operations wait for the reader to acknowledge an end asked of it; each
+    // wait ends as soon as the reader has ended.
+    static constexpr int64_t ReaderAcknowledgeMicros = 500'000;
+    static constexpr int64_t ExitResumeMicros = 20'000;
+
     // Built on the main thread (the mailbox's).
     StreamOutputs(hw::BridgeDevices& devices, receiver::ReceiverState& state, TsAnalysis& analysis,
                   StreamOutputsView view, StreamOutputsOptions options = StreamOutputsOptions());

@@ -285,6 +285,7 @@ void TsReader::SetGraphBuffer()
         if (state.GraphRunning)
             result = links_.graph.SetBuffer(BlockSize * blocks);
     }
+    links_.graph.HandOverEnded();
     AfterHandOver(result);
 }
 
@@ -310,6 +311,7 @@ void TsReader::FeedGraph()
         if (state.GraphRunning)
             result = links_.graph.SendData(graphBatch_.data(), length);
     }
+    links_.graph.HandOverEnded();
     AfterHandOver(result);
 }
 

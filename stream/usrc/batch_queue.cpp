@@ -1,5 +1,6 @@
 #include "stream/usrc/batch_queue.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace ondrel::usrc {
@@ -155,6 +156,17 @@ bool BatchQueue::Push(const uint8_t* data, size_t length)
     return true;
 }
 
+BatchHandle BatchQueue::PopLocked()
+{
+    if (flushing_)
+        return {};
+    Batch* batch = ring_[head_];
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+    queuedBytes_ -= batch->size();
+    return BatchHandle(batch);
+}
+
 BatchHandle BatchQueue::WaitPop()
 {
     std::unique_lock lock(mutex_);
@@ -163,13 +175,24 @@ BatchHandle BatchQueue::WaitPop()
         ready_.wait(lock);
         consumerWaiting_ = false;
     }
-    if (flushing_)
-        return {};
-    Batch* batch = ring_[head_];
-    head_ = (head_ + 1) % ring_.size();
-    --count_;
-    queuedBytes_ -= batch->size();
-    return BatchHandle(batch);
+    return PopLocked();
+}
+
+BatchHandle BatchQueue::WaitPopFor(int64_t micros, bool& idle)
+{
+    idle = false;
+    std::unique_lock lock(mutex_);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+    while (!flushing_ && count_ == 0) {
+        consumerWaiting_ = true;
+        const bool timedOut = ready_.wait_until(lock, until) == std::cv_status::timeout;
+        consumerWaiting_ = false;
+        if (timedOut && !flushing_ && count_ == 0) {
+            idle = true;
+            return {};
+        }
+    }
+    return PopLocked();
 }
 
 void BatchQueue::SetFlushing(bool on)

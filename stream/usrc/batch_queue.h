@@ -62,6 +62,9 @@ public:
 
     // Waits for the next batch; none at once while the queue is flushing.
     BatchHandle WaitPop();
+    // The same, waiting at most `micros` (of real time: the consumer is a streaming thread); none then,
+    // with `idle` set.
+    BatchHandle WaitPopFor(int64_t micros, bool& idle);
 
     // Flushing releases a waiting consumer and keeps WaitPop from waiting until it is switched off.
     void SetFlushing(bool on);
@@ -78,6 +81,8 @@ public:
 
 private:
     size_t DropAllLocked();
+    // The oldest batch (one is queued), or none while flushing.
+    BatchHandle PopLocked();
     void GrowRingLocked(size_t slots);
 
     std::shared_ptr<BatchPool> pool_;

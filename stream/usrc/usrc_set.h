@@ -18,6 +18,11 @@ inline constexpr int64_t kQueuedBatches = 32;
 // downstream.
 inline constexpr int64_t kBatchesInFlight = 8;
 
+// No batch for this long (or four times the longest pause between two batches in a row, when that is
+// longer; once two pauses are known) ends the stream downstream, so that its last pictures and sound are
+// shown; the next batch starts it again.
+inline constexpr int64_t kDrainAfterIdleMicros = 1'000'000;
+
 // Every byte SendData takes in is queued or dropped; every byte queued leaves the output pad, or is
 // flushed when the element stops, or is still queued.
 struct UsrcCounters {

@@ -64,10 +64,39 @@ public:
     // output could not be negotiated); a new start clears it.
     void SetFailed(bool failed) { failed_.store(failed, std::memory_order_release); }
 
+    // The stream's pauses, kept by the streaming thread (and reset by start while it does not run).
+    // A stream that stops leaves its last pictures and sound in the demultiplexer and the decoders,
+    // which hand them on only when more comes or the stream ends. So once no batch has come for much
+    // longer than the stream's own pauses between batches, the stream is ended (drained) downstream;
+    // the next batch starts it again.
+    // The pauses are learnt from the batches in a row, never across a drain (that was the stream's
+    // stop); until two are known the stream is not drained.
+    struct Pauses {
+        bool fed = false;     // a batch has gone out since the start
+        bool drained = false; // the stream was ended downstream and has not started again
+        int pausesKnown = 0;
+        int64_t lastBatchAt = 0;
+        int64_t longestGap = 0; // microseconds between two batches in a row, the longest seen
+        bool MayDrain() const { return pausesKnown >= 2 && !drained; }
+        int64_t IdleLimit() const { return std::max<int64_t>(ondrel::usrc::kDrainAfterIdleMicros, 4 * longestGap); }
+        void BatchCame(int64_t now)
+        {
+            if (fed && !drained) {
+                longestGap = std::max(longestGap, now - lastBatchAt);
+                ++pausesKnown;
+            }
+            fed = true;
+            drained = false;
+            lastBatchAt = now;
+        }
+    };
+    Pauses& pauses() { return pauses_; }
+
 private:
     bool OutputFailed() const { return failed_.load(std::memory_order_acquire); }
 
     std::atomic<bool> failed_{false};
+    Pauses pauses_;
     BatchQueue queue_{static_cast<size_t>(ondrel::usrc::kDefaultQueueBytes)};
     std::atomic<uint64_t> queued_{0};
     std::atomic<uint64_t> dropped_{0};
@@ -133,6 +162,7 @@ static gboolean usrc_src_start(GstBaseSrc* src)
     ondrel::HandoverScope scope(src);
     USRC_SRC(src)->core->CountFlushed(USRC_SRC(src)->core->queue().Clear());
     USRC_SRC(src)->core->SetFailed(false);
+    USRC_SRC(src)->core->pauses() = {};
     return TRUE;
 }
 
@@ -173,13 +203,40 @@ static void free_batch(gpointer batch)
     ondrel::usrc::ReleaseBatch(static_cast<Batch*>(batch));
 }
 
+// The stream is ended downstream: the demultiplexer and the decoders hand on what they hold.
+static void drain_downstream(GstBaseSrc* src) { gst_pad_push_event(GST_BASE_SRC_PAD(src), gst_event_new_eos()); }
+
+// The stream starts again after a drain: the end is flushed away downstream (the running time goes on)
+// and the segment, which the flush took, is sent again.
+static void restart_downstream(GstBaseSrc* src)
+{
+    GstPad* pad = GST_BASE_SRC_PAD(src);
+    gst_pad_push_event(pad, gst_event_new_flush_start());
+    gst_pad_push_event(pad, gst_event_new_flush_stop(FALSE));
+    gst_pad_push_event(pad, gst_event_new_segment(&src->segment));
+}
+
 static GstFlowReturn usrc_src_create(GstPushSrc* src, GstBuffer** out)
 {
     ondrel::HandoverScope scope(src);
     UsrcCore* core = USRC_SRC(src)->core;
-    BatchHandle batch = core->queue().WaitPop();
+    UsrcCore::Pauses& pauses = core->pauses();
+    BatchHandle batch;
+    if (pauses.MayDrain()) {
+        bool idle = false;
+        batch = core->queue().WaitPopFor(pauses.IdleLimit(), idle);
+        if (idle) {
+            drain_downstream(GST_BASE_SRC(src));
+            pauses.drained = true;
+        }
+    }
+    if (!batch) // before the first batch, after a drain (none at once while flushing)
+        batch = core->queue().WaitPop();
     if (!batch)
         return GST_FLOW_FLUSHING;
+    if (pauses.drained)
+        restart_downstream(GST_BASE_SRC(src));
+    pauses.BatchCame(g_get_monotonic_time());
     const size_t size = batch->size();
     Batch* owned = batch.release();
     // The buffer wraps the batch's own bytes: no second copy.

@@ -40,21 +40,37 @@ struct GraphRecord {
     int frees = 0;
     bool failBuilds = false;
     bool built = false;
+    Lines steps; // every operation and wait, in order
+
+    std::function<EventWaitResult(int64_t)> Await(const char* what)
+    {
+        return [this, what](int64_t bound) {
+            steps.push_back(std::string(what) + " " + std::to_string(bound));
+            return EventWaitResult{true, true};
+        };
+    }
 
     app::GraphOperations Operations()
     {
         app::GraphOperations ops;
         ops.create = [this](stream::VideoPanel*, std::string& error, const std::string& name) {
+            steps.push_back("create");
             builds.push_back(name);
             built = !failBuilds;
             error = failBuilds ? "Could not use the Universal Source filter." : "";
             return built;
         };
         ops.free = [this] {
+            steps.push_back("free");
             ++frees;
             built = false;
         };
-        ops.setNewPids = [this](int video, int audio) { pids.emplace_back(video, audio); };
+        ops.setNewPids = [this](int video, int audio) {
+            steps.push_back("set PIDs");
+            pids.emplace_back(video, audio);
+        };
+        ops.awaitHandOverEnd = Await("hand-over end");
+        ops.awaitSettled = Await("settled");
         ops.filterName = [this](int index) {
             const Lines names = {"AAC audio decoder", "H.264 video decoder", "MPEG-2 Demultiplexer",
                                  "Default DirectSound Device", "Universal Source", "Video Mixing Renderer"};
@@ -322,6 +338,21 @@ TEST_F(Window, ACodecRadioRebuildsOnceAndTheOtherRadioFollowsTheNames)
     selection->ChoixCodecAudio->SetItemIndex(2);
     EXPECT_EQ(graph.builds.back(), "decod H265AC3.grf");
     EXPECT_EQ(state.VideoCodecName, "");
+}
+
+// Each wait of a rebuild or a PID change (for the hand-over to end, for the graph to settle) stands where
+// its fixed pause stood, with that pause as its bound.
+TEST_F(Window, RebuildsAndPidChangesWaitForTheGraphsEventsInTheirPlace)
+{
+    StartUp();
+    graph.steps.clear();
+    selection->ChoixCodecAudio->SetItemIndex(1);
+    EXPECT_EQ(graph.steps, (Lines{"hand-over end 200000", "free", "create", "settled 200000", "set PIDs"}));
+    graph.steps.clear();
+    selection->mskVideoPid->setText("1025");
+    selection->mskAudioPid->setText("1026");
+    selection->mskPidChange();
+    EXPECT_EQ(graph.steps, (Lines{"set PIDs", "settled 160000"}));
 }
 
 TEST_F(Window, PidFieldsApplyOnlyNumbers)

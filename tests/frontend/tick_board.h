@@ -7,6 +7,7 @@
 #include "tuning_board.h"
 
 #include "frontend/lock_tracking.h"
+#include "hardware/clock.h"
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_tick.h"
 #include "frontend/refresh_view.h"
@@ -39,6 +40,9 @@ struct RecordingReader : frontend::StreamReaderControl {
         suspended = false;
         calls.emplace_back("Resume");
     }
+    // A reader that never acknowledges: each wait lasts its whole bound.
+    EventWaitResult AwaitRunning(int64_t bound) override { return {false, WaitMicroseconds(uint32_t(bound))}; }
+    EventWaitResult AwaitParked(int64_t bound) override { return {false, WaitMicroseconds(uint32_t(bound))}; }
 };
 
 // The carrier model with some registers forced to a value.

@@ -1,4 +1,5 @@
 // The playback graph fed with the committed test streams, as the stream reader feeds it.
+#include "stream/playback/graph_timing.h"
 #include "stream/playback/playback_graph.h"
 
 #include <gst/base/gstbasesink.h>
@@ -165,7 +166,8 @@ TEST_P(CodecPairs, FeedingTheStreamGivesPicturesOfItsSizeAndSound)
     EXPECT_EQ(FilterNames().size(), 6u);
     Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());
 
-    // Every picture and sound frame comes out, but those the decoders keep back.
+    // Every picture and sound frame comes out, the last ones too once the stream has stopped; the same
+    // stream fed again into the drained graph plays whole again.
     const FrameCounts all = StreamFrameCounts(pair.stream);
     ASSERT_GT(all.pictures, 0u);
     for (int blocks : {10, 3}) {
@@ -175,18 +177,16 @@ TEST_P(CodecPairs, FeedingTheStreamGivesPicturesOfItsSizeAndSound)
         EXPECT_TRUE(WaitFor(
             [&] {
                 const PlaybackCounters c = Since(before);
-                return c.videoFrames >= all.pictures - kFramesHeldBack &&
-                       c.audioBuffers >= all.soundFrames - kFramesHeldBack;
+                return c.videoFrames >= all.pictures && c.audioBuffers >= all.soundFrames;
             },
             10000))
             << blocks << " blocks a batch: " << Since(before).videoFrames << " pictures, "
             << Since(before).audioBuffers << " sound frames";
         feeder.Stop();
-        EXPECT_LE(Since(before).videoFrames, all.pictures);
-        EXPECT_LE(Since(before).audioBuffers, all.soundFrames);
+        EXPECT_EQ(Since(before).videoFrames, all.pictures);
+        EXPECT_EQ(Since(before).audioBuffers, all.soundFrames);
         EXPECT_EQ(GetPlaybackCounters().source.bytesDropped, 0u);
         EXPECT_TRUE(feeder.Messages().empty());
-        Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());  // start afresh
     }
 
     EXPECT_EQ(panel_.LastSize().width, kPictureWidth);
@@ -454,8 +454,9 @@ TEST_F(PlaybackGraphTest, ReleaseDuringFeedingIsSafe)
         EXPECT_EQ(message, "UniversalSourceSendData \"No Graph\"");
 }
 
-// The sinks know the graph's whole latency before the first picture reaches them, so the first picture
-// is shown on the same schedule as the next ones (it does not stand still for a latency).
+// The sinks know the graph's whole latency before the first picture reaches them, so the pictures after
+// the first are shown on one schedule from the start; that latency is what the demultiplexer and the
+// decoders need.
 TEST_F(PlaybackGraphTest, TheFirstPictureIsScheduledWithTheGraphsFullLatency)
 {
     const std::vector<uint8_t> stream = ReadTestStream("h264_aac.ts");
@@ -483,7 +484,9 @@ TEST_F(PlaybackGraphTest, TheFirstPictureIsScheduledWithTheGraphsFullLatency)
         10000));
     feeder.Stop();
     const int64_t latency = int64_t(gst_base_sink_get_latency(GST_BASE_SINK(sink)));
-    EXPECT_GE(latency, 700 * int64_t(GST_MSECOND)); // the demultiplexer's part at least
+    // The demultiplexer's and the decoders' parts at least, and no second's worth on top.
+    EXPECT_GE(latency, int64_t(kDemuxerLatencyMs * GST_MSECOND + kDecodeLatencyAllowance));
+    EXPECT_LT(latency, 500 * int64_t(GST_MSECOND)) << latency;
     EXPECT_EQ(atFirstPicture.load(), latency);
 }
 

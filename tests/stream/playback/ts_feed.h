@@ -33,7 +33,8 @@ std::vector<uint8_t> ReadTestStream(const std::string& name);
 std::vector<Programme> ReadProgrammes(const std::string& name);
 
 // The pictures and sound frames of a test stream's first programme, as ffprobe -count_frames counts
-// them; with no end of stream, a live graph's decoders keep the last few back.
+// them. A live graph's demultiplexer and decoders keep the last few back until the stream has stopped
+// for a while (the stream source then drains them); waits that do not last that long allow for them.
 struct FrameCounts {
     uint64_t pictures = 0;
     uint64_t soundFrames = 0;

@@ -311,6 +311,26 @@ TEST_F(ThreadRig, ADeviceThatGoesAwayIsReportedOnceAndEndsTheRecording)
     EXPECT_GE(file.size(), 10u * kBlock);
 }
 
+TEST_F(ThreadRig, WaitsForTheReaderEndOnItsAcknowledgementOrAtTheirBound)
+{
+    int64_t before = clock.nowMicros();
+    ASSERT_TRUE(outputs->StartGetTSThread());
+    EXPECT_EQ(clock.nowMicros(), before) << "no earlier reader to wait for";
+    ASSERT_TRUE(Serve([&] { return Reader()->Parked(); }));
+
+    before = clock.nowMicros();
+    const EventWaitResult parked = Reader()->AwaitParked(500'000);
+    EXPECT_TRUE(parked.happened);
+    EXPECT_EQ(clock.nowMicros(), before) << "already parked: no time passes";
+
+    before = clock.nowMicros();
+    const EventWaitResult running = Reader()->AwaitRunning(500'000); // never resumed
+    EXPECT_FALSE(running.happened);
+    EXPECT_EQ(clock.nowMicros() - before, 500'000);
+
+    ASSERT_TRUE(outputs->StopGetTSThread(false));
+}
+
 TEST_F(ThreadRig, StartingAgainReplacesTheReaderAndServesItsLastCall)
 {
     StartRunning();

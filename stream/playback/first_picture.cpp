@@ -1,0 +1,77 @@
+#include "stream/playback/first_picture.h"
+
+#include <gst/video/video.h>
+
+#include <atomic>
+
+#include "stream/usrc/handover_marks.h"
+
+namespace ondrel::stream {
+
+namespace {
+
+struct FirstPictureWatch {
+    GraphRuntime* runtime;          // not owned
+    std::atomic<bool> pending{true}; // the stream's first picture has not come yet
+};
+
+void PresentAtOnce(GraphRuntime& runtime, GstPad* pad, GstBuffer* buffer)
+{
+    if (!runtime.owner)
+        return;
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return;
+    GstVideoInfo info;
+    const bool known = gst_video_info_from_caps(&info, caps);
+    gst_caps_unref(caps);
+    if (!known)
+        return;
+    VideoRect destination{0, 0, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
+    {
+        std::lock_guard lock(runtime.mutex);
+        runtime.nativeSize = {GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
+        if (runtime.destination)
+            destination = *runtime.destination;
+    }
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        return;
+    const VideoFrameView view{GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
+                              GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
+                              static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0))};
+    runtime.owner->PresentFrame(view, destination);
+    gst_video_frame_unmap(&frame);
+}
+
+GstPadProbeReturn OnVideoSinkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    auto& watch = *static_cast<FirstPictureWatch*>(data);
+    HandoverScope scope(watch.runtime);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        const GstEventType type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
+        if (type == GST_EVENT_STREAM_START || type == GST_EVENT_FLUSH_STOP)
+            watch.pending.store(true, std::memory_order_relaxed);
+        return GST_PAD_PROBE_OK;
+    }
+    if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) &&
+        watch.pending.exchange(false, std::memory_order_relaxed))
+        PresentAtOnce(*watch.runtime, pad, GST_PAD_PROBE_INFO_BUFFER(info));
+    return GST_PAD_PROBE_OK;
+}
+
+} // namespace
+
+void ShowFirstPictureAtOnce(GstElement* appsink, GraphRuntime* runtime)
+{
+    GstPad* pad = gst_element_get_static_pad(appsink, "sink");
+    if (!pad)
+        return;
+    gst_pad_add_probe(pad,
+                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      OnVideoSinkInput, new FirstPictureWatch{runtime},
+                      [](gpointer data) { delete static_cast<FirstPictureWatch*>(data); });
+    gst_object_unref(pad);
+}
+
+} // namespace ondrel::stream
