@@ -145,6 +145,8 @@ BringUpOutcome BridgeBringUp::ChooseChannels()
                 OpenA();
                 if (!devices_.DeviceOpenA)
                     state_.DeviceIndexA = previous;
+                else
+                    devices_.Loss.Name('A', description, serial);
             }
         }
         if (devices_.DeviceOpenA) {
@@ -161,6 +163,8 @@ BringUpOutcome BridgeBringUp::ChooseChannels()
                 OpenB();
                 if (!devices_.DeviceOpenB)
                     state_.DeviceIndexB = previous;
+                else
+                    devices_.Loss.Name('B', description, serial);
             }
             takeIfOurs(i, description, serial, serialB, "Serial number for  B: ");
         }
@@ -189,7 +193,7 @@ BringUpOutcome BridgeBringUp::StartI2c(hw::I2cMaster& master)
     BringUpOutcome outcome = InitI2cController(master.engine);
     if (outcome.result != BringUpResult::Ok)
         return outcome;
-    CheckMpsseQueue();
+    CheckMpsseQueue(master.engine);
     ReadBoardEdition(master.gpio);
     return outcome;
 }
@@ -211,12 +215,20 @@ BringUpOutcome BridgeBringUp::InitI2cController(hw::MpsseEngine& engine)
     return {BringUpResult::FatalStop, "I2C controler INIT FAILED"};
 }
 
-void BridgeBringUp::CheckMpsseQueue()
+void BridgeBringUp::CheckMpsseQueue(hw::MpsseEngine& engine)
 {
     // A queue status that cannot be read says as little about an empty engine as waiting bytes do.
     const bool empty = devices_.GetQueueStatusA() == d2xx::status::ok && devices_.QueueBytesA == 0;
     io_.memo(empty ? "OK MPSSE is empty" : "ERROR _ MPSSE should be empty");
     (void)WaitMicroseconds(30'000);
+    // Whatever came meanwhile is no answer to anything the receiver asks from now on (an engine that does
+    // not know a set-up command echoes it as invalid, possibly after the check above): it is dropped, so
+    // that the edition read below gets its own answer. A failed purge shows there as a failed read.
+    {
+        const std::lock_guard lock(engine.I2cLock);
+        if (devices_.GetQueueStatusA() == d2xx::status::ok && devices_.QueueBytesA > 0)
+            (void)devices_.PurgeRxA();
+    }
     io_.memo("Init MPSSE I2C done!");
     io_.memo(Rule('x', 70));
 }
@@ -229,9 +241,14 @@ void BridgeBringUp::ReadBoardEdition(hw::Gpio& gpio)
     receiver::Edition edition;
     if (high) {
         std::optional<uint8_t> low;
-        if (EditionNeedsLowGpio(*high, state_.FirstChannelDescription))
+        if (EditionNeedsLowGpio(*high, state_.FirstChannelDescription)) {
             low = gpio.ReadLowGpio();
+            if (!low)
+                io_.memo("Board edition: the low GPIO byte could not be read");
+        }
         edition = DecodeBoardEdition(*high, low, state_.FirstChannelDescription);
+    } else {
+        io_.memo("Board edition unknown: the high GPIO byte could not be read");
     }
     state_.BoardEdition.store(edition);
     io_.memo(EditionMemoLine(edition));

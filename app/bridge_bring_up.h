@@ -68,7 +68,7 @@ private:
     BringUpOutcome ChooseChannels();
     void CheckDriverVersion();
     BringUpOutcome InitI2cController(hw::MpsseEngine& engine);
-    void CheckMpsseQueue();
+    void CheckMpsseQueue(hw::MpsseEngine& engine);
     void ReadBoardEdition(hw::Gpio& gpio);
 
     hw::BridgeDevices& devices_;

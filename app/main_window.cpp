@@ -37,6 +37,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -255,7 +258,8 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     selection_ = std::make_unique<ProgrammeSelection>(state_, *analysis_, PanelDecodage, pnlVideo, std::move(selectionView));
     ProgrammeListView listView;
     listView.viterbiLockTag = [this] { return refreshControls_->LedViterbiOuLDPC->Tag(); };
-    listView.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
+    // The window's captions are the English ones whatever the [Language] text says, and its own texts
+    // follow them: the list's count line and the "no video" caption are English (frenchTexts left empty).
     programmeList_ = std::make_unique<ProgrammeListArea>(state_, *analysis_, *selection_, PanelDecodage, PanelDecodage,
                                                          std::move(listView));
 
@@ -270,9 +274,15 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     // the trace. The hooks into the expert areas stay empty until those areas exist.
     frontend::RefreshView& refresh = refreshView_;
     refresh.memo = [this](const std::string& line) { Memo1Add(line); };
-    refresh.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
+    // English like the captions (frenchTexts left empty): "searching", not "recherche".
     readerControl_ = std::make_unique<ReaderControl>(streamControls_->Outputs());
     refresh.reader = readerControl_.get();
+    refresh.frontEndLost = [this] { return devices_.Loss.Lost('A'); };
+    // A device of the bridge gone: its line, from whichever thread noticed, on the main thread, and the
+    // lamps go dark (the tick no longer reads what would put them out).
+    devices_.Loss.SetNotice([this](const std::string& line) {
+        QMetaObject::invokeMethod(this, [this, line] { ShowDeviceLoss(line); }, Qt::QueuedConnection);
+    });
     refresh.LedGetTSthreadON = programmeList_->LedGetTSthreadON;
     refresh.ChoixCodecVideo = selection_->ChoixCodecVideo;
     refresh.RgFormat = selection_->RgFormat;
@@ -346,7 +356,8 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     pictureSources.NbWebErrTxt = reports_->NbWebErrTxt;
     pictureSources.TxtErrorNumber = reports_->TxtErrorNumber;
     pictureSources.ClickPhoto = refreshControls_->ClickPhoto;
-    pictures_ = std::make_unique<PictureReports>(state_, ExtraPanel, centralWidget(), std::move(pictureSources),
+    pictures_ = std::make_unique<PictureReports>(state_, ExtraPanel, PanelCommandesTuner->parentWidget(),
+                                                 std::move(pictureSources),
                                                  [this](const std::string& line) { Memo1Add(line); });
     TimerPhoto = pictures_->TimerPhoto;
 
@@ -400,6 +411,11 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     layout_->AddPausedTimer(&constellation_->TmrConstell);
     setWindowTitle(QString::fromUtf8(layout::DesignedTitle));
     layout::ApplyPlacements(this);
+    // The log as wide as its rules of 70 "x" need on one line, with its frame, margins and scroll bar.
+    const int ruleWidth = Memo1->fontMetrics().horizontalAdvance(QString(70, QLatin1Char('x'))) +
+                          Memo1->verticalScrollBar()->sizeHint().width() + 2 * Memo1->frameWidth() +
+                          2 * int(Memo1->document()->documentMargin()) + 2 * PanelMemo1->frameWidth() + 8;
+    PanelMemo1->resize(std::max(PanelMemo1->width(), ruleWidth), PanelMemo1->height());
     // The video panel under every panel but the settings panel, whose frame it fills in the expert view.
     pnlVideo->lower();
     PanelReglages->lower();
@@ -408,6 +424,8 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
 MainWindow::~MainWindow()
 {
     FormDestroy();
+    // The threads that could notice a device gone have ended; the devices outlive the window.
+    devices_.Loss.SetNotice({});
     // Nothing is received or applied from now on.
     memories_.reset();
     messages_.reset();
@@ -427,9 +445,16 @@ void MainWindow::buildPanels()
     // The panels; their designed sizes and every control's place are in the placement table
     // (app/layout/placements.cpp), applied once all areas have made their controls. The video panel lies
     // over the settings panel (in the expert view it sits in its frame there) and under all the others.
-    auto* client = new QWidget(this);
+    // The panels' area scrolls inside the window where the screen is too small for the whole arrangement
+    // (the layout sizes both).
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("ClientScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(false);
+    auto* client = new QWidget;
     client->setObjectName("ClientArea");
-    setCentralWidget(client);
+    scroll->setWidget(client);
+    setCentralWidget(scroll);
     PanelReglages = makePanel(client, "PanelReglages", 0, 0, 0, 0);
     CadreEcran = makePanel(PanelReglages, "CadreEcran", 0, 0, 0, 0);
     pnlVideo = new widgets::VideoPanelWidget(client, "pnlVideo", QColor(160, 160, 164));
@@ -461,10 +486,14 @@ void MainWindow::buildPanels()
     layout->addWidget(Memo1);
 
     setColour(this, QColor(236, 233, 216));
+    setColour(client, QColor(236, 233, 216));
     setColour(PanelMemo1, QColor(0, 255, 255));
     setColour(pnlVideo, QColor(160, 160, 164));
+    // Every panel is opaque: the floating ones (expert, OSCAR, licence) hide the video under them.
     for (QWidget* w : {static_cast<QWidget*>(PanelReglages), static_cast<QWidget*>(PanelDecodage),
-                       static_cast<QWidget*>(PanelInstruments), static_cast<QWidget*>(ExtraPanel)})
+                       static_cast<QWidget*>(PanelInstruments), static_cast<QWidget*>(PanelQuit),
+                       static_cast<QWidget*>(ExtraPanel), static_cast<QWidget*>(OscarPanel),
+                       static_cast<QWidget*>(LicensePanel)})
         setColour(w, QColor(236, 233, 216));
     setColour(PanelCommandesTuner, QColor(0, 255, 255));
 
@@ -534,6 +563,20 @@ void MainWindow::buildPanels()
     // scopes, the format texts and the photo and expert buttons on the decoding panel.
     refreshControls_ = std::make_unique<frontend::RefreshControls>(PanelCommandesTuner, PanelReglages, PanelDecodage,
                                                                    PanelInstruments, PanelDebug);
+}
+
+void MainWindow::ShowDeviceLoss(const std::string& line)
+{
+    Memo1Add(line);
+    if (!devices_.Loss.AnyLost())
+        return; // it answers again: the tick lights what it reads
+    if (refreshControls_)
+        for (widgets::ImageLed* led : refreshControls_->lockLeds())
+            frontend::SwitchLamp(*led, false);
+    if (programmeList_ && programmeList_->LedGetTSthreadON)
+        frontend::SwitchLamp(*programmeList_->LedGetTSthreadON, false);
+    if (lockTracking_)
+        lockTracking_->ShowStreamDeviceLost();
 }
 
 void MainWindow::Memo1Add(const std::string& line)
@@ -795,6 +838,7 @@ void MainWindow::ApplyConfiguredCaptions()
 {
     // The window title and the English captions, then the captions of the file: the preset buttons and the
     // station's texts.
+    layout_->ShowCallSign(configRead_.Step4Captions.OM_ID);
     layout_->LangueChangeGB(state_.NimKind);
     for (const auto& [name, text] : configRead_.Step4Captions.captions) {
         presets_->SetCaption(name, text);

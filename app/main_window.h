@@ -99,6 +99,8 @@ public:
     // The Quit button: the same clean-up, then the window closes (its destroy handler detached).
     void btnExitClick();
 
+    // A device of the bridge gone or back: the line, and the lamps dark while it is gone.
+    void ShowDeviceLoss(const std::string& line);
     // One line to the log memo (also written to standard error).
     void Memo1Add(const std::string& line);
     std::vector<std::string> memoLines() const;

@@ -3,7 +3,10 @@
 #include "app/preset_rules.h"
 #include "widgets/grad_btn.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
 
@@ -47,7 +50,9 @@ void Presets::buildPresetButtons(QWidget* tunerPanel)
 
 void Presets::buildGrid()
 {
-    constexpr int headHeight = 20, cellHeight = 18, cellWidth = 44, top = 24;
+    constexpr int headHeight = 20, cellHeight = 18, top = 24;
+    // A cell shows a five-digit frequency whole: the button's face keeps 5 pixels each side for its frame.
+    const int cellWidth = std::max(44, oscarPanel_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     oscarPanel_->resize(OscarGridColumns * (cellWidth + 2) + 6, top + 2 * headHeight + 11 * (cellHeight + 1) + 8);
     OscarTitle = new QLabel(QStringLiteral("OSCAR-100"), oscarPanel_);
     OscarTitle->setObjectName("OscarTitle");

@@ -90,6 +90,9 @@ ProgrammeSelection::ProgrammeSelection(receiver::ReceiverState& state, stream::T
 {
     ProgramRcvTxt = Placed(new QLabel(panel), "ProgramRcvTxt", 6, 4, 216, 16);
     ProviderTxt = Placed(new QLabel(panel), "ProviderTxt", 6, 22, 216, 16);
+    // Names from the air are plain text: "<" and "&" show as they are.
+    ProgramRcvTxt->setTextFormat(Qt::PlainText);
+    ProviderTxt->setTextFormat(Qt::PlainText);
     CodecTxt = Placed(new QLabel(panel), "CodecTxt", 6, 40, 180, 16);
     LedGraphe = new ImageLed(panel, "LedGraphe");
     LedGraphe->move(204, 41);
@@ -98,6 +101,7 @@ ProgrammeSelection::ProgrammeSelection(receiver::ReceiverState& state, stream::T
     for (int i = 0; i < 6; ++i) {
         auto* button = Placed(new widgets::TzGradBtn(panel), buttonNames[i], 6 + 74 * (i % 3), 60 + 28 * (i / 3), 70, 24);
         button->SetCaption(QStringLiteral("Station%1").arg(i + 1));
+        button->SetShowAccelChar(false); // service names from the air show as they are, '&' too
         button->OnClick = [this, n = i + 1](QWidget*) { SetProgramClick(n); };
         ProgramButtons[size_t(i)] = button;
     }

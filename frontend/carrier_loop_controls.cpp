@@ -28,20 +28,21 @@ CarrierLoopControls::CarrierLoopControls(QWidget* extraPanel, QWidget* debugPane
     LoopBox = Named(new QWidget(extraPanel), "LoopBox", 0, 0, 590, 128);
     for (int bit = 7; bit >= 0; --bit) {
         const QByteArray name = "bit" + QByteArray::number(bit);
-        auto* box = Named(new widgets::TzcCheckBox(LoopBox), name.constData(), (7 - bit) * 28, 0, 28, 18);
+        // A gap between a box's caption and the next box.
+        auto* box = Named(new widgets::TzcCheckBox(LoopBox), name.constData(), (7 - bit) * 30, 0, 28, 18);
         box->SetCaption(QString::number(bit));
         box->SetFrameStyle(widgets::zcbtNormal);
         bits[static_cast<size_t>(bit)] = box;
     }
-    int x = 228;
+    int x = 240;
     for (auto [text, name] : {std::pair{&CARCFGtxt, "CARCFGtxt"}, {&CAR2CFGtxt, "CAR2CFGtxt"},
                               {&CARFREQtxt, "CARFREQtxt"}, {&CARHDRtxt, "CARHDRtxt"},
                               {&CARHDRdoublonTxt, "CARHDRdoublonTxt"}, {&RTCtxt, "RTCtxt"},
                               {&SYNTCTRLtxt, "SYNTCTRLtxt"}, {&CFRICFGtxt, "CFRICFGtxt"}}) {
-        *text = TextLabel(LoopBox, name, QString(), x, 2, 38);
-        x += 40;
+        *text = TextLabel(LoopBox, name, QString(), x, 2, 36);
+        x += 38;
     }
-    CFRIncTxt = TextLabel(LoopBox, "CFRIncTxt", QString(), 548, 2, 42);
+    CFRIncTxt = TextLabel(LoopBox, "CFRIncTxt", QString(), 546, 2, 42);
 
     Rgloop1 = Radio(LoopBox, "Rgloop1", "loop1", {"Off", "On"}, -1, 0, 20, 66, 66);
     rgLoop2 = Radio(LoopBox, "rgLoop2", "loop2", {"Off", "On"}, -1, 70, 20, 66, 66);

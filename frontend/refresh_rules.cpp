@@ -93,6 +93,12 @@ PictureFormat DetectPictureFormat(int width, int height)
     return f;
 }
 
+bool IsPictureSize(int width, int height)
+{
+    constexpr int MinimumSide = 64;
+    return width >= MinimumSide && height >= MinimumSide;
+}
+
 bool OffsetTraceCadence::tick(bool readerRunning)
 {
     if (!readerRunning) {

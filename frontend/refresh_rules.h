@@ -67,6 +67,10 @@ struct PictureFormat {
     int item = 2;
 };
 PictureFormat DetectPictureFormat(int width, int height);
+// Whether a reported video size is a picture to take the format from: at least 64 pixels each way. What
+// a decoder shows between pictures (one 16 x 16 macroblock after a lost lock, a size of nothing) is not,
+// so a lost picture keeps the last format.
+bool IsPictureSize(int width, int height);
 
 // The offset trace's cadence: every tick while the reader is stopped; with it running, the first five
 // ticks, then ticks 15, 30 .. 90 of every hundred.

@@ -62,6 +62,11 @@ void RefreshTick::AfficheMesures()
 {
     if (inTick_ || stopped_)
         return;
+    if (Ask(view_.frontEndLost, false)) {
+        uint8_t identity = 0;
+        if (!demod_.Read(reg::MID, identity) || Ask(view_.frontEndLost, false))
+            return; // still gone: nothing else is read, nothing is logged
+    }
     inTick_ = true;
     // 1. The constellation waits for the end of the tick, which always comes (14).
     state_.ConstellDrawPending = true;
@@ -125,6 +130,8 @@ void RefreshTick::DetectFormat()
     int width = 0;
     int height = 0;
     view_.ResizeVideo(width, height);
+    if (!IsPictureSize(width, height))
+        return; // still "?": the radio, the sizes shown and the layout keep the last format
     const PictureFormat format = DetectPictureFormat(width, height);
     c_.largeurTxt->setText(QString::number(format.width));
     c_.hauteurTxt->setText(QString::number(format.height));

@@ -30,6 +30,9 @@ struct RefreshView {
     std::function<bool()> frenchTexts;            // the [Language] setting is "Français" (false when unanswered)
 
     StreamReaderControl* reader = nullptr;
+    // The bridge's device A has gone (false when unanswered): the tick then only reads one register, which
+    // the engine lets through once a second, to see whether it answers again.
+    std::function<bool()> frontEndLost;
 
     // Controls of the programme areas (none: the step that uses it is passed over).
     widgets::ImageLed* LedGetTSthreadON = nullptr; // the stream reader runs

@@ -429,6 +429,7 @@ void TuningInputs::ShowTunerFrequency(uint8_t nimKind)
     case 5:
     case 6:
         AfficheSTV6120Frequency();
+        AfficheSTV6120Frequency2(); // the dual tuner's second half, shown beside the first
         break;
     default:
         break;

@@ -66,6 +66,14 @@ void BridgeDevices::ReportDeviceError(const char* operation, d2xx::Status status
     }
 }
 
+d2xx::Status BridgeDevices::ReportedB(const char* operation, d2xx::Status status)
+{
+    if (DeviceHandleB != 0)
+        Loss.Note('B', status);
+    ReportDeviceError(operation, status);
+    return status;
+}
+
 d2xx::Status BridgeDevices::GetFTDeviceCount()
 {
     uint32_t count = 0;
@@ -144,8 +152,21 @@ d2xx::Status BridgeDevices::CloseHandle(d2xx::Handle handle, const char* operati
     return st;
 }
 
-d2xx::Status BridgeDevices::OpenDeviceA(uint32_t index) { return OpenInto(index, DeviceHandleA, "FT_OpenA"); }
-d2xx::Status BridgeDevices::OpenDeviceB(uint32_t index) { return OpenInto(index, DeviceHandleB, "FT_OpenB"); }
+d2xx::Status BridgeDevices::OpenDeviceA(uint32_t index)
+{
+    const d2xx::Status st = OpenInto(index, DeviceHandleA, "FT_OpenA");
+    if (st == d2xx::status::ok)
+        Loss.Opened('A');
+    return st;
+}
+
+d2xx::Status BridgeDevices::OpenDeviceB(uint32_t index)
+{
+    const d2xx::Status st = OpenInto(index, DeviceHandleB, "FT_OpenB");
+    if (st == d2xx::status::ok)
+        Loss.Opened('B');
+    return st;
+}
 d2xx::Status BridgeDevices::CloseDeviceA() { return CloseHandle(DeviceHandleA, "FT_CloseA"); }
 d2xx::Status BridgeDevices::CloseDeviceB() { return CloseHandle(DeviceHandleB, "FT_CloseB"); }
 
@@ -169,7 +190,7 @@ uint32_t BridgeDevices::ReadDeviceB(uint32_t n)
 {
     uint32_t got = 0;
     const d2xx::Status st = library_.read(DeviceHandleB, ReadBufferB.data(), std::min<uint32_t>(n, TsBlockSize), got);
-    ReportDeviceError("FT_Read B", st);
+    ReportedB("FT_Read B", st);
     return got;
 }
 
@@ -182,7 +203,7 @@ d2xx::Status BridgeDevices::PurgeRxA() { return PortA(*this).PurgeRx(); }
 d2xx::Status BridgeDevices::PurgeRxB()
 {
     const d2xx::Status st = library_.purge(DeviceHandleB, d2xx::purgeRx);
-    ReportDeviceError("FT_Purge RX B", st);
+    ReportedB("FT_Purge RX B", st);
     return st;
 }
 
@@ -191,7 +212,7 @@ d2xx::Status BridgeDevices::PurgeTxA() { return PortA(*this).PurgeTx(); }
 d2xx::Status BridgeDevices::PurgeTxB()
 {
     const d2xx::Status st = library_.purge(DeviceHandleB, d2xx::purgeTx);
-    ReportDeviceError("FT_Purge TX B", st);
+    ReportedB("FT_Purge TX B", st);
     return st;
 }
 
@@ -203,7 +224,7 @@ d2xx::Status BridgeDevices::SetTimeoutsA(uint32_t readMs, uint32_t writeMs)
 d2xx::Status BridgeDevices::SetTimeoutsB(uint32_t readMs, uint32_t writeMs)
 {
     const d2xx::Status st = library_.setTimeouts(DeviceHandleB, readMs, writeMs);
-    ReportDeviceError("FT_SetTimeouts B", st);
+    ReportedB("FT_SetTimeouts B", st);
     return st;
 }
 
@@ -215,21 +236,21 @@ d2xx::Status BridgeDevices::GetQueueStatusB()
     const d2xx::Status st = library_.queueStatus(DeviceHandleB, bytes);
     if (st == d2xx::status::ok)
         QueueBytesB.store(bytes, std::memory_order_relaxed);
-    ReportDeviceError("FT_GetQueueStatus B", st);
+    ReportedB("FT_GetQueueStatus B", st);
     return st;
 }
 
 d2xx::Status BridgeDevices::StopInTaskB()
 {
     const d2xx::Status st = library_.stopInTask(DeviceHandleB);
-    ReportDeviceError("FT_StopInTask B", st);
+    ReportedB("FT_StopInTask B", st);
     return st;
 }
 
 d2xx::Status BridgeDevices::RestartInTaskB()
 {
     const d2xx::Status st = library_.restartInTask(DeviceHandleB);
-    ReportDeviceError("FT_RestartInTask B", st);
+    ReportedB("FT_RestartInTask B", st);
     return st;
 }
 

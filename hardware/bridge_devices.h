@@ -3,6 +3,7 @@
 // (transport-stream FIFO). One routine per driver operation; each returns the driver's status (or a byte
 // count) and reports a failure through ReportDeviceError.
 #include "d2xx/library.h"
+#include "hardware/device_loss.h"
 
 #include <array>
 #include <atomic>
@@ -98,6 +99,8 @@ public:
     std::array<uint8_t, TsBlockSize> ReadBufferB{};
     std::array<uint8_t, 152> EepromUserArea{};
     uint32_t EepromUserAreaCount = 0;
+    // Device A or B gone: said once, and tried at most once a second.
+    DeviceLoss Loss;
 
 protected:
     // The driver calls every device shares, reported with the given operation text.
@@ -105,6 +108,8 @@ protected:
     d2xx::Status CloseHandle(d2xx::Handle handle, const char* operation);
     // The description of device `index` into DeviceText; a failure is reported only when `report` is set.
     d2xx::Status ListDescription(uint32_t index, bool report);
+    // Reports a failure of an operation on device B, and notes a device gone.
+    d2xx::Status ReportedB(const char* operation, d2xx::Status status);
 
 private:
     d2xx::Library& library_;

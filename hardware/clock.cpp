@@ -13,22 +13,11 @@ int64_t SystemClock::nowMicros()
 
 void SystemClock::sleepMicros(int64_t us)
 {
-    if (us <= 0)
-        return;
-    // A scheduler sleep overshoots by tens of µs. That matters only for short waits (the I2C engine's),
-    // which sleep through the bulk and spin the last stretch; a wait of a millisecond or more (the stream
-    // reader's 8 ms polls) just sleeps, costing no processor time.
-    constexpr int64_t spinBelow = 1000;
-    constexpr int64_t spinMargin = 200;
-    if (us >= spinBelow) {
+    // Every wait sleeps, however short: a scheduler sleep overshoots by tens of µs, which the callers'
+    // deadlines allow for, while spinning out the last stretch would keep a core busy for as long as
+    // the waits go on (a stream polled at 40 MB/s, a board that keeps failing).
+    if (us > 0)
         std::this_thread::sleep_for(std::chrono::microseconds(us));
-        return;
-    }
-    const int64_t end = nowMicros() + us;
-    if (us > spinMargin)
-        std::this_thread::sleep_for(std::chrono::microseconds(us - spinMargin));
-    while (nowMicros() < end)
-        std::this_thread::yield();
 }
 
 void VirtualClock::sleepMicros(int64_t us)

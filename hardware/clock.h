@@ -17,7 +17,7 @@ public:
     virtual bool precise() const { return true; }
 };
 
-// steady_clock with real sleeps; waits under a millisecond spin their last 200 µs for precision.
+// steady_clock with real sleeps; every wait sleeps, none spins.
 class SystemClock final : public Clock {
 public:
     int64_t nowMicros() override;

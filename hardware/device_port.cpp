@@ -19,6 +19,8 @@ DevicePort PortA(BridgeDevices& devices)
 
 d2xx::Status DevicePort::Reported(const char* operation, d2xx::Status status) const
 {
+    if (IsDeviceA())
+        devices_->Loss.Note('A', status);
     devices_->ReportDeviceError(operation, status);
     return status;
 }

@@ -37,6 +37,8 @@ public:
     BridgeDevices& devices() const { return *devices_; }
     // The device is open (set and cleared by its open and close handlers, not here).
     bool IsOpen() const { return open_->load(); }
+    // This port is the receiver's device A (whose loss the devices' Loss notes).
+    bool IsDeviceA() const { return handle_ == &devices_->DeviceHandleA; }
 
     d2xx::Status Reset() const;
     d2xx::Status PurgeRx() const;

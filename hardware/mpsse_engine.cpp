@@ -58,7 +58,11 @@ bool MpsseEngine::FlushMpsseQueue(uint32_t count)
     count = std::min(count, queueLength_);
     if (count == 0)
         return true;
-    const uint32_t written = port_.Write(queue_.data(), count);
+    // A device A that has gone is tried at most once a second; meanwhile its bytes are dropped unsent.
+    const bool mayWrite = !port_.IsDeviceA() || devices().Loss.MayTry('A', currentClock().nowMicros());
+    const uint32_t written = mayWrite ? port_.Write(queue_.data(), count) : 0;
+    if (port_.IsDeviceA() && devices().Loss.Lost('A'))
+        answerLost_ = true; // no answer can come: the transfer is not retried
     // The flushed bytes leave the queue even when the write fell short: sending them again later would
     // put a broken command stream on the engine.
     std::memmove(queue_.data(), queue_.data() + count, queueLength_ - count);
@@ -70,6 +74,11 @@ bool MpsseEngine::ReadMpsseResponse(uint8_t* destination, uint32_t bitCount)
 {
     const uint32_t expected = (bitCount + 7) / 8;
     if (expected > ResponseCapacity) {
+        answerLost_ = true;
+        return false;
+    }
+    if (port_.IsDeviceA() && devices().Loss.Lost('A')) {
+        // The device has gone, and the write before this read did not bring it back.
         answerLost_ = true;
         return false;
     }

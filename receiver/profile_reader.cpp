@@ -98,6 +98,18 @@ std::string LookupKey(std::string_view section, std::string_view key)
     return AsciiLower(Trim(section)) + '\n' + AsciiLower(Trim(key));
 }
 
+// Why a file's bytes are no text of an INI file, or nullptr. Text in UTF-8 or a single-byte code page
+// holds no NUL byte; UTF-16 text holds one in every ASCII character, and binary data nearly always some.
+const char* NotTextReason(std::string_view bytes)
+{
+    const std::string_view start = bytes.substr(0, 2);
+    if (start == "\xFF\xFE" || start == "\xFE\xFF")
+        return "UTF-16 text";
+    if (bytes.find('\0') != std::string_view::npos)
+        return "binary data";
+    return nullptr;
+}
+
 } // namespace
 
 std::string AsciiLower(std::string_view s)
@@ -202,6 +214,8 @@ ProfileFile ProfileFile::Load(const std::filesystem::path& path)
         return fail(Source::Unreadable, errorText(readError));
     if (content.size() > MaxFileBytes)
         return fail(Source::Unreadable, "file too large");
+    if (const char* why = NotTextReason(content))
+        return fail(Source::NotText, why);
     profile.source_ = Source::File;
     profile.Parse(content);
     return profile;

@@ -11,7 +11,7 @@
 // line's name runs to its first "]", and a section line without one is skipped.
 //
 // Only regular files are read: a named pipe, a device or a directory is opened without blocking and refused
-// as unreadable.
+// as unreadable. A file holding a NUL byte (UTF-16 text, binary data) is refused as not text.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,6 +29,8 @@ public:
         File,       // read from a file
         Missing,    // the file does not exist: every lookup gives its default
         Unreadable, // the file exists but could not be read: every lookup gives its default
+        NotText,    // the file was read but holds no text this reader understands (UTF-16, binary data):
+                    // every lookup gives its default
     };
 
     // Parses the given text.
@@ -37,7 +39,7 @@ public:
     static ProfileFile Load(const std::filesystem::path& path);
 
     Source source() const { return source_; }
-    // Why an existing file could not be read.
+    // Why an existing file could not be read, or was not understood.
     const std::string& error() const { return error_; }
 
     // The value of `key` in `section`, or `defaultValue` when the section or key is absent.

@@ -175,13 +175,13 @@ std::vector<std::string> OledSsd1306::textDump()
     std::lock_guard lock(mutex_);
     std::vector<std::string> lines;
     for (int page = 0; page < Pages; ++page) {
-        const std::string large = textAtLocked(1, page, 2);
+        const std::string large = textAtLocked(FirstVisible, page, 2);
         if (page + 1 < Pages && !large.empty() && large.find('?') == std::string::npos) {
             lines.push_back(large);
             lines.emplace_back();
             ++page;
         } else {
-            lines.push_back(textAtLocked(1, page, 1));
+            lines.push_back(textAtLocked(FirstVisible, page, 1));
         }
     }
     return lines;
@@ -196,6 +196,14 @@ std::vector<std::string> OledSsd1306::pixels()
             for (int bit = 0; bit < 8; ++bit)
                 if (memory_[page][c] >> bit & 1)
                     rows[page * 8 + bit][c] = '#';
+    return rows;
+}
+
+std::vector<std::string> OledSsd1306::screen()
+{
+    std::vector<std::string> rows = pixels();
+    for (std::string& row : rows)
+        row = row.substr(FirstVisible, VisibleColumns);
     return rows;
 }
 

@@ -8,6 +8,7 @@
 // display off / on; 0xFD, 0xD5, 0xA8, 0xD3, 0xDA, 0x81, 0xD9 and 0xDB take one parameter byte; every other
 // byte is a command of its own that changes nothing modelled here. A data byte lands at (page, column) and
 // the column moves on, from 131 back to 0 on the same page; data for a column set beyond 131 is dropped.
+// The 128 x 64 panel shows memory columns 2 to 129 (the 132-column memory centred on its segments).
 // The OLED acknowledges every byte and has nothing to read.
 //
 // For tests: the commands with their parameters, the memory, its pixels as text, and the text read back
@@ -26,6 +27,8 @@ class OledSsd1306 final : public I2cDevice {
 public:
     static constexpr int Pages = 8;
     static constexpr int Columns = 132;
+    static constexpr int FirstVisible = 2; // the memory column on the screen's left edge
+    static constexpr int VisibleColumns = 128;
     using Memory = std::array<std::array<uint8_t, Columns>, Pages>;
 
     struct Command {
@@ -50,11 +53,14 @@ public:
     // character whose glyph it holds ('?' for none), trailing blanks left off. Font 1 is 6 columns of one
     // page; font 2 8 columns of two pages.
     std::string textAt(int column, int page, int font);
-    // The screen as 8 lines of text, one per page, as the receiver writes it (cells from column 1): a pair of
+    // The screen as 8 lines of text, one per page, as the receiver writes it (cells from the first visible
+    // column): a pair of
     // pages that reads as 8x16 text is one line followed by an empty one; any other page reads as 6x8 text.
     std::vector<std::string> textDump();
     // The memory as 64 lines of 132 characters, '#' for a lit pixel.
     std::vector<std::string> pixels();
+    // What the panel shows: 64 lines of the 128 visible columns.
+    std::vector<std::string> screen();
 
 private:
     void command(uint8_t byte);

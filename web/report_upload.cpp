@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <mutex>
@@ -55,9 +56,19 @@ bool IsPort(std::string_view text)
 
 size_t DiscardAnswer(char*, size_t size, size_t count, void*) { return size * count; }
 
+// Progress callback: a non-zero answer makes libcurl abort the transfer.
+int AbortWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(cancelled)->load(std::memory_order_acquire) ? 1 : 0;
+}
+
+// The longest the transfer loop waits between two looks at the cancel flag when nothing wakes it.
+constexpr int PollSliceMs = 1000;
+
 class CurlPoster final : public ReportPoster {
 public:
-    explicit CurlPoster(HttpTimeouts timeouts) : timeouts_(timeouts), handle_(curl_easy_init())
+    explicit CurlPoster(HttpTimeouts timeouts)
+        : timeouts_(timeouts), handle_(curl_easy_init()), multi_(curl_multi_init())
     {
         headers_ = curl_slist_append(nullptr, "Content-Type: multipart/form-data");
         if (headers_)
@@ -67,6 +78,8 @@ public:
     {
         if (handle_)
             curl_easy_cleanup(handle_);
+        if (multi_)
+            curl_multi_cleanup(multi_);
         curl_slist_free_all(headers_);
     }
     CurlPoster(const CurlPoster&) = delete;
@@ -74,7 +87,9 @@ public:
 
     UploadResult Post(const std::string& url, const std::string& body) override
     {
-        if (!handle_ || !headers_)
+        if (cancelled_.load(std::memory_order_acquire))
+            return Cancelled();
+        if (!handle_ || !headers_ || !multi_)
             return {false, std::nullopt, "no HTTP connection handle"};
         CURL* h = handle_;
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -88,7 +103,12 @@ public:
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers_);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, DiscardAnswer);
-        const CURLcode code = curl_easy_perform(h);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &cancelled_);
+        const CURLcode code = Perform(h);
+        if (code == CURLE_ABORTED_BY_CALLBACK && cancelled_.load(std::memory_order_acquire))
+            return Cancelled();
         if (code != CURLE_OK) {
             long osErrno = 0;
             curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
@@ -101,18 +121,73 @@ public:
         return {true, std::nullopt, {}};
     }
 
+    void Cancel() override
+    {
+        cancelled_.store(true, std::memory_order_release);
+        const std::lock_guard<std::mutex> lock(multiMutex_);
+        if (multi_)
+            curl_multi_wakeup(multi_); // callable from any thread: ends the transfer loop's wait now
+    }
+
     void Disconnect() override
     {
-        // A new handle holds no connection; the old one's connection is closed with it.
+        // New handles hold no connection; the old one's connection is closed with the old multi handle,
+        // which keeps the connection cache.
         if (handle_)
             curl_easy_cleanup(handle_);
         handle_ = curl_easy_init();
+        const std::lock_guard<std::mutex> lock(multiMutex_);
+        if (multi_)
+            curl_multi_cleanup(multi_);
+        multi_ = curl_multi_init();
     }
 
 private:
+    static UploadResult Cancelled() { return {false, std::nullopt, "cancelled", true}; }
+
+    // Runs one transfer through the multi handle, whose wait Cancel can interrupt; the progress callback
+    // then aborts the transfer, and the flag is looked at after every wait as well.
+    CURLcode Perform(CURL* h)
+    {
+        if (curl_multi_add_handle(multi_, h) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode code = CURLE_OK;
+        bool done = false;
+        while (!done) {
+            int running = 0;
+            if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+                code = CURLE_FAILED_INIT;
+                break;
+            }
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == h) {
+                    code = message->data.result;
+                    done = true;
+                }
+            }
+            if (done)
+                break;
+            if (cancelled_.load(std::memory_order_acquire)) {
+                code = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            if (curl_multi_poll(multi_, nullptr, 0, PollSliceMs, nullptr) != CURLM_OK) {
+                code = CURLE_FAILED_INIT;
+                break;
+            }
+        }
+        curl_multi_remove_handle(multi_, h);
+        return code;
+    }
+
     HttpTimeouts timeouts_;
     CURL* handle_ = nullptr;
+    // Replaced only by Disconnect (the posting thread); Cancel, from any thread, reads it under the lock.
+    std::mutex multiMutex_;
+    CURLM* multi_ = nullptr;
     curl_slist* headers_ = nullptr;
+    std::atomic<bool> cancelled_{false};
 };
 
 } // namespace

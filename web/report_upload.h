@@ -39,6 +39,7 @@ struct UploadResult {
     bool ok = false;
     std::optional<int> socketError; // set when the failure came from the socket layer
     std::string detail;             // what failed, for tests and diagnostics
+    bool cancelled = false;         // stopped by Cancel: not an upload failure
 };
 
 // The thread's HTTP client: posts one body at a time.
@@ -49,6 +50,9 @@ public:
     virtual UploadResult Post(const std::string& url, const std::string& body) = 0;
     // Drops the connection: the next post opens a new one.
     virtual void Disconnect() = 0;
+    // Any thread: ends a post in progress at once and makes every later one return at once, both with
+    // `cancelled` set. The owner calls it when it stops, so that a silent server holds nobody.
+    virtual void Cancel() {}
 };
 
 struct HttpTimeouts {

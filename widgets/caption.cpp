@@ -20,6 +20,8 @@ unsigned CaptionFlags(const CaptionFormat& format)
         flags |= tfSingleLine;
     if (format.wordWrap)
         flags |= tfWordBreak;
+    if (!format.accelerator)
+        flags |= tfNoPrefix;
     switch (format.alignment) {
     case taLeftJustify:
         flags |= tfLeft;

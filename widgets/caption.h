@@ -14,6 +14,7 @@ struct CaptionFormat {
     bool multipleLines = false;
     bool wordWrap = false;
     TAlignment alignment = taCenter;
+    bool accelerator = true; // a '&' marks the accelerator; off: the text is drawn as it is
 };
 
 // TextFlag set of a caption format (vertical placement only takes effect on a single line).

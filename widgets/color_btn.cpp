@@ -135,7 +135,8 @@ QImage TzColorBtn::render()
     canvas.FontColor = FontColor();
     if (isEnabled() && fDown)
         textRect.Offset(1, 1);
-    DrawCaption(canvas, textRect, Caption(), CaptionFormat{fHorzAlign, fMulti, fWordWrap, fAlign}, isEnabled());
+    DrawCaption(canvas, textRect, Caption(), CaptionFormat{fHorzAlign, fMulti, fWordWrap, fAlign, fShowAccelChar},
+                isEnabled());
 
     if (focused && isEnabled() && fShowFocusRect) {
         TRect r(0, 0, width(), height());
@@ -283,9 +284,17 @@ bool TzColorBtn::DialogKey(int key, Qt::KeyboardModifiers modifiers)
     return false;
 }
 
+void TzColorBtn::SetShowAccelChar(bool on)
+{
+    if (fShowAccelChar == on)
+        return;
+    fShowAccelChar = on;
+    update();
+}
+
 bool TzColorBtn::DialogChar(QChar ch)
 {
-    if (IsAccel(ch, Caption()) && CanFocus()) {
+    if (fShowAccelChar && IsAccel(ch, Caption()) && CanFocus()) {
         Click();
         return true;
     }

@@ -18,6 +18,10 @@ public:
     explicit TzColorBtn(QWidget* parent = nullptr);
 
     bool ShowFocus() const { return fShowFocusRect; }
+    // Whether a '&' in the caption marks the accelerator (on by default). Off for texts from outside,
+    // such as the programme names: they are drawn as they are and no key clicks the button.
+    bool ShowAccelChar() const { return fShowAccelChar; }
+    void SetShowAccelChar(bool on);
     void SetShowFocus(bool on);
     TzcDefLook DefaultLook() const { return fDeflook; }
     void SetDefaultLook(TzcDefLook look);
@@ -87,6 +91,7 @@ private:
     bool insideClient(int x, int y) const { return x >= 0 && x < width() && y >= 0 && y < height(); }
 
     bool fShowFocusRect = true;
+    bool fShowAccelChar = true;
     bool fFlat = false;
     bool fMouseInCtrl = false;
     bool fAutoFocus = false;

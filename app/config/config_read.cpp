@@ -21,10 +21,16 @@ std::optional<double> ParseReportDb(std::string_view text)
     return dB;
 }
 
-// A line for a configuration file that exists but cannot be read.
-std::string UnreadableLine(const std::string& name, const ProfileFile& file)
+// A line for a configuration file that exists but cannot be read or was not understood; none for a file
+// that was read or is missing.
+std::optional<std::string> UnreadableLine(const std::string& name, const ProfileFile& file)
 {
-    return "cannot read " + name + ": " + file.error();
+    switch (file.source()) {
+    case ProfileFile::Source::Unreadable: return "cannot read " + name + ": " + file.error();
+    case ProfileFile::Source::NotText:
+        return name + " was not understood (" + file.error() + "): the default settings are used";
+    default: return std::nullopt;
+    }
 }
 
 // Every key of the main file as read, and the settings table built from it.
@@ -291,10 +297,10 @@ ConfigReadResult ReadConfiguration(const std::filesystem::path& programDirectory
     const ProfileFile secondFile = sameFile ? mainFile : ProfileFile::Load(secondPath);
 
     ConfigReadResult r = ConvertConfiguration(mainFile, secondFile, context);
-    if (mainFile.source() == ProfileFile::Source::Unreadable)
-        r.Step2MainFile.memo.push_back(UnreadableLine(mainPath.string(), mainFile));
-    if (!sameFile && secondFile.source() == ProfileFile::Source::Unreadable)
-        r.Step10SecondFile.memo.push_back(UnreadableLine(secondPath.string(), secondFile));
+    if (const auto line = UnreadableLine(mainPath.string(), mainFile))
+        r.Step2MainFile.memo.push_back(*line);
+    if (const auto line = UnreadableLine(secondPath.string(), secondFile); line && !sameFile)
+        r.Step10SecondFile.memo.push_back(*line);
     return r;
 }
 

@@ -2,7 +2,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ondrel::app::layout {
 
@@ -41,6 +44,8 @@ Size LayoutApplier::Screen() const
         return {w_.window->width(), w_.window->height()};
     return {screen->geometry().width(), screen->geometry().height()};
 }
+
+int LayoutApplier::ScrollBar() const { return w_.window->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
 Point LayoutApplier::WindowPosition() const { return {w_.window->x(), w_.window->y()}; }
 
@@ -84,6 +89,11 @@ void LayoutApplier::Apply(const LayoutPlan& plan)
     w_.instruments->setVisible(plan.instruments.visible);
     w_.quit->setVisible(plan.quit.visible);
     w_.video->setGeometry(plan.video.left, plan.video.top, plan.video.width, plan.video.height);
+    // The panels' area, when the window scrolls over it, takes the whole arrangement but its spare pixel.
+    QWidget* area = w_.tuner->parentWidget();
+    const QSize areaSize(std::max(plan.content.width - 1, 1), std::max(plan.content.height - 1, 1));
+    if (area && area != window && area->size() != areaSize)
+        area->resize(areaSize);
     for (const ClientStep& step : plan.steps) {
         switch (step.kind) {
         case ClientStep::Height: window->resize(window->width(), step.value); break;

@@ -44,6 +44,19 @@ std::vector<ClientStep> ClientSteps(Size last, Size next)
     return steps;
 }
 
+// The client for the panels' area: all of it where the screen has the room, else what the screen has, with
+// room for a scroll bar across the side that scrolls when the screen allows it. The area's last row and
+// column are a spare pixel: an area only that much too large does not scroll.
+Size FittedClient(Size content, Size room, int scrollBar)
+{
+    bool down = content.height - 1 > room.height;
+    bool across = content.width + (down ? scrollBar : 0) - 1 > room.width;
+    if (across && !down)
+        down = content.height + scrollBar - 1 > room.height;
+    return {std::min(content.width + (down ? scrollBar : 0), room.width),
+            std::min(content.height + (across ? scrollBar : 0), room.height)};
+}
+
 } // namespace
 
 Definition DefinitionFor(int formatItem, std::string_view widthText, std::string_view heightText)
@@ -92,8 +105,9 @@ LayoutPlan PlanLayout(const LayoutInput& in)
     if (in.expert) {
         plan.window = saved;
         plan.border = Border::Fixed;
-        const Size needed{std::min(p.tuner.width + p.settings.width + p.decoding.width + 1, room.width),
-                          std::min(p.decoding.height + p.instruments.height + 1, room.height)};
+        const Size content{p.tuner.width + p.settings.width + p.decoding.width + 1,
+                           p.decoding.height + p.instruments.height + 1};
+        const Size needed = FittedClient(content, room, in.scrollBar);
         plan.settings.visible = true;
         plan.decoding.rect.left = p.settingsAt.left + p.settings.width;
         plan.instruments.rect.left = 0;
@@ -102,6 +116,7 @@ LayoutPlan PlanLayout(const LayoutInput& in)
         plan.quit.rect.top = p.decoding.height;
         plan.steps = ClientSteps(in.lastClient, needed);
         plan.client = needed;
+        plan.content = content;
         // The video in its frame on the settings panel.
         Rect& v = plan.video;
         v.height = std::max(p.frame.height - 5, 0);
@@ -148,8 +163,11 @@ LayoutPlan PlanLayout(const LayoutInput& in)
 
     // The video.
     Rect& v = plan.video;
-    v.height = Rounded(dh / c);
-    v.width = Rounded(dw / c);
+    const auto sizeVideo = [&](double scale) {
+        v.height = Rounded(dh / scale);
+        v.width = Rounded(dw / scale);
+    };
+    sizeVideo(c);
     v.top = v.height < p.decoding.height && (mode == 0 || mode == 4) ? (p.decoding.height - v.height) / 2 : 0;
     if (fullScreen) {
         v.left = (in.screen.width - v.width) / 2;
@@ -163,28 +181,42 @@ LayoutPlan PlanLayout(const LayoutInput& in)
     int t = fullScreen ? in.screen.height - p.instruments.height : std::max(v.top + v.height, p.decoding.height);
     const int s = p.instruments.width + p.quit.width;
     const int l = p.tuner.width + v.width + p.decoding.width;
-    int il = 0, ql = p.instruments.width, dl = ql;
+    int il = 0, ql = p.instruments.width, dl = ql, qt = t;
     if (l > s) {
         il = mode == 2 && v.width < in.screen.width ? v.left + (v.width - p.instruments.width) / 2 : (l - s) / 2;
         ql = il + p.instruments.width;
         dl = v.left + v.width;
     }
+    Size content = fullScreen ? in.screen : Size{dl + p.decoding.width + 1, t + p.instruments.height + 1};
 
-    Size client;
-    if (fullScreen) {
-        client = in.screen;
-    } else {
-        client = {std::min(dl + p.decoding.width + 1, room.width), std::min(t + p.instruments.height + 1, room.height)};
+    // A screen too small for that: the quit panel under the video between the side panels, the decoding
+    // panel beside them, the instruments below (the client scrolls down to them, so a scroll bar takes its
+    // width); the video shrinks as far as the quit panel and the scroll bar need.
+    if (!fullScreen && (content.width - 1 > room.width || content.height - 1 > room.height)) {
+        c = std::max({c, dh / Room(room.height - p.quit.height),
+                      dw / Room(room.width - in.scrollBar - p.tuner.width - p.decoding.width - 1)});
+        sizeVideo(c);
+        v.top = 0;
+        v.left = p.tunerLeft + p.tuner.width;
+        ql = v.left + std::max(v.width - p.quit.width, 0) / 2;
+        qt = v.height;
+        dl = std::max(v.left + v.width, ql + p.quit.width);
+        t = std::max(qt + p.quit.height, p.decoding.height);
+        il = 0;
+        content = {std::max(dl + p.decoding.width, p.instruments.width) + 1, t + p.instruments.height + 1};
     }
+
+    const Size client = fullScreen ? in.screen : FittedClient(content, room, in.scrollBar);
     if (plan.window.left < 0)
         plan.window.left = 0;
     plan.decoding.rect.left = dl;
     plan.instruments.rect.left = il;
     plan.instruments.rect.top = t;
     plan.quit.rect.left = ql;
-    plan.quit.rect.top = t;
+    plan.quit.rect.top = qt;
     plan.steps = ClientSteps(in.lastClient, client);
     plan.client = client;
+    plan.content = content;
     return plan;
 }
 

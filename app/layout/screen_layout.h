@@ -13,6 +13,10 @@
 //  - "maxi" mode 3: sizeable window at the screen's top left, the video as large as the screen allows
 //    beside and above the panels; modes 1 and 2: no border, the whole screen, the video centred, without
 //    panels (1) or with the instruments over the video's foot (2).
+//  - a screen too small for the panels as designed ("x1", "adapt" and "maxi" mode 3): the window takes what
+//    the screen has; the video shrinks so that the quit panel fits under it, between the side panels, and
+//    the decoding panel sits beside it; the instruments stay below and the client scrolls to them. Quit
+//    shows in every view with a border; the full-screen views reach it by a click on the video or Esc.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -78,6 +82,7 @@ struct LayoutInput {
     DesignedPanels panels;
     Size screen;            // the window's screen
     Size frameMargins;      // window size less client size with a border (0 x 0 where unknown)
+    int scrollBar = 0;      // the width of a scroll bar, taken when the panels must scroll
     Point window;           // where the window is now
     Point saved;            // SavedWindowLeft / SavedWindowTop
     Size lastClient;        // LastClientWidth / LastClientHeight
@@ -106,6 +111,10 @@ struct LayoutPlan {
     Border border = Border::Fixed;
     std::vector<ClientStep> steps; // grow, place, shrink
     Size client;                  // the new LastClientWidth / LastClientHeight
+    // The panels' area, its last row and column a spare pixel: the client shows it whole or, where the
+    // screen is too small for it, scrolls over it (the client then takes room for the scroll bars as the
+    // screen allows).
+    Size content;
     PanelPlace tuner, settings, decoding, instruments, quit;
     Rect video;                   // pnlVideo
     // The settings panel shows after the layout: the carrier-offset trace is drawn again.

@@ -1,5 +1,7 @@
 #include "app/layout/window_layout.h"
 
+#include "widgets/segment_display.h"
+
 #include "app/layout/floating_panels.h"
 #include "app/layout/window_texts.h"
 #include "widgets/video_panel_widget.h"
@@ -10,6 +12,7 @@
 #include "widgets/drawn_control.h"
 #include "widgets/image_switch.h"
 #include "widgets/radio_group.h"
+#include "widgets/segment_display.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -17,6 +20,8 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace ondrel::app::layout {
 
@@ -94,6 +99,9 @@ WindowLayout::WindowLayout(receiver::ReceiverState& state, WindowPanels panels, 
     Button2 = Named(new QPushButton(QStringLiteral("Close"), panels_.licence), "Button2");
     connect(Button2, &QPushButton::clicked, this, [this] { SeeLicenseBtnClick(); });
 
+    ILSegmentCALL = Named(new widgets::SegmentDisplay(panels_.quit), "ILSegmentCALL");
+    ShowCallSign(std::string());
+
     KaffichageTxt = Named(new QLabel(QStringLiteral("0"), panels_.debug), "KaffichageTxt");
     couleurTxt = Named(new QLabel(panels_.debug), "couleurTxt");
 
@@ -141,6 +149,7 @@ void WindowLayout::SetAffichage()
     in.panels = applier_.Panels();
     in.screen = applier_.Screen();
     in.frameMargins = applier_.FrameMargins();
+    in.scrollBar = applier_.ScrollBar();
     in.window = applier_.WindowPosition();
     in.saved = {state_.SavedWindowLeft, state_.SavedWindowTop};
     in.lastClient = {state_.LastClientWidth, state_.LastClientHeight};
@@ -175,6 +184,20 @@ void WindowLayout::FinishLayout()
         state_.DetectedFormatText = text.toStdString();
         state_.DetectedFormatIndex = static_cast<uint32_t>(item);
     }
+}
+
+void WindowLayout::ShowCallSign(const std::string& callSign)
+{
+    // Cells of 26 x 40 pixels, centred between the log and licence buttons and "Quit" (at most the eight
+    // characters the configuration keeps fit the panel).
+    constexpr int CellWidth = 26, Height = 40, Top = 84;
+    const QString text = QString::fromStdString(callSign);
+    const int columns = std::max<int>(static_cast<int>(text.size()), 1);
+    const int width = std::min(columns * CellWidth, panels_.quit->width() - 8);
+    ILSegmentCALL->SetColumns(columns);
+    ILSegmentCALL->SetText(text);
+    ILSegmentCALL->setGeometry((panels_.quit->width() - width) / 2, Top, width, Height);
+    ILSegmentCALL->setVisible(!callSign.empty());
 }
 
 void WindowLayout::ChangeFormatAffichage()

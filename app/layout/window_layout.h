@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QLabel;
 class QMainWindow;
@@ -24,6 +25,7 @@ class QWidget;
 namespace ondrel::widgets {
 class ImageSwitch;
 class RadioGroup;
+class SegmentDisplay;
 class TzcCheckBox;
 class VideoPanelWidget;
 } // namespace ondrel::widgets
@@ -97,6 +99,8 @@ public:
 
     // The window title by NimKind and the English captions, on the controls that exist, in their order.
     void LangueChangeGB(uint8_t nimKind);
+    // The station's call sign (the cut OM_ID) in ILSegmentCALL, one column per character, above "Quit".
+    void ShowCallSign(const std::string& callSign);
 
     // The title-bar pause: the timers it stops and starts again; Arm when they first run (the window
     // shows); ShutDownBegun when the shut-down starts.
@@ -113,6 +117,7 @@ public:
     QPushButton* Button2 = nullptr;             // LicensePanel's "Close"
     QLabel* KaffichageTxt = nullptr;            // LayoutPassCount
     QLabel* couleurTxt = nullptr;               // the video panel's colour at (3, 3)
+    widgets::SegmentDisplay* ILSegmentCALL = nullptr; // the call sign, on the quit panel
 
 private:
     bool Expert() const;

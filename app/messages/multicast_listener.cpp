@@ -7,11 +7,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace ondrel::app {
@@ -27,8 +29,8 @@ bool IsMulticastGroup(const in_addr& a) { return (ntohl(a.s_addr) & 0xF0000000u)
 
 } // namespace
 
-MulticastListener::MulticastListener(DatagramHandler handler, QObject* parent)
-    : QObject(parent), handler_(std::move(handler))
+MulticastListener::MulticastListener(DatagramHandler handler, std::function<void()> notForGroup, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)), notForGroup_(std::move(notForGroup))
 {
 }
 
@@ -80,9 +82,12 @@ bool MulticastListener::Start(const std::string& group, uint16_t port, const std
         return fail("bind");
     if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off) != 0)
         return fail("own groups only");
+    if (::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
+        return fail("destination addresses");
     if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) != 0)
         return fail("join");
     fd_ = fd;
+    group_ = membership.imr_multiaddr;
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadPending(); });
     return true;
@@ -91,14 +96,38 @@ bool MulticastListener::Start(const std::string& group, uint16_t port, const std
 void MulticastListener::ReadPending()
 {
     std::array<char, ReceiveBufferBytes> buffer;
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(in_pktinfo))> control;
     for (int n = 0; n < DatagramsPerTurn && fd_ >= 0; ++n) {
+        iovec part{buffer.data(), buffer.size()};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control.data();
+        message.msg_controllen = control.size();
         // MSG_TRUNC: the datagram's real length, also when it did not fit.
-        const ssize_t length = ::recv(fd_, buffer.data(), buffer.size(), MSG_TRUNC);
+        const ssize_t length = ::recvmsg(fd_, &message, MSG_TRUNC);
         if (length < 0)
             return; // nothing more waits (or the socket failed: its notifier tells again)
+        if (!SentToGroup(message)) {
+            if (notForGroup_)
+                notForGroup_();
+            continue;
+        }
         const size_t got = std::min(size_t(length), buffer.size());
         handler_(std::string_view(buffer.data(), got), size_t(length));
     }
+}
+
+bool MulticastListener::SentToGroup(msghdr& message) const
+{
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO)
+            continue;
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        return info.ipi_addr.s_addr == group_.s_addr;
+    }
+    return false; // no destination given: not known to be the group's
 }
 
 } // namespace ondrel::app

@@ -2,9 +2,14 @@
 // The listener of the configuration messages: a UDP socket joined to a multicast group, read on the main
 // thread whenever datagrams wait. Linux gives no multicast to a socket bound to a unicast address, so the
 // socket is bound to the port on every address (with address reuse, so other programs may listen too)
-// and the group is joined on the interface of the local address given. It takes only the groups it
-// joined itself, never those other sockets of the machine joined.
+// and the group is joined on the interface of the local address given. The system then hands it the
+// group's datagrams that arrive on that interface only (never those of groups other sockets of the
+// machine joined, nor the group's on other interfaces), but also every datagram sent straight to the port
+// of one of the machine's addresses: the listener reads each datagram's destination address and takes
+// only those sent to the group; the others are dropped and reported.
 #include <QObject>
+
+#include <netinet/in.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +18,7 @@
 #include <string_view>
 
 class QSocketNotifier;
+struct msghdr;
 
 namespace ondrel::app {
 
@@ -26,7 +32,8 @@ public:
     // and what the socket's buffer cannot hold meanwhile the system drops.
     static constexpr int DatagramsPerTurn = 32;
 
-    explicit MulticastListener(DatagramHandler handler, QObject* parent = nullptr);
+    // `handler` takes the datagrams sent to the group; `notForGroup` is told of each other one, dropped.
+    MulticastListener(DatagramHandler handler, std::function<void()> notForGroup, QObject* parent = nullptr);
     ~MulticastListener() override;
     MulticastListener(const MulticastListener&) = delete;
     MulticastListener& operator=(const MulticastListener&) = delete;
@@ -42,8 +49,13 @@ public:
     void ReadPending();
 
 private:
+    // Whether a received datagram's destination address (its IP_PKTINFO) is the group.
+    bool SentToGroup(msghdr& message) const;
+
     DatagramHandler handler_;
+    std::function<void()> notForGroup_;
     int fd_ = -1;
+    in_addr group_{};
     QSocketNotifier* notifier_ = nullptr; // a child: it may go while it signals
 
 };

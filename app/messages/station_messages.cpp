@@ -68,7 +68,8 @@ StationMessages::StationMessages(receiver::ReceiverState& state, QWidget* panel,
     TimerSendMessage->setInterval(ApplyIntervalMs);
     connect(TimerSendMessage, &QTimer::timeout, this, [this] { TimerSendMessageTimer(); });
     IdIPMCastClient1 = new MulticastListener(
-        [this](std::string_view bytes, size_t length) { IdIPMCastClient1IPMCastRead(bytes, length); }, this);
+        [this](std::string_view bytes, size_t length) { IdIPMCastClient1IPMCastRead(bytes, length); },
+        [this] { CountDroppedDatagram(DroppedKind::NotForGroup); }, this);
 }
 
 void StationMessages::Memo(const std::string& line)
@@ -101,6 +102,7 @@ void StationMessages::SetUDPClientmulticast(const std::vector<std::string>& loca
         return;
     }
     Memo(std::string(ListenerInterfaceLine) + interfaceAddress);
+    group_ = group;
     MulticastGroupTxt->setText(Q(group + ":" + std::to_string(*port)));
     Memo(std::string(ListenerSetOk));
 }
@@ -108,7 +110,7 @@ void StationMessages::SetUDPClientmulticast(const std::vector<std::string>& loca
 void StationMessages::IdIPMCastClient1IPMCastRead(std::string_view bytes, size_t length)
 {
     if (length > MaxDatagramBytes) {
-        CountDroppedDatagram();
+        CountDroppedDatagram(DroppedKind::TooLong);
         return;
     }
     const MessageFields fields = SplitConfigMessage(DatagramText(bytes), ',');
@@ -153,23 +155,31 @@ void StationMessages::Stop()
 void StationMessages::MemoStationAdd(const std::string& line)
 {
     MemoStation->appendPlainText(Q(line));
-    droppedLineLast_ = false;
+    droppedLineLast_ = DroppedKind::None;
     ShowLineCount();
 }
 
-void StationMessages::CountDroppedDatagram()
+void StationMessages::CountDroppedDatagram(DroppedKind kind)
 {
-    ++droppedDatagrams_;
-    const QString line = QStringLiteral("datagrams longer than %1 bytes dropped: %2")
-                             .arg(MaxDatagramBytes)
-                             .arg(qulonglong(droppedDatagrams_));
-    if (droppedLineLast_) {
+    QString line;
+    if (kind == DroppedKind::TooLong) {
+        ++droppedDatagrams_;
+        line = QStringLiteral("datagrams longer than %1 bytes dropped: %2")
+                   .arg(MaxDatagramBytes)
+                   .arg(qulonglong(droppedDatagrams_));
+    } else {
+        ++notForGroupDatagrams_;
+        line = QStringLiteral("datagrams not sent to the group %1 dropped: %2")
+                   .arg(Q(group_))
+                   .arg(qulonglong(notForGroupDatagrams_));
+    }
+    if (droppedLineLast_ == kind) {
         QTextCursor cursor(MemoStation->document()->lastBlock());
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         cursor.insertText(line);
     } else {
         MemoStation->appendPlainText(line);
-        droppedLineLast_ = true;
+        droppedLineLast_ = kind;
     }
     ShowLineCount();
 }
@@ -177,7 +187,7 @@ void StationMessages::CountDroppedDatagram()
 void StationMessages::ClearMemoStation()
 {
     MemoStation->clear();
-    droppedLineLast_ = false;
+    droppedLineLast_ = DroppedKind::None;
     ShowLineCount();
 }
 

@@ -3,11 +3,11 @@
 // each accepted message, its line count, "Apply", the "auto" box and the half-second timer that applies a
 // waiting message by itself while "auto" is checked.
 //
-// Only "[GlobalMsg]" messages are taken: any other datagram (a "[SoloMsg]" or "[CompletMsg]", which the
-// select mode "blind" never takes, or any other text) changes nothing. The format carries no identity,
-// so a message is taken from any sender on the group. Input is bounded: a datagram longer than 512 bytes
-// is dropped whole and counted, a message keeps at most 37 fields, and the memo keeps its last 1,100
-// lines. Main thread only.
+// Only "[GlobalMsg]" messages sent to the group are taken: any other datagram (one sent straight to the
+// port, a "[SoloMsg]" or "[CompletMsg]", which the select mode "blind" never takes, or any other text)
+// changes nothing. The format carries no identity, so a message is taken from any sender on the group.
+// Input is bounded: a datagram longer than 512 bytes is dropped whole and counted, as is one not sent to
+// the group, a message keeps at most 37 fields, and the memo keeps its last 1,100 lines. Main thread only.
 #include "app/messages/config_message.h"
 #include "app/messages/multicast_listener.h"
 #include "app/messages/station_view.h"
@@ -78,6 +78,8 @@ public:
     std::vector<std::string> MemoStationLines() const;
     // Datagrams dropped for their length.
     size_t DroppedDatagrams() const { return droppedDatagrams_; }
+    // Datagrams dropped because they were not sent to the group (sent straight to the port).
+    size_t NotForGroupDatagrams() const { return notForGroupDatagrams_; }
     const StationView& Station() const { return station_; }
 
     QWidget* Box = nullptr;
@@ -92,15 +94,19 @@ public:
 private:
     void MemoStationAdd(const std::string& line);
     void ShowLineCount();
-    // One line counts the dropped datagrams; it is rewritten while nothing else was added after it.
-    void CountDroppedDatagram();
+    // Datagrams dropped for their length, or because they were not sent to the group.
+    enum class DroppedKind { None, TooLong, NotForGroup };
+    // One line counts the dropped datagrams of a kind; it is rewritten while nothing else was added after it.
+    void CountDroppedDatagram(DroppedKind kind);
     void Memo(const std::string& line);
 
     receiver::ReceiverState& state_;
     StationView station_;
     StationMessagesView view_;
+    std::string group_; // the group listened to
     size_t droppedDatagrams_ = 0;
-    bool droppedLineLast_ = false;
+    size_t notForGroupDatagrams_ = 0;
+    DroppedKind droppedLineLast_ = DroppedKind::None; // the kind of dropped line the memo ends with
 };
 
 } // namespace ondrel::app

@@ -79,9 +79,15 @@ std::string DataLog::AppendLine(std::string_view line)
         return {};
     std::string bytes(line);
     bytes += "\r\n";
+    // Where the line starts: a write that fails part-way is cut back to there, so the log ends with its
+    // last whole line.
+    const off_t start = ::lseek(fd_, 0, SEEK_END);
     if (const int error = WriteAll(bytes)) {
         failed_.store(true, std::memory_order_release);
-        return "Data log " + path_ + ": writing failed (" + ErrorText(error) + "), saving switched off";
+        std::string failure = "Data log " + path_ + ": writing failed (" + ErrorText(error) + "), saving switched off";
+        if (start < 0 || ::ftruncate(fd_, start) != 0)
+            failure += "; its last line may be cut short";
+        return failure;
     }
     return {};
 }

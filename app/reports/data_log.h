@@ -4,8 +4,9 @@
 // only while no report thread runs; the report thread appends to it. Lines end with CR LF and are UTF-8;
 // every closing first appends an empty line.
 //
-// A failed write stops the log: nothing more is written to it until it is closed, and the failure's text
-// goes to the caller, which switches saving off.
+// A failed write stops the log: the part of its line that was written is cut off again (the log ends with
+// its last whole line), nothing more is written to it until it is closed, and the failure's text goes to
+// the caller, which switches saving off.
 #include <sys/types.h>
 
 #include <atomic>

@@ -119,6 +119,9 @@ PictureReports::PictureReports(receiver::ReceiverState& state, QWidget* panel, Q
 PictureReports::~PictureReports()
 {
     TimerPhoto->stop();
+    // An upload under way is aborted, not waited for: a silent server must not hold the program's end.
+    if (IdHTTP2)
+        IdHTTP2->Cancel();
     if (uploader_.joinable())
         uploader_.join();
 }

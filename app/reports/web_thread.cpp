@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -21,6 +22,13 @@ TWebThread::~TWebThread()
 {
     Terminate();
     WaitFor();
+}
+
+void TWebThread::Terminate()
+{
+    terminated_.store(true, std::memory_order_release);
+    if (IdHTTP1)
+        IdHTTP1->Cancel();
 }
 
 void TWebThread::WaitFor()
@@ -51,9 +59,10 @@ void TWebThread::Execute()
 {
     // pugixml needs no per-thread set-up.
     try {
-        while (!terminated_.load(std::memory_order_acquire)) {
-            currentClock().sleepMicros(CycleSleepMicros);
-            if (!Cycle())
+        while (!Terminated()) {
+            for (int64_t slept = 0; slept < CycleSleepMicros && !Terminated(); slept += SleepSliceMicros)
+                currentClock().sleepMicros(std::min(SleepSliceMicros, CycleSleepMicros - slept));
+            if (Terminated() || !Cycle())
                 break;
         }
     } catch (const std::exception& e) {
@@ -89,8 +98,12 @@ bool TWebThread::Cycle()
 
     if (snapshot_.WebOn && !links_.url.empty()) {
         const std::string body = SerialiseReport(document);
+        if (Terminated())
+            return false; // nothing is posted once the stop is asked for
         sizeTxt = std::to_string(body.size());
         const web::UploadResult result = IdHTTP1->Post(links_.url, body);
+        if (result.cancelled)
+            return false; // stopped while posting: not an upload failure
         bool switchOff = false;
         if (!result.ok) {
             const web::UploadFailureOutcome outcome = web::CountUploadFailure(links_.state.WebErrorCount, result.socketError);

@@ -2,12 +2,12 @@
 // The report thread: every cycle (400 ms through the program's clock, then the work) it takes a snapshot of
 // the window's values on the main thread, builds the reception report, appends its line to the data log
 // while saving is on, and posts the report with its own HTTP client while reporting is on. It starts
-// running when made; Terminate is seen at the top of each cycle.
+// running when made. Terminate is seen within a slice of the sleep, after the snapshot and before the post,
+// and it aborts a post in progress, so a stop never waits for the report server.
 //
 // The main-thread steps (the snapshot, the counters) go through the mailbox, which the main thread drains
 // from its event loop and while it waits for the thread to end (WaitFor), so neither can block the other.
-// The thread holds no lock across such a call. A post in progress delays the end until the HTTP client
-// returns, which its time-outs bound.
+// The thread holds no lock across such a call.
 #include "app/reports/data_log.h"
 #include "app/reports/report_document.h"
 #include "web/report_upload.h"
@@ -52,6 +52,8 @@ struct WebThreadLinks {
 class TWebThread {
 public:
     static constexpr int64_t CycleSleepMicros = 400'000;
+    // The sleep is taken in slices this long, the stop request looked at after each.
+    static constexpr int64_t SleepSliceMicros = 50'000;
 
     // Starts the thread at once; it owns `IdHTTP1`.
     TWebThread(WebThreadLinks links, std::unique_ptr<web::ReportPoster> IdHTTP1);
@@ -60,8 +62,8 @@ public:
     TWebThread(const TWebThread&) = delete;
     TWebThread& operator=(const TWebThread&) = delete;
 
-    // Main thread.
-    void Terminate() { terminated_.store(true, std::memory_order_release); }
+    // Main thread: asks the thread to end, and aborts its post in progress.
+    void Terminate();
     // Waits until the thread has ended, running its calls onto the main thread meanwhile.
     void WaitFor();
     bool Finished() const { return finished_.load(std::memory_order_acquire); }
@@ -70,6 +72,7 @@ private:
     void Execute();
     // One report cycle after the sleep; false when the main thread no longer takes calls.
     bool Cycle();
+    bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
     // Runs `step` on the main thread and waits for it; a failure raised there is raised here. False when
     // the mailbox is closed.
     bool Synchronize(const std::function<void()>& step);

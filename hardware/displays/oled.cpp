@@ -54,7 +54,7 @@ bool Oled::OledInit()
 bool Oled::OledFill(uint8_t value)
 {
     for (int page = 0; page < Pages; ++page) {
-        // Column 2 of the 132: the first visible one.
+        // From the first visible column; the memory's own counter wraps after 131 to cover the rest.
         if (!OledCommand(static_cast<uint8_t>(PageCommand + page)) || !OledCommand(0x02) || !OledCommand(0x10))
             return false;
         for (int column = 0; column < Columns; ++column)
@@ -66,10 +66,12 @@ bool Oled::OledFill(uint8_t value)
 
 bool Oled::OledSetPosition(int column, int page)
 {
-    if (page < 0 || page >= Pages || column < 0 || column >= Columns)
+    if (page < 0 || page >= Pages || column < 0 || column >= VisibleColumns)
         return false;
-    return OledCommand(static_cast<uint8_t>(PageCommand + page)) && OledCommand(static_cast<uint8_t>(0x10 | (column >> 4))) &&
-           OledCommand(static_cast<uint8_t>((column & 0x0F) | 0x01));
+    const int memoryColumn = column + FirstVisible;
+    return OledCommand(static_cast<uint8_t>(PageCommand + page)) &&
+           OledCommand(static_cast<uint8_t>(0x10 | (memoryColumn >> 4))) &&
+           OledCommand(static_cast<uint8_t>(memoryColumn & 0x0F));
 }
 
 bool Oled::OledWriteText(int column, int page, std::string_view utf8, int font)
@@ -78,7 +80,7 @@ bool Oled::OledWriteText(int column, int page, std::string_view utf8, int font)
         return true;
     // Font 1: one page, 6 columns a character; font 2: two pages, 8 columns.
     const int width = font == 1 ? 6 : 8;
-    const int lastColumn = font == 1 ? 126 : 120;
+    const int lastColumn = VisibleColumns - width; // 122 in font 1, 120 in font 2
     const int linePages = font == 1 ? 1 : 2;
     bool acknowledged = true;
     auto send = [&](std::span<const uint8_t> bytes) {

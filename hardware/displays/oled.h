@@ -1,6 +1,7 @@
 #pragma once
-// The SSD1306-type 128 x 64 OLED, addressed by pages of 8 pixel rows and 132 columns of display memory
-// (the visible 128 begin at column 2). A transfer is the address, a control byte (0x00 a command, 0x40 a
+// The SSD1306-type 128 x 64 OLED, addressed by pages of 8 pixel rows and 132 columns of display memory,
+// of which the panel shows the 128 from column 2 to 129 (the 132-column controllers centre the panel's
+// segments in their memory). Text columns count on the screen: text column c is memory column c + 2. A transfer is the address, a control byte (0x00 a command, 0x40 a
 // data byte) and the byte; every command or data byte is one transfer of its own. Nothing is read back:
 // success is the acknowledge of every byte. Main thread only.
 #include "hardware/displays/display_bus.h"
@@ -14,7 +15,9 @@ class Oled {
 public:
     static constexpr uint8_t ReceiverAddress = 0x78; // the receiver's OLED; the test bench also knows 0x7A
     static constexpr int Pages = 8;
-    static constexpr int Columns = 132;
+    static constexpr int Columns = 132;      // display memory
+    static constexpr int FirstVisible = 2;   // memory column of the screen's column 0
+    static constexpr int VisibleColumns = 128;
 
     explicit Oled(DisplayBus bus) : bus_(std::move(bus)) {}
 
@@ -32,12 +35,12 @@ public:
     // Every byte of the 8 pages x 132 columns; nothing more is sent after the first failure.
     bool OledFill(uint8_t value);
     bool OledClear() { return OledFill(0); }
-    // Page and column; the low column nibble gets bit 0 set, which moves the text writer's even columns one
-    // to the right. False, with nothing sent, for a page above 7 or a column outside the memory.
+    // Page and screen column (0 to 127): memory column column + 2, the first visible one for column 0.
+    // False, with nothing sent, for a page above 7 or a column off the screen.
     bool OledSetPosition(int column, int page);
-    // Text (UTF-8, shown in ISO 8859-1) from (column, page) in font 1 (6x8) or 2 (8x16); a line that
-    // reaches the right edge goes on at column 0 of the next line (the next page in font 1, two pages down in
-    // font 2). Characters outside the font draw as blanks. After the first refused data byte no more data is
+    // Text (UTF-8, shown in ISO 8859-1) from (column, page) in font 1 (6x8) or 2 (8x16); a character that
+    // would reach past the screen's right edge goes on at column 0 of the next line (the next page in font
+    // 1, two pages down in font 2), so every column of every character shows. Characters outside the font draw as blanks. After the first refused data byte no more data is
     // sent (positions still are); text that would go below page 7 is cut. True when every data byte of the
     // whole text was acknowledged; any other font writes nothing and is true.
     bool OledWriteText(int column, int page, std::string_view utf8, int font);

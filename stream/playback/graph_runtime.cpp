@@ -90,7 +90,9 @@ GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data)
         std::lock_guard lock(runtime->mutex);
         if (runtime->lastSample)
             gst_sample_unref(runtime->lastSample);
-        runtime->lastSample = gst_sample_ref(sample);
+        // A sample of our own over the same buffer and caps: appsink reuses the sample it hands out and
+        // sets new caps on it when they change (each loop of a sample file), which needs it unshared.
+        runtime->lastSample = gst_sample_new(buffer, caps, nullptr, nullptr);
         runtime->nativeSize = {GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
         if (runtime->destination)
             destination = *runtime->destination;

@@ -126,13 +126,12 @@ void StreamOutputs::InitTS_UDP()
         const std::string bound = destination == "127.0.0.1" ? destination : localIp;
         const std::string portText = Setting("TS_Port", "1234");
         summary = "UDP address : " + destination + " port : " + portText + " using IP interface : " + bound;
-        if (localIpCount_ > 0) {
-            std::string error;
-            if (udp_.Connect(destination, UdpPortFromText(portText), bound, error))
-                SetTag(view_.LedUDP, 1);
-            else
-                summary += "pas de Socket, TS_UDP Impossible!";
-        }
+        // Without a local address the destination is this machine itself, and the stream is sent there.
+        std::string error;
+        if (udp_.Connect(destination, UdpPortFromText(portText), bound, error))
+            SetTag(view_.LedUDP, 1);
+        else
+            summary += "pas de Socket, TS_UDP Impossible!";
     }
     Memo(summary);
     Memo(RuleLine);

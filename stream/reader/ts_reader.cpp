@@ -1,37 +1,14 @@
 #include "stream/reader/ts_reader.h"
 
 #include "hardware/clock.h"
+#include "stream/reader/sync_search.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace ondrel::stream {
 
-namespace {
-
-constexpr uint8_t SyncByte = 0x47;
-constexpr int PacketSize = 188;
-constexpr int LastPairStart = hw::BridgeDevices::TsBlockSize - PacketSize - 1; // 1127
-
-// The first offset b in 0..1127 where this read delivered a sync byte and another one packet later.
-int FindSyncPair(const uint8_t* raw, int32_t delivered)
-{
-    const int last = std::min<int>(LastPairStart, delivered - PacketSize - 1);
-    for (int b = 0; b <= last; ++b)
-        if (raw[b] == SyncByte && raw[b + PacketSize] == SyncByte)
-            return b;
-    return -1;
-}
-
-bool AllPacketsStartWithSync(const uint8_t* block)
-{
-    for (int p = 0; p < hw::BridgeDevices::TsBlockSize; p += PacketSize)
-        if (block[p] != SyncByte)
-            return false;
-    return true;
-}
-
-} // namespace
+static_assert(TsBlockBytes == hw::BridgeDevices::TsBlockSize);
 
 TsReader::TsReader(const ReaderLinks& links, PauseGate& gate) : links_(links), gate_(gate) {}
 
@@ -133,10 +110,10 @@ bool TsReader::ReadTsBlock()
     // Every byte of the block is read from here on: a capture emptied from now on never takes it.
     captureGeneration_ = links_.analysis.Buffer.Generation();
     if (!state.FastReadMode)
-        WaitChannelBQueue(2 * PacketSize, 1000);
+        WaitChannelBQueue(2 * TsPacketSize, 1000);
 
     lastReadCount_ = int32_t(devices.ReadDeviceB(BlockSize));
-    if (lastReadCount_ < 2 * PacketSize) {
+    if (lastReadCount_ < 2 * TsPacketSize) {
         // Fast mode ends by itself on a very short read at a low rate.
         if (state.FastReadMode && state.SymbolRateKs < 400)
             state.FastReadMode = false;

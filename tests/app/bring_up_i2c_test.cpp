@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,8 @@ public:
         io.repaint = [] {};
     }
 
-    app::BringUpOutcome run()
+    // `beforeI2c` runs once the channels are open.
+    app::BringUpOutcome run(const std::function<void()>& beforeI2c = {})
     {
         app::BridgeBringUp bringUp(*devices, state, io);
         app::BringUpOutcome outcome = bringUp.OpenChannels();
@@ -44,6 +46,8 @@ public:
             return outcome;
         afterChannels = memo.size();
         started = clock.nowMicros();
+        if (beforeI2c)
+            beforeI2c();
         return bringUp.StartI2c(*master);
     }
     // The memo lines written by the I2C bring-up.
@@ -125,6 +129,38 @@ TEST(BringUpI2c, BytesLeftInTheEngineAreReportedAndStartUpGoesOn)
     EXPECT_EQ(lines[3], "I2C controler INIT success");
     EXPECT_EQ(lines[4], "ERROR _ MPSSE should be empty");
     EXPECT_EQ(lines[5], "Init MPSSE I2C done!");
+}
+
+TEST(BringUpI2c, EchoesOfRefusedSetUpCommandsDoNotVoidTheEditionRead)
+{
+    // An engine of an older chip answers 8A, 97 and 8D as invalid commands, whenever its echoes come.
+    for (const int64_t roundTrip : {0, 125, 1000}) {
+        SCOPED_TRACE(roundTrip);
+        sim::Scenario scenario = sim::defaultScenario();
+        scenario.bridges[0].unknownCommands = {0x8A, 0x97, 0x8D};
+        scenario.bridges[0].usbRoundTripMicros = roundTrip;
+        StartUp s(scenario);
+        ASSERT_EQ(s.run().result, app::BringUpResult::Ok);
+        EXPECT_TRUE(s.state.BoardEdition.Pro2) << "the edition read got the echoes instead of its answer";
+        const Lines lines = s.i2cLines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], "                     RendaxPro2 detected");
+    }
+}
+
+TEST(BringUpI2c, AnEditionThatCannotBeReadIsSaid)
+{
+    StartUp s(sim::defaultScenario());
+    // The board goes away after the engine's set-up, before the edition is read.
+    const app::BringUpOutcome outcome =
+        s.run([&] { s.channelA().unplugAt(s.clock.nowMicros() + 210'000); });
+    ASSERT_EQ(outcome.result, app::BringUpResult::Ok);
+    const Lines lines = s.i2cLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "I2C controler INIT success");
+    EXPECT_EQ(lines[lines.size() - 3], "Board edition unknown: the high GPIO byte could not be read");
+    EXPECT_EQ(lines[lines.size() - 2], "                     Rendax basic detected");
+    EXPECT_EQ(s.state.BoardEdition.load(), receiver::Edition{});
 }
 
 TEST(BringUpI2c, PlusBoardReadsOnlyTheHighByte)

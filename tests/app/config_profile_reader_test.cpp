@@ -129,6 +129,25 @@ TEST(ProfileReader, FilesMissingUnreadableAndRead)
     std::filesystem::remove_all(dir);
 }
 
+// A receiver window reads its [UDP] settings from the ondrelConfig.ini beside its program: the one the build
+// places beside the test programs, and the simulated board's (beside the demo and the board's tests and
+// benchmarks), keep the stream and the configuration messages' group on the loopback interface.
+TEST(ProfileReader, TheTestsAndTheBoardsConfigurationsKeepTheNetworkOnThisMachine)
+{
+    const char* data = std::getenv("ONDREL_TEST_DATA");
+    ASSERT_TRUE(data);
+    const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    for (const std::filesystem::path& path :
+         {here / "ondrelConfig.ini", std::filesystem::path(data) / ".." / ".." / "sim" / "ondrelConfig.ini"}) {
+        SCOPED_TRACE(path.string());
+        const auto file = ProfileFile::Load(path);
+        ASSERT_EQ(file.source(), ProfileFile::Source::File) << file.error();
+        EXPECT_EQ(file.ReadString("UDP", "TS_AddrUDP", ""), "127.0.0.1");
+        EXPECT_EQ(file.ReadString("UDP", "TS_LocalIP", ""), "127.0.0.1");
+        EXPECT_EQ(file.ReadString("UDP", "Conf_AddrUDP", ""), "231.0.0.1");
+    }
+}
+
 TEST(ProfileReader, TheSimulatedBoardsConfigurationFindsItsCarrierAndSendsToThisMachine)
 {
     const char* data = std::getenv("ONDREL_TEST_DATA");

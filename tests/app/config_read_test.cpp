@@ -448,5 +448,37 @@ TEST(ConfigRead, FilesInTheProgramDirectory)
     EXPECT_EQ(unreadable.Step3Buffers.Totalbuffers, 10);
     ASSERT_EQ(unreadable.Step2MainFile.memo.size(), 1u);
     EXPECT_EQ(unreadable.Step2MainFile.memo[0].rfind("cannot read " + (dir / "ondrelConfigDir.ini").string(), 0), 0u);
+
+    // A file that is no text: defaults, and one line that says it was not understood.
+    struct NotText {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const std::string ini = "[TSbuffer]\nTotalbuffers=20\n";
+    std::string utf16le = "\xFF\xFE";
+    std::string utf16be = "\xFE\xFF";
+    std::string utf16NoMark;
+    for (const char c : ini) {
+        utf16le += std::string{c, '\0'};
+        utf16be += std::string{'\0', c};
+        utf16NoMark += std::string{c, '\0'};
+    }
+    const std::vector<NotText> notText = {
+        {"UTF-16LE", utf16le, "UTF-16 text"},
+        {"UTF-16BE", utf16be, "UTF-16 text"},
+        {"UTF-16 without its mark", utf16NoMark, "binary data"},
+        {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0Totalbuffers=20\n", 21), "binary data"},
+    };
+    for (const NotText& c : notText) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "ondrelConfigBin.ini", std::ios::binary) << c.bytes;
+        const ConfigReadResult read = ReadConfiguration(dir, "ondrelConfigBin.ini", {});
+        EXPECT_EQ(read.Step3Buffers.Totalbuffers, 10);
+        EXPECT_EQ(read.Step2MainFile.memo,
+                  std::vector<std::string>{(dir / "ondrelConfigBin.ini").string() + " was not understood (" + c.why +
+                                           "): the default settings are used"});
+        EXPECT_TRUE(read.Step10SecondFile.memo.empty()) << "the default file was understood";
+    }
     std::filesystem::remove_all(dir);
 }

@@ -3,3 +3,17 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 ondrel_test(app_layout_rules_test SOURCES app/layout_rules_test.cpp LIBS ondrel_app)
 ondrel_test(app_window_layout_test SOURCES app/window_layout_test.cpp LIBS ondrel_app Qt6::Test
   ENV ${ondrel_playback_env})
+# Every view and floating panel on a 1280 x 1024 screen and on a 1024 x 600 one (offscreen screens of
+# those sizes).
+foreach(screen 1280x1024 1024x600)
+  string(REPLACE "x" ";" dims ${screen})
+  list(GET dims 0 width)
+  list(GET dims 1 height)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/screen-${screen}.json
+    "{ \"screens\": [ { \"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": ${width}, \"height\": ${height}, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+endforeach()
+ondrel_test(app_window_views_test SOURCES app/window_views_test.cpp LIBS ondrel_app Qt6::Test
+  ENV QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-1280x1024.json ${ondrel_playback_env})
+add_test(NAME app_window_views_1024x600 COMMAND app_window_views_test)
+set_tests_properties(app_window_views_1024x600 PROPERTIES ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-1024x600.json;ONDREL_NETWORK=loopback;ONDREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;GST_PLUGIN_PATH=${ONDREL_GST_PLUGIN_DIR};GST_REGISTRY=${CMAKE_BINARY_DIR}/gst-registry-tests.bin;ONDREL_AUDIO=none")

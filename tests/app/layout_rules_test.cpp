@@ -62,6 +62,7 @@ struct ViewCase {
     Point window;
     Border border;
     Size client;
+    Size content;
     Rect video;
     Point decoding, instruments, quit;
     bool tuner, decodingShown, instrumentsShown, settings;
@@ -72,45 +73,46 @@ TEST(ScreenLayout, EveryViewOnBothScreens)
     const Border F = Border::Fixed, N = Border::None, S = Border::Sizeable;
     const ViewCase cases[] = {
         // 1920 x 1080: "x1" shows the 4/3 picture pixel for pixel between the side panels, centred in height.
-        {"x1", FullHd, 0, Zoom::X1, false, false, {100, 50}, F, {1201, 771}, {240, 20, 720, 540},
+        {"x1", FullHd, 0, Zoom::X1, false, false, {100, 50}, F, {1201, 771}, {1201, 771}, {240, 20, 720, 540},
          {960, 0}, {0, 580}, {960, 580}, true, true, true, false},
-        {"x1 dual", FullHd, 0, Zoom::X1, false, true, {100, 50}, F, {1201, 771}, {240, 20, 720, 540},
+        {"x1 dual", FullHd, 0, Zoom::X1, false, true, {100, 50}, F, {1201, 771}, {1201, 771}, {240, 20, 720, 540},
          {960, 0}, {0, 580}, {960, 580}, true, true, true, false},
         // "adapt": as wide as the instruments leave between the side panels.
-        {"adapt", FullHd, 4, Zoom::Adapt, false, false, {100, 50}, F, {1201, 771}, {243, 23, 712, 534},
+        {"adapt", FullHd, 4, Zoom::Adapt, false, false, {100, 50}, F, {1201, 771}, {1201, 771}, {243, 23, 712, 534},
          {960, 0}, {0, 580}, {960, 580}, true, true, true, false},
         // "maxi" 3: the screen less the side panels, the instruments and the border; top left, sizeable.
-        {"maxi 3", FullHd, 3, Zoom::Maxi, false, false, {0, 0}, S, {1628, 1050}, {240, 0, 1147, 860},
+        {"maxi 3", FullHd, 3, Zoom::Maxi, false, false, {0, 0}, S, {1628, 1050}, {1628, 1051}, {240, 0, 1147, 860},
          {1387, 0}, {213, 860}, {1173, 860}, true, true, true, false},
-        {"maxi 3 dual", FullHd, 3, Zoom::Maxi, false, true, {1925, 0}, S, {1628, 1050}, {240, 0, 1147, 860},
+        {"maxi 3 dual", FullHd, 3, Zoom::Maxi, false, true, {1925, 0}, S, {1628, 1050}, {1628, 1051}, {240, 0, 1147, 860},
          {1387, 0}, {213, 860}, {1173, 860}, true, true, true, false},
         // Full screen without a border: the video centred, without panels (1) or with the instruments (2).
-        {"maxi 1", FullHd, 1, Zoom::Maxi, false, false, {0, 0}, N, {1920, 1080}, {240, 0, 1440, 1080},
+        {"maxi 1", FullHd, 1, Zoom::Maxi, false, false, {0, 0}, N, {1920, 1080}, {1920, 1080}, {240, 0, 1440, 1080},
          {1680, 0}, {360, 890}, {1320, 890}, false, false, false, false},
-        {"maxi 2", FullHd, 2, Zoom::Maxi, false, false, {0, 0}, N, {1920, 1080}, {240, 0, 1440, 1080},
+        {"maxi 2", FullHd, 2, Zoom::Maxi, false, false, {0, 0}, N, {1920, 1080}, {1920, 1080}, {240, 0, 1440, 1080},
          {1680, 0}, {480, 890}, {1440, 890}, false, false, true, false},
-        {"maxi 2 dual", FullHd, 2, Zoom::Maxi, false, true, {1925, 0}, N, {1920, 1080}, {240, 0, 1440, 1080},
+        {"maxi 2 dual", FullHd, 2, Zoom::Maxi, false, true, {1925, 0}, N, {1920, 1080}, {1920, 1080}, {240, 0, 1440, 1080},
          {1680, 0}, {480, 890}, {1440, 890}, false, false, true, false},
         // The expert view: the three panels side by side, the video small in its frame.
-        {"expert", FullHd, 0, Zoom::X1, true, false, {100, 50}, F, {1201, 771}, {320, 5, 260, 195},
+        {"expert", FullHd, 0, Zoom::X1, true, false, {100, 50}, F, {1201, 771}, {1201, 771}, {320, 5, 260, 195},
          {960, 0}, {0, 580}, {960, 580}, true, true, true, true},
-        {"expert maxi", FullHd, 1, Zoom::Maxi, true, true, {100, 50}, F, {1201, 771}, {320, 5, 260, 195},
+        {"expert maxi", FullHd, 1, Zoom::Maxi, true, true, {100, 50}, F, {1201, 771}, {1201, 771}, {320, 5, 260, 195},
          {960, 0}, {0, 580}, {960, 580}, true, true, true, true},
 
-        // 1024 x 600: "x1" and "adapt" scale from the screen's width less 17 and the side panels; the
-        // client is limited to what fits with the border.
-        {"small x1", Small, 0, Zoom::X1, false, false, {100, 50}, F, {1020, 570}, {335, 92, 527, 395},
-         {960, 0}, {0, 580}, {960, 580}, true, true, true, false},
-        {"small adapt", Small, 4, Zoom::Adapt, false, false, {100, 50}, F, {1020, 570}, {335, 92, 527, 395},
-         {960, 0}, {0, 580}, {960, 580}, true, true, true, false},
-        {"small maxi 3", Small, 3, Zoom::Maxi, false, false, {0, 0}, S, {1020, 570}, {345, 0, 507, 380},
-         {960, 0}, {0, 580}, {960, 580}, true, true, true, false},
+        // 1024 x 600: too small for the panels as designed. "x1", "adapt" and "maxi" 3 shrink the video so
+        // that the quit panel fits under it between the side panels, the decoding panel beside them; the
+        // client is what fits with the border and scrolls down to the instruments.
+        {"small x1", Small, 0, Zoom::X1, false, false, {100, 50}, F, {988, 570}, {988, 771}, {240, 0, 507, 380},
+         {747, 0}, {0, 580}, {373, 380}, true, true, true, false},
+        {"small adapt", Small, 4, Zoom::Adapt, false, false, {100, 50}, F, {988, 570}, {988, 771}, {240, 0, 507, 380},
+         {747, 0}, {0, 580}, {373, 380}, true, true, true, false},
+        {"small maxi 3", Small, 3, Zoom::Maxi, false, false, {0, 0}, S, {988, 570}, {988, 771}, {240, 0, 507, 380},
+         {747, 0}, {0, 580}, {373, 380}, true, true, true, false},
         // Full screen: the instruments sit on the screen's foot, over the video.
-        {"small maxi 1", Small, 1, Zoom::Maxi, false, false, {0, 0}, N, {1024, 600}, {112, 0, 800, 600},
+        {"small maxi 1", Small, 1, Zoom::Maxi, false, false, {0, 0}, N, {1024, 600}, {1024, 600}, {112, 0, 800, 600},
          {912, 0}, {40, 410}, {1000, 410}, false, false, false, false},
-        {"small maxi 2", Small, 2, Zoom::Maxi, false, false, {0, 0}, N, {1024, 600}, {112, 0, 800, 600},
+        {"small maxi 2", Small, 2, Zoom::Maxi, false, false, {0, 0}, N, {1024, 600}, {1024, 600}, {112, 0, 800, 600},
          {912, 0}, {32, 410}, {992, 410}, false, false, true, false},
-        {"small expert", Small, 4, Zoom::Adapt, true, false, {100, 50}, F, {1020, 570}, {320, 5, 260, 195},
+        {"small expert", Small, 4, Zoom::Adapt, true, false, {100, 50}, F, {1020, 570}, {1201, 771}, {320, 5, 260, 195},
          {960, 0}, {0, 580}, {960, 580}, true, true, true, true},
     };
     for (const ViewCase& c : cases) {
@@ -119,6 +121,7 @@ TEST(ScreenLayout, EveryViewOnBothScreens)
         EXPECT_EQ(plan.window, c.window);
         EXPECT_EQ(plan.border, c.border);
         EXPECT_EQ(plan.client, c.client);
+        EXPECT_EQ(plan.content, c.content);
         EXPECT_EQ(plan.video, c.video);
         EXPECT_EQ((Point{plan.decoding.rect.left, plan.decoding.rect.top}), c.decoding);
         EXPECT_EQ((Point{plan.instruments.rect.left, plan.instruments.rect.top}), c.instruments);
@@ -133,6 +136,56 @@ TEST(ScreenLayout, EveryViewOnBothScreens)
         EXPECT_EQ(plan.tuner.rect, (Rect{0, 0, 240, 580}));
         EXPECT_EQ(plan.settings.rect, (Rect{240, 0, 720, 580}));
         EXPECT_EQ(plan.instruments.rect.width, 960);
+    }
+}
+
+// On every screen from 1024 x 600 up, with a border or without one (a window system that draws none),
+// the framed views put Quit where the client shows it and the decoding panel on the screen; no panel
+// overlaps another or the video; the client never leaves the screen.
+TEST(ScreenLayout, QuitShowsInEveryFramedViewFrom1024x600Up)
+{
+    struct View {
+        const char* what;
+        uint8_t mode;
+        Zoom zoom;
+    };
+    const View views[] = {{"x1", 0, Zoom::X1}, {"adapt", 4, Zoom::Adapt}, {"maxi 3", 3, Zoom::Maxi}};
+    const Size screens[] = {{1024, 600}, {1024, 768}, {1280, 720}, {1280, 800}, {1280, 1024}, {1366, 768}, FullHd};
+    const Size margins[] = {{4, 30}, {0, 0}};
+    for (const Size screen : screens) {
+        for (const Size margin : margins) {
+            for (const View& view : views) {
+                for (const int format : {0, 1}) {
+                    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " border " +
+                                 std::to_string(margin.height) + " " + view.what + " format " + std::to_string(format));
+                    LayoutInput in = Input(screen, view.mode, view.zoom, false);
+                    in.frameMargins = margin;
+                    in.scrollBar = 16;
+                    in.definition = DefinitionFor(format, "", "");
+                    const LayoutPlan plan = PlanLayout(in);
+                    EXPECT_LE(plan.client.width, screen.width - margin.width);
+                    EXPECT_LE(plan.client.height, screen.height - margin.height);
+                    // The client less the scroll bars it shows.
+                    const int shownWidth = plan.client.width - (plan.content.height - 1 > plan.client.height ? 16 : 0);
+                    const int shownHeight = plan.client.height - (plan.content.width - 1 > plan.client.width ? 16 : 0);
+                    EXPECT_LE(plan.quit.rect.right(), shownWidth);
+                    EXPECT_LE(plan.quit.rect.bottom(), shownHeight);
+                    EXPECT_LE(plan.decoding.rect.right(), shownWidth);
+                    EXPECT_LE(plan.video.right(), plan.decoding.rect.left);
+                    const Rect rects[] = {plan.tuner.rect, plan.decoding.rect, plan.instruments.rect, plan.quit.rect,
+                                          plan.video};
+                    for (size_t i = 0; i < std::size(rects); ++i) {
+                        for (size_t j = i + 1; j < std::size(rects); ++j) {
+                            const Rect& a = rects[i];
+                            const Rect& b = rects[j];
+                            EXPECT_TRUE(a.right() <= b.left || b.right() <= a.left || a.bottom() <= b.top ||
+                                        b.bottom() <= a.top)
+                                << "rectangles " << i << " and " << j << " overlap";
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -3,8 +3,12 @@
 // of this test program's own (from its process id, so that programs running together do not hear each
 // other), a sender that sends with IP_MULTICAST_IF 127.0.0.1, multicast loop on and a TTL of 0, so nothing
 // leaves this machine, and a probe of whether the machine's loopback interface carries multicast at all.
+// In the private network that scripts/test makes (ONDREL_PRIVATE_NETWORK=1) it always does, so there a
+// test that finds it missing fails instead of skipping.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,8 +17,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace ondrel::testing {
 
@@ -28,22 +34,32 @@ inline const std::string& TestGroup()
 }
 inline uint16_t TestPort() { return uint16_t(20000 + getpid() % 30000); }
 
-// Sends datagrams to the test group through the loopback interface only.
+// Whether the tests run in the private network that scripts/test makes.
+inline bool InPrivateNetwork()
+{
+    const char* value = std::getenv("ONDREL_PRIVATE_NETWORK");
+    return value && std::string_view(value) == "1";
+}
+
+// Sends datagrams to the test port of `to` (the test group unless told otherwise), a group's through the
+// interface of `via` (127.0.0.1 unless told otherwise; with a TTL of 0 they never leave this machine).
 class LoopbackSender {
 public:
-    LoopbackSender()
+    explicit LoopbackSender(const std::string& to = TestGroup(), const char* via = "127.0.0.1")
     {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        in_addr loopback{};
-        loopback.s_addr = htonl(INADDR_LOOPBACK);
+        in_addr interface{};
         const unsigned char ttl = 0, loop = 1;
-        ok_ = fd_ >= 0 && ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof loopback) == 0 &&
+        ok_ = fd_ >= 0 && inet_pton(AF_INET, via, &interface) == 1 &&
+              ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &interface, sizeof interface) == 0 &&
               ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) == 0 &&
-              ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) == 0;
+              ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) == 0 &&
+              inet_pton(AF_INET, to.c_str(), &to_.sin_addr) == 1;
         to_.sin_family = AF_INET;
         to_.sin_port = htons(TestPort());
-        inet_pton(AF_INET, TestGroup().c_str(), &to_.sin_addr);
     }
+    // Whether the socket could be set up (the interface of `via` exists here).
+    bool Ready() const { return ok_; }
     ~LoopbackSender()
     {
         if (fd_ >= 0)
@@ -88,6 +104,8 @@ inline bool LoopbackMulticastWorks(std::string& why)
     }
     if (fd >= 0)
         ::close(fd);
+    if (!works && InPrivateNetwork())
+        ADD_FAILURE() << "loopback multicast fails in the private network: " << why;
     return works;
 }
 

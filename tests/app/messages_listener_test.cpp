@@ -211,6 +211,34 @@ TEST_F(MessagesFixture, OtherMarkersAndLongDatagramsChangeNothing)
     EXPECT_EQ(station.trace, GlobalApplied) << "the waiting message is the one applied";
 }
 
+// Only the group's datagrams retune the receiver: one sent straight to the port is dropped and counted in one
+// line, and the group's through another interface than TS_LocalIP's is never handed over.
+TEST_F(MessagesFixture, OnlyDatagramsSentToTheGroupAreTaken)
+{
+    if (!Listen())
+        GTEST_SKIP();
+    LoopbackSender direct("127.0.0.1");
+    ASSERT_TRUE(direct.Send("[GlobalMsg],Freq=01255000"));
+    ASSERT_TRUE(direct.Send("[GlobalMsg],Freq=01266000"));
+    // The group's through the private network's other interface (only there; with a TTL of 0 the datagram
+    // stays on this machine anyway).
+    if (InPrivateNetwork()) {
+        LoopbackSender otherInterface(TestGroup(), "198.51.100.1");
+        ASSERT_TRUE(otherInterface.Ready());
+        ASSERT_TRUE(otherInterface.Send("[GlobalMsg],Freq=01277000"));
+    }
+    // Datagrams arrive in order on loopback: once the group's message is shown, the others were handled.
+    ASSERT_TRUE(LoopbackSender().Send("[GlobalMsg],Freq=01280000,,Offset=0"));
+    ASSERT_TRUE(Pump([&] { return Lines().size() >= 12; })) << ::testing::PrintToString(Lines());
+
+    std::vector<std::string> expected = {"datagrams not sent to the group " + TestGroup() + " dropped: 2"};
+    expected.insert(expected.end(), GlobalLines.begin(), GlobalLines.end());
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(messages->NotForGroupDatagrams(), 2u);
+    EXPECT_EQ(state.ConfigMessageFields[1], "Freq=01280000");
+    EXPECT_EQ(blindModeSelections, 1);
+}
+
 TEST_F(MessagesFixture, AFloodKeepsTheMemoBoundedAndEachTurnShort)
 {
     if (!Listen())

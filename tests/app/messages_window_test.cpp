@@ -82,6 +82,7 @@ TEST_F(MessagesOnTheBoard, TheListenerStartsOnLoopbackAndAMessageRetunesTheTuner
     state.ConfigSettings.set("Conf_Port", std::to_string(TestPort()));
     messages.SetUDPClientmulticast({"192.0.2.10"});
     if (!messages.IdIPMCastClient1->Running()) {
+        ASSERT_FALSE(InPrivateNetwork()) << "the private network carries loopback multicast";
         std::printf("loopback multicast is not possible here: the message part is skipped\n");
         return;
     }

@@ -7,7 +7,9 @@
 #include "app/programme_selection.h"
 #include "hardware/clock.h"
 #include "stream/programmes/programme_texts.h"
+#include "widgets/grad_btn.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,6 +274,28 @@ TEST_F(Window, ProgrammeTextsAndARowWithoutNumbers)
     EXPECT_TRUE(graph.builds.empty());
     EXPECT_EQ(selection->CodecTxt->text(), "VH264 + AAC");
     EXPECT_EQ(selection->ProgramRcvTxt->text(), "Station2");
+}
+
+TEST_F(Window, NamesFromTheAirShowAsTheyAre)
+{
+    StartUp();
+    const QString name = QStringLiteral("R&D <Two>");
+    Row(1, {name.toStdString(), "256", "257", "Mpeg2", "MPA", "A&B <Sat>"});
+    selection->SetProgramButton(1, name.toStdString(), stream::ButtonShade::SkyBlue);
+    selection->SetProgramClick(1);
+    widgets::TzGradBtn* button = selection->ProgramButtons[0];
+    EXPECT_EQ(button->Caption(), name);
+    // Drawn as a caption that spells the ampersand out, not as "RD" with "D" underlined as an accelerator.
+    const QImage shown = button->render();
+    EXPECT_FALSE(button->DialogChar(QChar('d'))) << "no key clicks a programme button";
+    button->SetShowAccelChar(true);
+    const QImage asMnemonic = button->render();
+    button->SetCaption(QStringLiteral("R&&D <Two>"));
+    EXPECT_EQ(shown, button->render());
+    EXPECT_NE(shown, asMnemonic);
+    EXPECT_EQ(selection->ProgramRcvTxt->text(), name);
+    EXPECT_EQ(selection->ProgramRcvTxt->textFormat(), Qt::PlainText);
+    EXPECT_EQ(selection->ProviderTxt->textFormat(), Qt::PlainText);
 }
 
 TEST_F(Window, ACodecRadioRebuildsOnceAndTheOtherRadioFollowsTheNames)

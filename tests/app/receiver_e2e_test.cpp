@@ -137,13 +137,9 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     EXPECT_TRUE(window->state().TsThreadRunning);
     EXPECT_TRUE(window->findChild<QLabel*>("LockTimeTxt")->text().endsWith(" ms"));
 
-    // The stream goes out to this machine in 1316-byte blocks.
-    if (window->streamControls().Outputs().LocalIpCount() == 0) {
-        std::printf("no local IPv4 address: the UDP output stays unconnected, no datagram is expected\n");
-    } else {
-        ASSERT_TRUE(pump([&] { return listener.alignedBlocks >= 20; })) << ::testing::PrintToString(listener.sizes);
-        EXPECT_EQ(listener.sizes.size(), 1u) << ::testing::PrintToString(listener.sizes);
-    }
+    // The stream goes out to this machine in 1316-byte blocks (also where loopback is the only address).
+    ASSERT_TRUE(pump([&] { return listener.alignedBlocks >= 20; })) << ::testing::PrintToString(listener.sizes);
+    EXPECT_EQ(listener.sizes.size(), 1u) << ::testing::PrintToString(listener.sizes);
     // The format found from the picture, the stream rate and the bytes lamp.
     ASSERT_TRUE(pump([&] { return lamps.FormatTxt->text() != "?" && lamps.LedBytesReceived->Tag() == 1; }));
     EXPECT_EQ(lamps.FormatTxt->text(), "4/3");

@@ -5,7 +5,10 @@
 #include "hardware/bridge_devices.h"
 #include "sim/sim_library.h"
 
+#include <QString>
+
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,5 +40,14 @@ struct SimBoardWindow {
     std::unique_ptr<hw::BridgeDevices> devices;
     std::unique_ptr<app::MainWindow> window;
 };
+
+// The window's controls whose texts come from outside and may be of any length (programme, provider and
+// service names): they show their start, so the tidiness check does not ask for their whole text.
+inline const std::set<QString>& OutsideTexts()
+{
+    static const std::set<QString> names{"ProgramRcvTxt", "ProviderTxt", "program1Btn", "program2Btn",
+                                         "program3btn",   "program4btn", "program5btn", "program6btn"};
+    return names;
+}
 
 } // namespace ondrel::testing

@@ -1,19 +1,30 @@
 // The receiver program on the simulated board, as a user starts it.
 #include "support/child_process.h"
+#include "support/loopback_http_server.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using ondrel::testing::ChildProcess;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+
+namespace {
+// A file of the test beside the program, removed when the test ends.
+struct RemovedAtEnd {
+    std::filesystem::path path;
+    ~RemovedAtEnd() { std::filesystem::remove(path); }
+};
+} // namespace
 
 TEST(ReceiverStartUp, OpensBothChannelsOnTheDefaultSimulatedBoard)
 {
@@ -59,10 +70,7 @@ TEST(ReceiverStartUp, ANamedPipeAsConfigurationNeitherHoldsStartUpNorATerminateS
     const auto fifo = std::filesystem::path(ONDREL_EXECUTABLE).parent_path() / name;
     std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    struct Remove {
-        std::filesystem::path path;
-        ~Remove() { std::filesystem::remove(path); }
-    } remove{fifo};
+    const RemovedAtEnd remove{fifo};
 
     ChildProcess ondrel(ONDREL_EXECUTABLE, {name}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none", "ONDREL_MESSAGES=stderr"});
     ASSERT_TRUE(ondrel.started());
@@ -71,4 +79,28 @@ TEST(ReceiverStartUp, ANamedPipeAsConfigurationNeitherHoldsStartUpNorATerminateS
     // the wait's limit and give -1.
     EXPECT_EQ(ondrel.stop(SIGTERM), 0);
     EXPECT_THAT(ondrel.lines(), Contains(HasSubstr(name + ": not a regular file")));
+}
+
+// Reports go to a server on 127.0.0.1 that takes the connection and never answers: a terminate signal,
+// which closes the window as "Quit" does, ends the program without waiting for it.
+TEST(ReceiverStartUp, ASilentReportServerDoesNotHoldTheEnd)
+{
+    ondrel::testing::LoopbackHttpServer server(200, ondrel::testing::LoopbackHttpServer::Answer::Never);
+    ASSERT_TRUE(server.listening());
+    const std::string name = "ondrelConfig_silent_" + std::to_string(::getpid()) + ".ini";
+    const auto file = std::filesystem::path(ONDREL_EXECUTABLE).parent_path() / name;
+    std::ofstream(file) << "[WebMonitoring]\nReportServer=" << server.hostAndPort() << "\n[buttons]\nweb_switch=1\n";
+    const RemovedAtEnd remove{file};
+
+    ChildProcess ondrel(ONDREL_EXECUTABLE, {name}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none", "ONDREL_MESSAGES=stderr"});
+    ASSERT_TRUE(ondrel.started());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.requests().empty() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(server.requests().size(), 1u) << "a report is being posted";
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(ondrel.stop(SIGTERM), 0);
+    // A generous bound: the clean-up's own pauses take under a second; waiting for the server takes 5 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
 }

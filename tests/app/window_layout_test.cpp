@@ -3,6 +3,7 @@
 // display modes and the border each one gives, the keys, the title-bar pause of the timers, the log and
 // licence panels, the format radio, the title and the captions, the configuration's video mode.
 #include "support/qt_environment.h"
+#include "support/tidy_check.h"
 
 #include "app/layout/floating_panels.h"
 #include "app/layout/window_texts.h"
@@ -78,83 +79,11 @@ protected:
     SimBoardWindow board;
 };
 
-// The caption of a control, and the width it needs to show whole (0: nothing to show).
-int NeededWidth(const QWidget* w)
-{
-    const QFontMetrics m = w->fontMetrics();
-    const auto widest = [&](const QString& text) {
-        int width = 0;
-        for (const QString& line : text.split('\n'))
-            width = std::max(width, m.horizontalAdvance(line));
-        return width;
-    };
-    if (const auto* label = qobject_cast<const QLabel*>(w))
-        return label->wordWrap() || label->text().isEmpty() ? 0 : widest(label->text());
-    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
-        return w->sizeHint().width();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
-        return widest(button->text()) + 8;
-    if (const auto* group = qobject_cast<const QGroupBox*>(w))
-        return m.horizontalAdvance(group->title()) + 8;
-    if (const auto* check = qobject_cast<const widgets::TzcCheckBox*>(w))
-        return m.horizontalAdvance(check->Caption()) + 20;
-    if (const auto* drawn = qobject_cast<const widgets::DrawnControl*>(w))
-        return drawn->Caption().isEmpty() ? 0 : m.horizontalAdvance(drawn->Caption()) + 10;
-    return 0;
-}
-
-// Checks that the visible controls of the panels, and of the blocks the areas group their controls in,
-// sit inside their panel or block, overlap no other and show their captions whole; returns how many.
-int CheckTidy(const std::vector<QWidget*>& panels)
-{
-    std::vector<QWidget*> containers;
-    for (QWidget* p : panels) {
-        EXPECT_TRUE(p->isVisible()) << p->objectName().toStdString();
-        containers.push_back(p);
-        for (QWidget* child : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->objectName().endsWith("Box") && child->isVisible())
-                containers.push_back(child);
-    }
-    // Texts that come from outside and may be of any length (programme, provider and decoder names)
-    // show their start.
-    const std::set<QString> outsideTexts{"ProgramRcvTxt", "ProviderTxt", "program1Btn", "program2Btn",
-                                         "program3btn",   "program4btn", "program5btn", "program6btn"};
-    int checked = 0;
-    for (QWidget* container : containers) {
-        std::vector<QWidget*> shown;
-        for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->isVisible())
-                shown.push_back(child);
-        for (size_t i = 0; i < shown.size(); ++i) {
-            const QWidget* a = shown[i];
-            const QString name = a->objectName();
-            EXPECT_TRUE(container->rect().contains(a->geometry()))
-                << name.toStdString() << " lies outside " << container->objectName().toStdString();
-            for (size_t j = i + 1; j < shown.size(); ++j) {
-                EXPECT_FALSE(a->geometry().intersects(shown[j]->geometry()))
-                    << name.toStdString() << " overlaps " << shown[j]->objectName().toStdString();
-            }
-            if (!outsideTexts.count(name)) {
-                EXPECT_LE(NeededWidth(a), a->width())
-                    << name.toStdString() << " is cut: " << NeededWidth(a) << " > " << a->width();
-            }
-            // The items of a radio group get the room they ask for.
-            if (const auto* group = qobject_cast<const widgets::RadioGroup*>(a)) {
-                for (int item = 0; item < group->Count(); ++item) {
-                    EXPECT_GE(group->Button(item)->width(), group->Button(item)->sizeHint().width())
-                        << name.toStdString() << " item " << item;
-                }
-            }
-            ++checked;
-        }
-    }
-    return checked;
-}
-
 TEST_F(ShownWindow, TheNormalViewsControlsSitInsideTheirPanelsWithoutOverlapsOrCutCaptions)
 {
     EXPECT_GT(CheckTidy({find("PanelCommandesTuner"), find("PanelDecodage"), find("PanelInstruments"),
-                         find("PanelQuit")}),
+                         find("PanelQuit")},
+                        OutsideTexts()),
               100);
 
     // The video lies between the side panels, above the instruments.

@@ -391,8 +391,7 @@ TEST(RefreshTick, PictureFormatFromTheVideoPanelsPicture)
         const char* shownHeight;
     };
     for (const Case& c : {Case{320, 240, "4/3", 0, "240"}, Case{720, 576, "4/3", 0, "576"},
-                          Case{1920, 1088, "16/9", 1, "1080"}, Case{640, 640, "1/1", 2, "640"},
-                          Case{320, 0, "1/1", 2, "0"}}) {
+                          Case{1920, 1088, "16/9", 1, "1080"}, Case{640, 640, "1/1", 2, "640"}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         TickBoard b;
         b.nativeSize = {c.width, c.height};
@@ -415,6 +414,32 @@ TEST(RefreshTick, PictureFormatFromTheVideoPanelsPicture)
         b.tickAfter();
         EXPECT_EQ(Text(b.controls.FormatTxt), c.format);
     }
+}
+
+TEST(RefreshTick, ALostPictureKeepsTheLastFormat)
+{
+    TickBoard b;
+    b.pictureShown = true;
+    b.nativeSize = {720, 576};
+    b.tickAfter();
+    ASSERT_EQ(Text(b.controls.FormatTxt), "4/3");
+    // The lock is lost and the programme chosen again: the radio goes back to "auto" while the decoder
+    // shows what is no picture; the format found last stays until a picture comes.
+    for (const auto& [width, height] : {std::pair{16, 16}, std::pair{320, 0}, std::pair{0, 0}, std::pair{720, 16}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        b.RgFormat.SetItemIndex(3);
+        b.controls.FormatTxt->setText("?");
+        b.nativeSize = {width, height};
+        b.tickAfter();
+        EXPECT_EQ(Text(b.controls.FormatTxt), "?");
+        EXPECT_EQ(b.RgFormat.ItemIndex(), 3);
+        EXPECT_EQ(Text(b.controls.largeurTxt), "720");
+        EXPECT_EQ(Text(b.controls.hauteurTxt), "576");
+        EXPECT_EQ(b.state.DetectedFormatText, "4/3");
+    }
+    b.nativeSize = {1920, 1080};
+    b.tickAfter();
+    EXPECT_EQ(Text(b.controls.FormatTxt), "16/9");
 }
 
 TEST(RefreshTick, PowerScopeAndItsScale)
@@ -516,6 +541,43 @@ TEST(RefreshTick, ADeviceGoneShowsBlackAndTheTickGoesOnQuietly)
     EXPECT_EQ(b.streamLamp(), StreamLockLamp::DeviceGone); // nothing read over it
     EXPECT_LE(b.memo.size(), 2u) << "no line per tick";
     EXPECT_EQ(Text(b.controls.DeltaAfficheTimeTxt), "100ms") << "the tick goes on";
+}
+
+// A board unplugged before its lock or while it streams: one line names the lost device; from then on the
+// tick reads one register, which goes to the board once a second, logs nothing and spends no time.
+TEST(RefreshTick, ALostBoardIsSaidOnceAndTriedOnceASecond)
+{
+    struct Case {
+        const char* name;
+        bool lockFirst;
+    };
+    for (const Case c : {Case{"unplugged before the lock", false}, Case{"unplugged while it streams", true}}) {
+        SCOPED_TRACE(c.name);
+        TickBoard b;
+        Lines notices;
+        b.devices->Loss.Name('A', "Rendax_Pro_TS2 A", "RP2X0001A"); // as start-up names it
+        b.devices->Loss.SetNotice([&](const std::string& line) { notices.push_back(line); });
+        b.refresh.frontEndLost = [&] { return b.devices->Loss.Lost('A'); };
+        if (c.lockFirst)
+            LockStream(b);
+        else
+            b.tuneToCarrier();
+        b.tickAfter();
+        b.channelA().unplug();
+        b.tickAfter(); // finds it gone
+        b.memo.clear();
+        b.channelA().resetUsbCounters();
+        const int64_t start = b.clock.nowMicros();
+        for (int i = 0; i < 100; ++i) // ten seconds
+            b.tickAfter();
+        EXPECT_EQ(notices, Lines{"USB device lost: \"Rendax_Pro_TS2 A\" (serial RP2X0001A) does not answer any more "
+                                 "(I/O error); plug the receiver in again and restart the program"});
+        EXPECT_EQ(b.memo, Lines{}) << "nothing is logged over a lost board";
+        const uint64_t transfers = b.channelA().usbCounters().total();
+        EXPECT_GE(transfers, 9u) << "it is tried once a second";
+        EXPECT_LE(transfers, 20u) << "tried more often than once a second";
+        EXPECT_LT(b.clock.nowMicros() - start, 100 * 100'000 + 100'000) << "the ticks took time of their own";
+    }
 }
 
 } // namespace

@@ -219,6 +219,10 @@ TEST(FrequencyEntry, TunesWithTheLnbOffsetAndStartsASearch)
     EXPECT_EQ(b.state.TunerFrequency, b.state.FreqMise);
     EXPECT_EQ(text(b.tuning.FreqMiseTxt), std::to_string(b.state.FreqMise) + " kHz");
     EXPECT_EQ(b.state.TargetCarrierOffset, 741'500 - static_cast<int32_t>(b.state.FreqMise));
+    // The dual tuner's second half is read back too.
+    const std::string second = text(b.tuning.Freq2MiseTxt);
+    ASSERT_TRUE(second.ends_with(" kHz")) << second;
+    EXPECT_NEAR(std::stod(second), tuner->frequencyKhz(1), 1);
 
     EXPECT_EQ(b.tuning.mskFrequency->Color(), frontend::EntryApplied);
     EXPECT_EQ(b.tuning.MskLNBOffset->Color(), frontend::EntryApplied);
@@ -292,6 +296,7 @@ TEST(FrequencyEntry, ATunerThatRefusesStartsNoSearch)
     EXPECT_EQ(b.state.TunerFrequency, 1'000'000u);
     EXPECT_EQ(text(b.tuning.FreqMiseTxt), "????????");
     EXPECT_EQ(b.state.TargetCarrierOffset, 255'000);
+    EXPECT_EQ(text(b.tuning.Freq2MiseTxt), "????????");
 }
 
 TEST(FrequencyEntry, TheTwoTunersOfTheDualStv6111Module)

@@ -34,6 +34,9 @@ if(ONDREL_LIBFTDI1_STATIC)
 
   ondrel_test(ftdi_emulated_startup_test SOURCES ft2232h/ftdi_startup_test.cpp LIBS ondrel_app)
   ondrel_on_emulated_ft2232h(ftdi_emulated_startup_test)
+
+  ondrel_test(ftdi_emulated_eeprom_test SOURCES ft2232h/eeprom_from_libftdi_test.cpp LIBS ondrel_hardware)
+  ondrel_on_emulated_ft2232h(ftdi_emulated_eeprom_test)
 else()
   message(STATUS "libftdi1.a not found: the emulated FT2232H suites are left out")
 endif()

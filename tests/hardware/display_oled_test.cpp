@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,49 +109,98 @@ TEST(Oled, FillStopsAtTheFirstRefusal)
     EXPECT_EQ(r.recorder.transfers.size(), 6u);
 }
 
-TEST(Oled, PositionSetsBitZeroOfTheColumnAndRefusesPagesBelowTheScreen)
+TEST(Oled, PositionCountsOnTheScreenAndRefusesPlacesOffIt)
 {
     OledRig r;
-    EXPECT_TRUE(r.oled.OledSetPosition(126, 3));
-    EXPECT_EQ(r.recorder.values(Command), (Bytes{0xB3, 0x17, 0x0F}));
-    EXPECT_EQ(r.screen->column(), 127);
-    EXPECT_EQ(r.screen->page(), 3);
+    // Screen column 0 is memory column 2, the first the panel shows; 126 is memory column 128.
+    EXPECT_TRUE(r.oled.OledSetPosition(0, 3));
+    EXPECT_EQ(r.recorder.values(Command), (Bytes{0xB3, 0x10, 0x02}));
+    EXPECT_EQ(r.screen->column(), 2);
+    r.recorder.transfers.clear();
+    EXPECT_TRUE(r.oled.OledSetPosition(126, 7));
+    EXPECT_EQ(r.recorder.values(Command), (Bytes{0xB7, 0x18, 0x00}));
+    EXPECT_EQ(r.screen->column(), 128);
+    EXPECT_EQ(r.screen->page(), 7);
     r.recorder.transfers.clear();
     EXPECT_FALSE(r.oled.OledSetPosition(0, 8));
-    EXPECT_FALSE(r.oled.OledSetPosition(132, 0));
+    EXPECT_FALSE(r.oled.OledSetPosition(128, 0));
+    EXPECT_FALSE(r.oled.OledSetPosition(-1, 0));
     EXPECT_TRUE(r.recorder.transfers.empty());
 }
 
-TEST(Oled, SmallFontWrapsPastColumn126)
+TEST(Oled, SmallFontWrapsBeforeACharacterThatWouldLeaveTheScreen)
 {
-    OledRig r;
-    ASSERT_TRUE(r.oled.OledWriteText(126, 2, "AB", 1));
-    // 'A' at column 126, shifted to 127 by bit 0; 'B' wraps to column 0 of the next page (shifted to 1).
-    EXPECT_EQ(r.recorder.values(Command), (Bytes{0xB2, 0x17, 0x0F, 0xB3, 0x10, 0x01}));
-    const auto memory = r.screen->memory();
-    const auto a = hw::Glyph6x8('A');
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(memory[2][127 + i], a[i]);
-    EXPECT_EQ(memory[2][0], a[5]); // the memory's own column counter wraps after 131
-    EXPECT_EQ(r.screen->textAt(1, 3, 1), "B");
+    struct Case {
+        int column;
+        int firstPage; // where 'A' lands
+        int firstColumn;
+    };
+    // 'A' fits at 122 (columns 122 to 127); at 123 or 126 it would lose columns, so it starts the next line.
+    for (const Case& c : {Case{122, 2, 122}, Case{123, 3, 0}, Case{126, 3, 0}}) {
+        SCOPED_TRACE(c.column);
+        OledRig r;
+        ASSERT_TRUE(r.oled.OledWriteText(c.column, 2, "AB", 1));
+        const std::vector<std::string> screen = r.screen->screen();
+        const auto a = hw::Glyph6x8('A');
+        for (int i = 0; i < 6; ++i)
+            for (int bit = 0; bit < 8; ++bit)
+                EXPECT_EQ(screen[size_t(c.firstPage * 8 + bit)][size_t(c.firstColumn + i)] == '#', (a[size_t(i)] >> bit & 1) != 0);
+        const int bPage = c.firstColumn == 122 ? 3 : c.firstPage;
+        const int bColumn = c.firstColumn == 122 ? 0 : 6;
+        EXPECT_EQ(r.screen->textAt(bColumn + 2, bPage, 1), "B");
+    }
+}
+
+// Every column of every glyph lands on the screen: a line of each character written from column 0 wraps
+// before any character would leave the panel, and the screen shows every lit pixel of every glyph.
+TEST(Oled, EveryGlyphColumnLandsOnTheScreen)
+{
+    struct Case {
+        int font;
+        int first, last; // the characters with glyphs
+        int width;
+        int pages;
+    };
+    for (const Case& c : {Case{1, hw::Font6x8First, hw::Font6x8Last, 6, 1}, Case{2, hw::Font8x16First, hw::Font8x16Last, 8, 2}}) {
+        for (int ch = c.first; ch <= c.last; ++ch) {
+            SCOPED_TRACE(std::to_string(c.font) + ": " + std::to_string(ch));
+            OledRig r;
+            // Two lines' worth: the second line begins after the wrap.
+            const int perLine = 128 / c.width;
+            ASSERT_TRUE(r.oled.OledWriteText(0, 0, std::string(size_t(perLine + 1), char(ch)), c.font));
+            size_t lit = 0;
+            const auto glyph = c.font == 1 ? std::span<const uint8_t>(hw::Glyph6x8(uint8_t(ch)))
+                                           : std::span<const uint8_t>(hw::Glyph8x16(uint8_t(ch)));
+            for (const uint8_t column : glyph)
+                lit += size_t(std::popcount(column));
+            size_t shown = 0;
+            for (const std::string& row : r.screen->screen())
+                shown += size_t(std::count(row.begin(), row.end(), '#'));
+            size_t stored = 0;
+            for (const std::string& row : r.screen->pixels())
+                stored += size_t(std::count(row.begin(), row.end(), '#'));
+            EXPECT_EQ(shown, lit * size_t(perLine + 1));
+            EXPECT_EQ(stored, shown) << "nothing off the screen";
+        }
+    }
 }
 
 TEST(Oled, LargeFontDrawsTwoPagesAndWrapsTwoPagesDown)
 {
     OledRig r;
     ASSERT_TRUE(r.oled.OledWriteText(40, 0, "Tuner A", 2));
-    EXPECT_EQ(r.screen->textAt(41, 0, 2), "Tuner A");
+    EXPECT_EQ(r.screen->textAt(42, 0, 2), "Tuner A");
     const auto t = hw::Glyph8x16('T');
     const auto memory = r.screen->memory();
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(memory[0][41 + i], t[i]);
-        EXPECT_EQ(memory[1][41 + i], t[8 + i]);
+        EXPECT_EQ(memory[0][42 + i], t[i]);
+        EXPECT_EQ(memory[1][42 + i], t[8 + i]);
     }
     // 16 characters fill columns 0 to 127; the 17th goes two pages down, below the line it continues.
     OledRig wrap;
     ASSERT_TRUE(wrap.oled.OledWriteText(0, 2, "0123456789ABCDEFG", 2));
-    EXPECT_EQ(wrap.screen->textAt(1, 2, 2), "0123456789ABCDEF");
-    EXPECT_EQ(wrap.screen->textAt(1, 4, 2), "G");
+    EXPECT_EQ(wrap.screen->textAt(2, 2, 2), "0123456789ABCDEF");
+    EXPECT_EQ(wrap.screen->textAt(2, 4, 2), "G");
 }
 
 TEST(Oled, TextBelowTheLastPageIsCut)
@@ -166,7 +218,7 @@ TEST(Oled, TextBelowTheLastPageIsCut)
         EXPECT_FALSE(r.oled.OledWriteText(0, c.page, c.text, c.font));
         for (uint8_t command : r.recorder.values(Command))
             EXPECT_FALSE(command >= 0xB8 && command <= 0xBF) << "a page below the screen";
-        EXPECT_EQ(r.screen->textAt(1, c.page, c.font), c.shown);
+        EXPECT_EQ(r.screen->textAt(2, c.page, c.font), c.shown);
     }
 }
 
@@ -175,8 +227,8 @@ TEST(Oled, CharactersOutsideTheFontsAreBlanks)
     OledRig r;
     ASSERT_TRUE(r.oled.OledWriteText(0, 0, "a|b\t~", 1));   // '|' and '~' are beyond the 6x8 font
     ASSERT_TRUE(r.oled.OledWriteText(0, 2, "Fr\xC3\xA9q", 2)); // é is beyond the 8x16 font: one blank
-    EXPECT_EQ(r.screen->textAt(1, 0, 1), "a b");
-    EXPECT_EQ(r.screen->textAt(1, 2, 2), "Fr q");
+    EXPECT_EQ(r.screen->textAt(2, 0, 1), "a b");
+    EXPECT_EQ(r.screen->textAt(2, 2, 2), "Fr q");
     EXPECT_EQ(r.recorder.values(Data).size(), 5u * 6 + 4u * 16);
 }
 
@@ -187,7 +239,7 @@ TEST(Oled, AfterARefusedDataByteOnlyPositionsAreSent)
     r.recorder.acknowledges = [](size_t n) { return n != 5; };
     EXPECT_FALSE(r.oled.OledWriteText(0, 0, "AB", 1));
     EXPECT_EQ(r.recorder.values(Data).size(), 3u);
-    EXPECT_EQ(r.recorder.values(Command), (Bytes{0xB0, 0x10, 0x01, 0xB0, 0x10, 0x07}));
+    EXPECT_EQ(r.recorder.values(Command), (Bytes{0xB0, 0x10, 0x02, 0xB0, 0x10, 0x08}));
 }
 
 TEST(Oled, AnyOtherFontWritesNothing)

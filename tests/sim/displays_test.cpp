@@ -72,8 +72,8 @@ TEST(SimOled, DataFillsPagesAndTheColumnWrapsAt131)
 TEST(SimOled, TextReadsBackThroughTheFonts)
 {
     sim::OledSsd1306 oled;
-    // "Hi" in the 6x8 font from column 1 of page 2; then a cell no glyph matches.
-    transaction(oled, {0x00, 0xB2, 0x10, 0x01});
+    // "Hi" in the 6x8 font from column 2 of page 2, the screen's left edge; then a cell no glyph matches.
+    transaction(oled, {0x00, 0xB2, 0x10, 0x02});
     for (const char c : std::string("Hi")) {
         const auto g = hw::Glyph6x8(static_cast<uint8_t>(c));
         for (uint8_t b : g)
@@ -81,8 +81,14 @@ TEST(SimOled, TextReadsBackThroughTheFonts)
     }
     for (uint8_t b : {0xFF, 0x81, 0x81, 0x81, 0x81, 0xFF})
         transaction(oled, {0x40, b});
-    EXPECT_EQ(oled.textAt(1, 2, 1), "Hi?");
+    EXPECT_EQ(oled.textAt(2, 2, 1), "Hi?");
     EXPECT_EQ(oled.textDump(), (Lines{"", "", "Hi?", "", "", "", "", ""}));
+    // The panel shows memory columns 2 to 129: 'H' begins on its left edge.
+    const std::vector<std::string> screen = oled.screen();
+    ASSERT_EQ(screen.size(), 64u);
+    EXPECT_EQ(screen[16].size(), 128u);
+    EXPECT_EQ(screen[16 + 1][0], hw::Glyph6x8('H')[0] >> 1 & 1 ? '#' : '.');
+    EXPECT_EQ(screen[16 + 1].substr(0, 6), oled.pixels()[16 + 1].substr(2, 6));
 }
 
 TEST(SimDigole, CommandStream)

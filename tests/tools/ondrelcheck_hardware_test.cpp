@@ -2,6 +2,7 @@
 // module's name and the messages; the second run of a Pro board, the checker's own register sequence,
 // and the closing of the hardware.
 #include "check_window.h"
+#include "support/tidy_check.h"
 
 #include "hardware/demod.h"
 #include "sim/demodulator.h"
@@ -10,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <functional>
@@ -333,6 +335,17 @@ TEST(CheckerChannelRules, TheClosedOnlyEditionDiffersPerChannel)
     EXPECT_FALSE(IsCheckerChannelB("Rendax-Express B", true));
     EXPECT_FALSE(IsCheckerChannelA("Rendax B", false));
     EXPECT_FALSE(IsCheckerChannelB("Rendax A", false));
+}
+
+// The checker's window: every control inside it, none overlapping another, every caption whole; the
+// rules of its log on one line.
+TEST(CheckerWindow, ControlsSitInsideWithoutOverlapsOrCutCaptions)
+{
+    CheckWindow w(Rendax(5));
+    w.form->show();
+    EXPECT_GT(CheckTidy({w.form.get()}), 40);
+    w.c().mmoDriver->appendPlainText(QString(70, QLatin1Char('x')));
+    EXPECT_EQ(w.c().mmoDriver->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <glib.h>
 #include <jpeglib.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -252,21 +254,52 @@ TEST(CheckerMedia, EachSamplePlaysItsPicturesAndSound)
     EXPECT_GT(m.c().durationTxt->text().toInt(), 0);
 }
 
-TEST(CheckerMedia, AShortSampleLoops)
+// Counts GStreamer's critical warnings (a failed precondition inside the library) while it lives.
+class GstCriticals {
+public:
+    GstCriticals()
+        : id_(g_log_set_handler("GStreamer", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+                                &GstCriticals::Count, this))
+    {
+    }
+    ~GstCriticals() { g_log_remove_handler("GStreamer", id_); }
+    std::vector<std::string> messages() const
+    {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+private:
+    static void Count(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
+    {
+        auto* me = static_cast<GstCriticals*>(self);
+        std::lock_guard lock(me->mutex_);
+        me->messages_.emplace_back(message ? message : "");
+    }
+    guint id_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+TEST(CheckerMedia, AShortSampleLoopsWithoutCriticalWarnings)
 {
+    GstCriticals criticals;
     // About the first second of the MPEG-2 sample.
     MediaWindow m([](const fs::path& folder) { CopyPart(TestData("mpeg2_mpa.ts"), folder / "REFTEST.TS", 188 * 300); });
     m.c().TestDirectshowBtn->click();
     m.c().PlayMpeg2Btn->click();
-    int highest = 0;
-    bool wentBack = false;
+    // Two loops: each goes back to the start and plays forward again (new caps reach the video sink).
+    int loops = 0;
+    int previous = 0;
     EXPECT_TRUE(RunUntil([&] {
         const int at = m.c().positionVideotxt->text().toInt();
-        wentBack = wentBack || at < highest;
-        highest = std::max(highest, at);
-        return wentBack;
+        if (at < previous)
+            ++loops;
+        previous = at;
+        return loops >= 2 && at > 0;
     }));
     EXPECT_TRUE(m.c().Timer1->isActive());
+    EXPECT_EQ(criticals.messages(), std::vector<std::string>{});
 }
 
 TEST(CheckerMedia, AMissingSampleIsTheBoxAndNothingElse)

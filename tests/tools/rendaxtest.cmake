@@ -10,3 +10,9 @@ ondrel_test(rendaxtest_e2e_test SOURCES tools/rendaxtest_e2e_test.cpp support/ch
 target_compile_definitions(rendaxtest_e2e_test PRIVATE RENDAXTEST_EXECUTABLE="$<TARGET_FILE:rendaxtest>"
   ONDREL_SCENARIO_DIR="${PROJECT_SOURCE_DIR}/sim/scenarios")
 add_dependencies(rendaxtest_e2e_test rendaxtest)
+# The bench's window on a 1280 x 1024 and a 1024 x 600 screen (the screens of the window views' suite).
+foreach(screen 1280x1024 1024x600)
+  add_test(NAME rendaxtest_window_${screen} COMMAND rendaxtest_tests --gtest_filter=BenchWindowLayout.*)
+  set_tests_properties(rendaxtest_window_${screen} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-${screen}.json;ONDREL_MESSAGES=stderr")
+endforeach()

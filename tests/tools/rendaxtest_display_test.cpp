@@ -164,11 +164,11 @@ TEST(BenchOled, EachTestWritesItsScreenThroughItsChannel)
     EXPECT_EQ(d.logFrom(from), (std::vector<std::string>{"OLED1_master SSD1306 init OK", "OLED1 CLS OK"}));
     sim::OledSsd1306& first = *d.masterDisplays().oled;
     EXPECT_TRUE(first.displayOn());
-    EXPECT_EQ(first.textAt(41, 0, 2), "Tuner1");
-    EXPECT_EQ(first.textAt(1, 3, 1), "Frequency: 1255MHz");
-    EXPECT_EQ(first.textAt(1, 4, 1), "Symbol Rate: 250kS/s");
-    EXPECT_EQ(first.textAt(1, 6, 1), "RF level:  -65 dBm");
-    EXPECT_EQ(first.textAt(1, 7, 1), "MER:        20 dB");
+    EXPECT_EQ(first.textAt(42, 0, 2), "Tuner1");
+    EXPECT_EQ(first.textAt(2, 3, 1), "Frequency: 1255MHz");
+    EXPECT_EQ(first.textAt(2, 4, 1), "Symbol Rate: 250kS/s");
+    EXPECT_EQ(first.textAt(2, 6, 1), "RF level:  -65 dBm");
+    EXPECT_EQ(first.textAt(2, 7, 1), "MER:        20 dB");
     EXPECT_EQ(AddressesOf(d.master().busLog()), std::set<uint8_t>{0x78});
 
     d.master().clearBusLog();
@@ -176,9 +176,9 @@ TEST(BenchOled, EachTestWritesItsScreenThroughItsChannel)
     d.bench.c().TestOLED2AuxBtn->click();
     EXPECT_EQ(d.logFrom(from), (std::vector<std::string>{"OLED2_aux SSD1306 init OK", "OLED 2 CLS OK"}));
     sim::OledSsd1306& second = *d.auxDisplays().oled;
-    EXPECT_EQ(second.textAt(41, 0, 2), "Tuner2");
-    EXPECT_EQ(second.textAt(1, 3, 1), "Frequency: 2395MHz");
-    EXPECT_EQ(second.textAt(1, 7, 1), "MER:        12 dB");
+    EXPECT_EQ(second.textAt(42, 0, 2), "Tuner2");
+    EXPECT_EQ(second.textAt(2, 3, 1), "Frequency: 2395MHz");
+    EXPECT_EQ(second.textAt(2, 7, 1), "MER:        12 dB");
     EXPECT_EQ(AddressesOf(d.aux().busLog()), std::set<uint8_t>{0x7A}) << "every OLED byte at 0x7A on the aux bus";
     EXPECT_TRUE(d.master().busLog().empty());
 

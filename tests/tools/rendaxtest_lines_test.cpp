@@ -1,12 +1,14 @@
 // The bench window's LNB, 22 kHz, LED and GPIO functions on simulated boards, read back from the
 // board's GPIO lines and the demodulator's registers.
 #include "bench_window.h"
+#include "support/tidy_check.h"
 
 #include "widgets/radio_group.h"
 
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace ondrel::testing {
@@ -176,6 +178,19 @@ TEST(BenchTone, ARefusedDividerSkipsTheSwitch)
     bench.c().Rg22kHzP2->SetItemIndex(1);
     EXPECT_TRUE(demod.writes().empty());
     EXPECT_EQ(bench.memo().size(), lines) << "nothing logged";
+}
+
+// The bench's window: its main panel fills it; the panels' controls inside them, none overlapping another,
+// every caption whole; the rules of its log on one line.
+TEST(BenchWindowLayout, PanelsFillTheWindowAndTheirControlsAreTidy)
+{
+    StartedBench started;
+    rendaxtest::TForm1& form = *started.bench.form;
+    form.show();
+    QWidget* main = started.bench.c().Panel1;
+    EXPECT_EQ(main->geometry(), form.rect()) << "no ground of the window beside or below the main panel";
+    EXPECT_GT(CheckTidy({main, started.bench.c().Panel2, started.bench.c().Panel3}), 20);
+    EXPECT_EQ(started.bench.c().Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
 } // namespace

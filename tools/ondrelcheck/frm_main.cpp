@@ -146,6 +146,8 @@ void TfrmMain::buildControls()
     c_.mmoDriver = new QPlainTextEdit(this);
     c_.mmoDriver->setObjectName("mmoDriver");
     c_.mmoDriver->setReadOnly(true);
+    // A line stays one line (the rules of 70 "x" too); a longer one scrolls sideways.
+    c_.mmoDriver->setLineWrapMode(QPlainTextEdit::NoWrap);
     c_.mmoDriver->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     c_.mmoDriver->setGeometry(8, 8, 470, 502);
 
@@ -190,7 +192,7 @@ void TfrmMain::buildControls()
     c_.PlayH264Btn = Button(this, "PlayH264Btn", "Play H264+AAC", QRect(x, 40, 120, 28), false);
     c_.PlayH265Btn = Button(this, "PlayH265Btn", "Play H265+AC3", QRect(x, 72, 120, 28), false);
     c_.StopTSbtn = Button(this, "StopTSbtn", "Stop", QRect(x, 104, 120, 28), false);
-    Label(this, nullptr, "Play TS", QRect(x + 130, 0, 60, 16));
+    Label(this, nullptr, "Play TS", QRect(x + 130, 0, 56, 18)); // above the play lamps, whole
     struct Triple {
         widgets::ImageLed* FrmMainControls::*play;
         const char* playName;
@@ -209,13 +211,14 @@ void TfrmMain::buildControls()
         {&FrmMainControls::LedPlayH265, "LedPlayH265", &FrmMainControls::LedAC3audio, "LedAC3audio",
          "AC3 audio decoder", &FrmMainControls::LedH265video, "LedH265video", "H265 video decoder"},
     };
-    int y = 14;
+    // Each sample's play lamp between its audio and video lamps, whose captions take a row each.
+    int y = 20;
     for (const Triple& t : triples) {
         c_.*t.play = new widgets::ImageLed(this, t.playName);
-        (c_.*t.play)->setGeometry(x + 140, y, 16, 16);
-        c_.*t.audio = Lamp(this, t.audioName, t.audioCaption, x + 166, y - 6);
-        c_.*t.video = Lamp(this, t.videoName, t.videoCaption, x + 166, y + 10);
-        y += 32;
+        (c_.*t.play)->setGeometry(x + 140, y + 9, 16, 16);
+        c_.*t.audio = Lamp(this, t.audioName, t.audioCaption, x + 166, y);
+        c_.*t.video = Lamp(this, t.videoName, t.videoCaption, x + 166, y + 18);
+        y += 38;
     }
     c_.positionVideotxt = Label(this, "positionVideotxt", "0", QRect(x, 140, 60, 18));
     Label(this, nullptr, "msec", QRect(x + 64, 140, 40, 18));

@@ -126,6 +126,7 @@ QFrame* Panel(QWidget* parent, const char* name)
     auto* p = new QFrame(parent);
     p->setObjectName(name);
     p->setFrameShape(QFrame::StyledPanel);
+    p->setAutoFillBackground(true);
     return p;
 }
 
@@ -175,11 +176,17 @@ void TForm1::buildPanels()
 {
     c_.Panel1 = Panel(this, "Panel1");
     c_.Panel1->setMinimumSize(1051, 719);
+    // The main panel fills the window: no ground of the window shows beside or below it.
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(c_.Panel1);
     auto* columns = new QHBoxLayout(c_.Panel1);
 
     c_.Memo1 = new QPlainTextEdit(c_.Panel1);
     c_.Memo1->setObjectName("Memo1");
     c_.Memo1->setReadOnly(true);
+    // A line stays one line (the rules of 70 "x" too); a longer one scrolls sideways.
+    c_.Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     c_.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     c_.Memo1->setFixedWidth(designedMemoWidth);
     c_.Memo1->installEventFilter(this);

@@ -8,15 +8,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     std::unique_ptr<ondrel::d2xx::Library> library = ondrel::sim::createLibraryFromEnvironment("rendaxtest");
+    if (!library)
+        return 1; // the simulated board's scenario was refused, with its reason
     ondrel::rendaxtest::TForm1* window = nullptr;
     ondrel::hw::D2XXUnit4devices devices(
-        *library, [&window](const std::string& text) { window->ShowMessage(text); },
+        *library,
+        [&window](const std::string& text) {
+            // A message before the window exists goes to standard error.
+            if (window)
+                window->ShowMessage(text);
+            else
+                std::fprintf(stderr, "[message] %s\n", text.c_str());
+        },
         [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
 
     // Unattended runs (tests, scripts) can have the modal messages written to standard error only.

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -147,6 +148,7 @@ protected:
         app::PictureReportsOptions options;
         options.snapshot = [this]() -> std::optional<stream::VideoFrame> { return frame; };
         options.now = [this] { return now; };
+        options.makePoster = makePoster;
         pictures = std::make_unique<app::PictureReports>(state, &panel, &panel, s,
                                                          [this](const std::string& line) { memo.push_back(line); },
                                                          options);
@@ -195,6 +197,8 @@ protected:
     std::optional<stream::VideoFrame> frame = Frame(720, 576);
     std::chrono::system_clock::time_point now = LocalMoment(14, 23, 18, 38);
     std::vector<std::string> memo;
+    // The picture uploads' HTTP client; the real one when empty.
+    std::function<std::unique_ptr<web::ReportPoster>()> makePoster;
     TempDir programFolder;
     TempDir pictureFolder;
     std::unique_ptr<app::PictureReports> pictures;
@@ -396,9 +400,42 @@ TEST_F(PicturesWindow, ASilentServerNeverHoldsTheWindowAndCountsOneFailure)
     EXPECT_EQ(pictures->ChoixImage->ItemIndex(), app::ChoixVideo);
 }
 
+TEST_F(PicturesWindow, AnUploadToASilentServerDoesNotHoldTheEnd)
+{
+    LoopbackHttpServer server(200, LoopbackHttpServer::Answer::Never);
+    state.ConfigSettings.set("ReportServer", server.hostAndPort());
+    Make();
+    pictures->ChoixImage->SetItemIndex(app::ChoixVideo);
+    pictures->btnSnapshotClick();
+    ASSERT_TRUE(Pump([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(pictures->UploadInFlight());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    pictures.reset();
+    // A generous bound: it catches an end that waits for the server's 5 s, not a slow machine.
+    EXPECT_LT(elapsed.elapsed(), 2000) << "the end waited for the silent server";
+}
+
+// An HTTP client whose every post fails as a host that was not found, without looking any name up.
+class HostNotFoundPoster final : public web::ReportPoster {
+public:
+    explicit HostNotFoundPoster(std::vector<std::string>* urls) : urls_(urls) {}
+    web::UploadResult Post(const std::string& url, const std::string&) override
+    {
+        urls_->push_back(url);
+        return {false, web::HostNotFound, "host not found"};
+    }
+    void Disconnect() override {}
+
+private:
+    std::vector<std::string>* urls_;
+};
+
 TEST_F(PicturesWindow, FiveHostNotFoundFailuresSelectStop)
 {
-    state.ConfigSettings.set("ReportServer", "ondrel-report.invalid");
+    std::vector<std::string> urls; // written on the upload thread, read after each step's end
+    makePoster = [&urls] { return std::make_unique<HostNotFoundPoster>(&urls); };
+    state.ConfigSettings.set("ReportServer", "reports.ondrel.invalid");
     Make();
     pictures->ChoixImage->SetItemIndex(app::ChoixAuto);
     ASSERT_TRUE(pictures->TimerPhoto->isActive());
@@ -413,6 +450,7 @@ TEST_F(PicturesWindow, FiveHostNotFoundFailuresSelectStop)
     EXPECT_EQ(pictures->ChoixImage->ItemIndex(), app::ChoixStop);
     EXPECT_FALSE(pictures->TimerPhoto->isActive());
     EXPECT_EQ(pictures->SizeString->text(), "00000");
+    EXPECT_EQ(urls, std::vector<std::string>(5, "http://reports.ondrel.invalid/pavrino-ihm/pavrino-set.php"));
 }
 
 TEST_F(PicturesWindow, PeriodAndTimer)

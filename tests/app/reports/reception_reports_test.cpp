@@ -290,7 +290,7 @@ TEST_F(ReportsWindow, ARefusedConnectionCountsAndKeepsReportingOn)
     EXPECT_GE(state.WebErrorCount.load(), 6);
 }
 
-TEST_F(ReportsWindow, ASilentServerLeavesTheWindowRunningAndTheStopWithinTheTimeOut)
+TEST_F(ReportsWindow, ASilentServerLeavesTheWindowRunningAndTheStopDoesNotWaitForIt)
 {
     LoopbackHttpServer server(200, LoopbackHttpServer::Answer::Never);
     state.ConfigSettings.set("ReportServer", server.hostAndPort());
@@ -307,11 +307,15 @@ TEST_F(ReportsWindow, ASilentServerLeavesTheWindowRunningAndTheStopWithinTheTime
     ASSERT_TRUE(Pump([&] { return ticks >= 5; }));
     EXPECT_EQ(reports->NbWebErrTxt->text(), "0") << "still waiting";
 
-    // Stopping waits for the client's time-out, then shows the failure without a socket number.
+    // Stopping aborts the post under way: it neither waits for the client's time-out nor counts a failure.
+    const QString errorNumber = reports->TxtErrorNumber->text();
+    const auto before = std::chrono::steady_clock::now();
     reports->WebOnOffBtnClick();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, std::chrono::seconds(2)) << "the switch waited for the silent server"; // generous
     EXPECT_EQ(reports->FWebThread(), nullptr);
-    EXPECT_EQ(reports->NbWebErrTxt->text(), "1");
-    EXPECT_EQ(reports->TxtErrorNumber->text(), ".....");
+    EXPECT_EQ(reports->NbWebErrTxt->text(), "0");
+    EXPECT_EQ(reports->TxtErrorNumber->text(), errorNumber);
     EXPECT_EQ(server.requests().size(), 1u);
 }
 

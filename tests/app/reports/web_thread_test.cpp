@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <deque>
@@ -183,6 +186,34 @@ TEST_F(WebThreadTest, TheUploadRuleThroughTheThread)
     }
 }
 
+TEST_F(WebThreadTest, AStopAbortsAPostToASilentServerAndCountsNoFailure)
+{
+    // The server takes the connection and the request and never answers. The client would wait for its
+    // 30 s time-out; the stop must not.
+    LoopbackHttpServer server(200, LoopbackHttpServer::Answer::Never);
+    ASSERT_TRUE(server.listening());
+    snapshot.WebOn = true;
+    web::HttpTimeouts patient;
+    patient.totalMs = 30'000;
+    Start(Links(web::ReportServiceEndpoint(server.hostAndPort()).url), web::MakeHttpPoster(patient));
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (server.requests().empty() && std::chrono::steady_clock::now() < limit) {
+        mailbox.Drain(); // the snapshot step
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(server.requests().size(), 1u);
+
+    const auto before = std::chrono::steady_clock::now();
+    Stop();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_TRUE(thread->Finished());
+    // A generous bound: it catches a stop that waits for the server, not a slow machine.
+    EXPECT_LT(took, 3s) << "the stop waited for the silent server";
+    EXPECT_TRUE(counters.empty()) << "an aborted post is not an upload failure";
+    EXPECT_EQ(state.WebErrorCount.load(), 0);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST_F(WebThreadTest, StopsAfterTheCycleItIsInAndEndsOnAFailureWithOneLine)
 {
     LoopbackHttpServer server;
@@ -196,7 +227,8 @@ TEST_F(WebThreadTest, StopsAfterTheCycleItIsInAndEndsOnAFailureWithOneLine)
     Stop();
     EXPECT_TRUE(thread->Finished());
     EXPECT_EQ(collectTimes.size(), 1u);
-    EXPECT_EQ(server.requests().size(), 1u) << "the cycle under way ends with its report";
+    EXPECT_EQ(server.requests().size(), 0u) << "nothing is posted once the stop is asked for";
+    EXPECT_TRUE(counters.empty());
     thread.reset();
 
     // A failure raised in a main-thread step ends the thread, with one line.
@@ -231,6 +263,40 @@ TEST_F(WebThreadTest, ADataLogThatCannotBeWrittenIsReportedOnceAndWrittenNoMore)
     EXPECT_NE(memo[0].find("writing failed"), std::string::npos) << memo[0];
     EXPECT_NE(memo[0].find("saving switched off"), std::string::npos) << memo[0];
     failing.Close();
+}
+
+// A write that fails part-way through a line leaves the log ending with its last whole line.
+TEST(DataLogTest, AWriteFailingPartWayIsCutBackToTheLastWholeLine)
+{
+    TempDir folder;
+    struct Case {
+        const char* name;
+        size_t failAfter; // bytes of the second line written before the failure
+    };
+    for (const Case c : {Case{"one byte", 1}, Case{"all but the line end", 6}, Case{"all but the LF", 7}}) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        app::DataLogOptions options;
+        options.directory = folder.Path();
+        options.write = [&](int fd, const void* bytes, size_t n) -> ssize_t {
+            if (++calls == 1)
+                return ::write(fd, bytes, n);
+            if (calls == 2)
+                return ::write(fd, bytes, std::min(n, c.failAfter));
+            errno = ENOSPC;
+            return -1;
+        };
+        app::DataLog log(options);
+        const std::string name = std::string("log_") + std::to_string(c.failAfter) + ".txt";
+        ASSERT_EQ(log.Open(name), "");
+        EXPECT_EQ(log.AppendLine("first"), "");
+        const std::string failure = log.AppendLine("second");
+        EXPECT_NE(failure.find("writing failed"), std::string::npos) << failure;
+        EXPECT_EQ(failure.find("cut short"), std::string::npos) << failure;
+        log.Close();
+        const std::vector<uint8_t> bytes = folder.Read(name);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "first\r\n");
+    }
 }
 
 } // namespace

@@ -86,8 +86,8 @@ TEST_F(OutputsFixture, UdpSetUpAddressRules)
     const std::vector<Case> cases = {
         {"an unknown local address becomes the first", {"192.0.2.10", "192.0.2.11"}, "0.0.0.0", "127.0.0.1",
          "192.0.2.10", "127.0.0.1", "UDP address : 127.0.0.1 port : 1234 using IP interface : 127.0.0.1", true},
-        {"no local address: loopback, and nothing connected", {}, "0.0.0.0", "230.0.0.1", "0.0.0.0", "127.0.0.1",
-         "UDP address : 127.0.0.1 port : 1234 using IP interface : 127.0.0.1", false},
+        {"no local address: sent to this machine", {}, "0.0.0.0", "230.0.0.1", "0.0.0.0", "127.0.0.1",
+         "UDP address : 127.0.0.1 port : 1234 using IP interface : 127.0.0.1", true},
         {"an empty destination: no sender", {"192.0.2.10"}, "192.0.2.10", "", "192.0.2.10", "", "", false},
         {"settings not read yet take their defaults", {"192.0.2.10"}, nullptr, nullptr, "192.0.2.10", "230.0.0.1",
          "UDP address : 230.0.0.1 port : 1234 using IP interface : 192.0.2.10pas de Socket, TS_UDP Impossible!",
@@ -120,6 +120,19 @@ TEST_F(OutputsFixture, UdpSetUpAddressRules)
         EXPECT_EQ(outputs->LocalIpCount(), c.addresses.size());
         EXPECT_EQ(outputs->LocalAddresses(), c.addresses);
     }
+}
+
+// A machine whose only address is loopback: the stream goes to 127.0.0.1, and arrives there.
+TEST_F(OutputsFixture, WithoutALocalAddressTheStreamArrivesOnLoopback)
+{
+    LoopbackReceiver receiver;
+    settings.Set("TS_AddrUDP", "230.0.0.1");
+    settings.Set("TS_Port", std::to_string(receiver.Port()));
+    outputs->InitTS_UDP();
+    ASSERT_TRUE(outputs->TsUdpClient().Connected());
+    const std::vector<uint8_t> block = NumberedBlock(3);
+    EXPECT_EQ(outputs->TsUdpClient().Send(block.data(), block.size()), stream::UdpSendOutcome::Sent);
+    EXPECT_EQ(receiver.Take(), std::vector<std::vector<uint8_t>>{block});
 }
 
 TEST_F(OutputsFixture, TheUdpSwitchTogglesTheOutput)

@@ -1,0 +1,156 @@
+// Every view of the receiver window and every panel it floats, on the screen the test runs on (the suite
+// runs on a 1280 x 1024 and on a 1024 x 600 screen): the window on the screen, Quit where the client shows
+// it in every view with a border, the controls inside their panels without overlaps or cut captions, and
+// every panel opaque.
+#include "support/qt_environment.h"
+#include "support/tidy_check.h"
+
+#include "app/layout/screen_layout.h"
+#include "app/sim_board_window.h"
+#include "hardware/clock.h"
+#include "widgets/image_switch.h"
+#include "widgets/radio_group.h"
+#include "widgets/segment_display.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace ondrel::testing {
+namespace {
+
+const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+using app::layout::Zoom;
+
+class Views : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(board.window) << board.error;
+        ASSERT_TRUE(window().FormCreate());
+        window().show();
+        const QSize screen = window().screen()->geometry().size();
+        ASSERT_TRUE(screen == QSize(1280, 1024) || screen == QSize(1024, 600))
+            << "run on a configured screen: " << screen.width() << " x " << screen.height();
+    }
+
+    app::MainWindow& window() { return *board.window; }
+    template <typename W = QWidget>
+    W* find(const char* name)
+    {
+        W* w = window().findChild<W*>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    QScrollArea* scroll() { return find<QScrollArea>("ClientScroll"); }
+    // The control lies whole in what the client shows (its scroll bars aside).
+    bool Shown(QWidget* w)
+    {
+        QWidget* viewport = scroll()->viewport();
+        return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
+    }
+    void CheckWindowOnTheScreen()
+    {
+        const QRect screen = window().screen()->geometry();
+        EXPECT_TRUE(screen.contains(window().frameGeometry()))
+            << window().frameGeometry().width() << " x " << window().frameGeometry().height();
+    }
+
+    VirtualClock clock;
+    ScopedClock scoped{clock};
+    SimBoardWindow board;
+};
+
+TEST_F(Views, EveryViewWithABorderFitsTheScreenAndShowsQuit)
+{
+    auto* zoom = window().windowLayout().RgAffichage;
+    struct View {
+        const char* what;
+        Zoom zoom;
+    };
+    for (const View& view : {View{"x1", Zoom::X1}, View{"adapt", Zoom::Adapt}, View{"maxi 3", Zoom::Maxi}}) {
+        SCOPED_TRACE(view.what);
+        zoom->SetItemIndex(int(view.zoom));
+        CheckWindowOnTheScreen();
+        EXPECT_TRUE(Shown(find("BtnQuitter")));
+        EXPECT_TRUE(Shown(find("pnlVideo")));
+        EXPECT_TRUE(Shown(find("program1Btn")));
+        EXPECT_GT(CheckTidy({find("PanelCommandesTuner"), find("PanelDecodage"), find("PanelInstruments"),
+                             find("PanelQuit")},
+                            OutsideTexts()),
+                  100);
+    }
+
+    // The expert view: the settings panel between the side panels; Quit within the client's reach.
+    zoom->SetItemIndex(int(Zoom::X1));
+    window().windowLayout().ExpertOnOffClick();
+    CheckWindowOnTheScreen();
+    scroll()->ensureWidgetVisible(find("BtnQuitter"), 0, 0);
+    EXPECT_TRUE(Shown(find("BtnQuitter")));
+    EXPECT_GT(CheckTidy({find("PanelReglages")}, OutsideTexts()), 40);
+    EXPECT_TRUE(find("ImageTrace")->isVisible());
+    EXPECT_EQ(find("ImageTrace")->size(), QSize(364, 130)) << "the carrier-offset trace at its designed size";
+}
+
+TEST_F(Views, EveryFloatingPanelIsOpaqueAndTidy)
+{
+    app::layout::WindowLayout& layout = window().windowLayout();
+    layout.Oscar100Btn->click();
+    EXPECT_GT(CheckTidy({find("OscarPanel")}), 80) << "the transponder grid";
+    layout.Oscar100Btn->click();
+
+    layout.CheckInfo->SetChecked(true);
+    EXPECT_GT(CheckTidy({find("PanelMemo1")}), 0) << "the log";
+    // The configuration's rules of 70 "x" each stay on one line of the log.
+    auto* memo = find<QPlainTextEdit>("Memo1");
+    int rules = 0;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.text() != QString(70, QLatin1Char('x')))
+            continue;
+        ++rules;
+        memo->document()->documentLayout()->blockBoundingRect(block); // laid out now if not yet
+        EXPECT_EQ(block.layout()->lineCount(), 1) << "rule " << rules << " wraps";
+    }
+    EXPECT_GE(rules, 3);
+    layout.SeeLicenseBtn->click();
+    EXPECT_GT(CheckTidy({find("LicensePanel")}), 1) << "the licence";
+    layout.SeeLicenseBtn->click();
+    layout.CheckInfo->SetChecked(false);
+
+    QTest::keyClick(window().windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_GT(CheckTidy({find("ExtraPanel")}), 20) << "the expert panel";
+}
+
+TEST_F(Views, TheCallSignShowsInASegmentDisplayOfOneColumnPerCharacter)
+{
+    auto* call = find<widgets::SegmentDisplay>("ILSegmentCALL");
+    ASSERT_TRUE(call);
+    EXPECT_TRUE(call->isVisible());
+    EXPECT_EQ(call->Text(), "NO-INI") << "the simulated board's configuration names no station";
+    EXPECT_EQ(call->Columns(), 6);
+    EXPECT_TRUE(Shown(call));
+    const std::vector<uint16_t> cells = call->Cells();
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_EQ(cells[2], widgets::SegmentsOf(QChar('-')));
+    EXPECT_NE(cells[0], 0);
+    window().windowLayout().ShowCallSign("F6ABCDEF");
+    EXPECT_EQ(call->Columns(), 8);
+    EXPECT_TRUE(find("PanelQuit")->rect().contains(call->geometry()));
+    EXPECT_FALSE(call->geometry().intersects(find("BtnQuitter")->geometry()));
+}
+
+} // namespace
+} // namespace ondrel::testing

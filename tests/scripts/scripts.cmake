@@ -1,0 +1,7 @@
+# The demo's picture check on pictures with and without a picture, 8 and 16 bits a sample.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME demo_picture_check
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/picture_check_test.py
+      ${PROJECT_SOURCE_DIR}/scripts/picture-check)
+endif()
