@@ -5,7 +5,11 @@
 //   call (channel A idle; channel B with a 250 kB/s stream, polled every 8 ms as the stream reader does);
 // - how far the stream lags live when blocks are read one after the other (the stream reader's steady
 //   state in fast mode) at 1 MB/s and at 40 MB/s: bytes that reached the chip (or the simulated driver's
-//   queue) but not yet the program, after each read, and what the chip lost.
+//   queue) but not yet the program, after each read, and what the chip lost;
+// - the stream at 1, 8 and 12 MB/s offered with the reading thread away for 5 ms every second: the rate
+//   delivered, the blocks lost on the chip and the lag outside those spells.
+// The libftdi back-end runs channel B through queued asynchronous transfers ("queued transfers") and,
+// as the baseline, one synchronous USB read at a time ("one read at a time").
 // Time is virtual ("manual time" below is board time); the work done is in the counters.
 #include "ft2232h/emulated_bus.h"
 
@@ -27,7 +31,17 @@ using benchmark::Counter;
 
 constexpr int64_t kTransferMicros = 125;
 constexpr int kBlock = hw::BridgeDevices::TsBlockSize;
-enum Backend { Simulated = 0, Ftdi = 1 };
+enum Backend { Simulated = 0, Ftdi = 1, FtdiOneReadAtATime = 2 };
+
+const char* labelOf(Backend backend)
+{
+    switch (backend) {
+    case Simulated: return "simulated back-end";
+    case Ftdi: return "libftdi on the emulated FT2232H, queued transfers";
+    case FtdiOneReadAtATime: return "libftdi on the emulated FT2232H, one read at a time";
+    }
+    return "";
+}
 
 struct Board {
     VirtualClock clock;
@@ -52,7 +66,8 @@ struct Board {
             library = std::move(simulated);
         } else {
             chip = emu::EmulatedBus::instance().plugScenario(scenario).at(0);
-            library = d2xx::createFtdiLibrary();
+            library = d2xx::createFtdiLibrary(backend == Ftdi ? d2xx::StreamReads::asynchronous
+                                                              : d2xx::StreamReads::synchronous);
         }
         devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
         devices->ShowDeviceErrors = false;
@@ -113,7 +128,7 @@ void perOperation(benchmark::State& state, Op&& op, int64_t pauseMicros = 0, uin
     }
     state.counters["usb_transfers"] =
         Counter(static_cast<double>(board.transfersA() + board.transfersB()), Counter::kAvgIterations);
-    state.SetLabel(state.range(0) == Simulated ? "simulated back-end" : "libftdi on the emulated FT2232H");
+    state.SetLabel(labelOf(static_cast<Backend>(state.range(0))));
 }
 
 void BM_RegisterRead(benchmark::State& state)
@@ -155,48 +170,109 @@ void BM_StreamLag(benchmark::State& state)
     const uint64_t rate = static_cast<uint64_t>(state.range(1));
     Board board(backend, rate);
     hw::BridgeDevices& devices = *board.devices;
-    sim::ChannelB& buffer = backend == Simulated ? board.sim->board().bridge(0).channelB() : board.chip->receiveBuffer();
+    // The emulated chip's buffer is looked at anew each time: transfers in flight take their bytes first.
+    const auto buffer = [&]() -> sim::ChannelB& {
+        return backend == Simulated ? board.sim->board().bridge(0).channelB() : board.chip->receiveBuffer();
+    };
     devices.PurgeRxB();
     devices.SetTimeoutsB(100, 100);
-    const uint64_t takenBefore = buffer.bytesRead();
-    const uint64_t lostBefore = buffer.bytesLost();
+    const uint64_t takenBefore = buffer().bytesRead();
+    const uint64_t lostBefore = buffer().bytesLost();
     const uint64_t transfersBefore = board.transfersB();
     uint64_t read = 0, lagSum = 0, worst = 0, blocks = 0;
     for (auto _ : state) {
         const int64_t start = board.clock.nowMicros();
         read += devices.ReadDeviceB(kBlock);
         uint32_t buffered = 0;
-        buffer.queueStatus(buffered);
-        const uint64_t lag = buffered + (buffer.bytesRead() - takenBefore - read);
+        buffer().queueStatus(buffered);
+        const uint64_t lag = buffered + (buffer().bytesRead() - takenBefore - read);
         lagSum += lag;
         worst = std::max(worst, lag);
         ++blocks;
         state.SetIterationTime(static_cast<double>(board.clock.nowMicros() - start) / 1e6);
     }
-    const double lost = static_cast<double>(buffer.bytesLost() - lostBefore);
+    const double lost = static_cast<double>(buffer().bytesLost() - lostBefore);
     state.counters["lag_mean_bytes"] = Counter(static_cast<double>(lagSum) / static_cast<double>(blocks));
     state.counters["lag_worst_bytes"] = Counter(static_cast<double>(worst));
     state.counters["lag_worst_us"] = Counter(static_cast<double>(worst) * 1e6 / static_cast<double>(rate));
-    state.counters["lost_percent"] = Counter(100.0 * lost / (lost + static_cast<double>(buffer.bytesRead() - takenBefore)));
+    state.counters["lost_percent"] = Counter(100.0 * lost / (lost + static_cast<double>(buffer().bytesRead() - takenBefore)));
     state.counters["usb_transfers_per_block"] =
         Counter(static_cast<double>(board.transfersB() - transfersBefore) / static_cast<double>(blocks));
     state.SetBytesProcessed(static_cast<int64_t>(read));
-    state.SetLabel(backend == Simulated ? "simulated back-end" : "libftdi on the emulated FT2232H");
+    state.SetLabel(labelOf(backend));
+}
+
+// Arguments: back-end, stream rate in bytes per second. Each iteration is one second of board time of
+// block reads, the reading thread then away for 5 ms.
+void BM_StreamWithBusySpells(benchmark::State& state)
+{
+    constexpr int64_t kSecond = 1'000'000;
+    constexpr int64_t kSpell = 5'000;
+    constexpr int64_t kSettle = 10'000; // the lag is counted from this long after a spell
+    const auto backend = static_cast<Backend>(state.range(0));
+    const uint64_t rate = static_cast<uint64_t>(state.range(1));
+    Board board(backend, rate);
+    hw::BridgeDevices& devices = *board.devices;
+    devices.PurgeRxB();
+    devices.SetTimeoutsB(100, 100);
+    const uint64_t takenBefore = board.chip->receiveBuffer().bytesRead();
+    const uint64_t lostBefore = board.chip->receiveBuffer().bytesLost();
+    uint64_t read = 0, worstLag = 0, worstAfterSpell = 0;
+    int64_t spellEnd = board.clock.nowMicros() - kSettle;
+    int64_t boardTime = 0;
+    for (auto _ : state) {
+        const int64_t start = board.clock.nowMicros();
+        while (board.clock.nowMicros() < start + kSecond) {
+            read += devices.ReadDeviceB(kBlock);
+            sim::ChannelB& buffer = board.chip->receiveBuffer();
+            uint32_t onChip = 0;
+            buffer.queueStatus(onChip);
+            const uint64_t lag = onChip + (buffer.bytesRead() - takenBefore - read);
+            uint64_t& worst = board.clock.nowMicros() - spellEnd < kSettle ? worstAfterSpell : worstLag;
+            worst = std::max(worst, lag);
+        }
+        board.clock.sleepMicros(kSpell);
+        spellEnd = board.clock.nowMicros();
+        const int64_t elapsed = board.clock.nowMicros() - start;
+        boardTime += elapsed;
+        state.SetIterationTime(static_cast<double>(elapsed) / 1e6);
+    }
+    const double lost = static_cast<double>(board.chip->receiveBuffer().bytesLost() - lostBefore);
+    state.counters["offered_MBps"] = Counter(static_cast<double>(rate) / 1e6);
+    state.counters["delivered_MBps"] = Counter(static_cast<double>(read) / static_cast<double>(boardTime));
+    state.counters["blocks_lost"] = Counter(lost / kBlock);
+    state.counters["lag_worst_bytes"] = Counter(static_cast<double>(worstLag));
+    state.counters["lag_worst_after_spell_bytes"] = Counter(static_cast<double>(worstAfterSpell));
+    state.SetBytesProcessed(static_cast<int64_t>(read));
+    state.SetLabel(labelOf(backend));
 }
 
 BENCHMARK(BM_RegisterRead)->Arg(Simulated)->Arg(Ftdi)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegisterWrite)->Arg(Simulated)->Arg(Ftdi)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // The simulated channel B's queue status costs no board time: a fixed count of calls.
 BENCHMARK(BM_QueueStatusA)->Arg(Simulated)->Arg(Ftdi)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QueueStatusB)->Arg(Simulated)->Arg(Ftdi)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueueStatusB)
+    ->Arg(Simulated)
+    ->Arg(Ftdi)
+    ->Arg(FtdiOneReadAtATime)
+    ->Iterations(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamLag)
     ->Args({Simulated, 1'000'000})
     ->Args({Ftdi, 1'000'000})
+    ->Args({FtdiOneReadAtATime, 1'000'000})
     ->Args({Simulated, 40'000'000})
     ->Args({Ftdi, 40'000'000})
+    ->Args({FtdiOneReadAtATime, 40'000'000})
     ->Iterations(20'000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamWithBusySpells)
+    ->ArgsProduct({{Ftdi, FtdiOneReadAtATime}, {1'000'000, 8'000'000, 12'000'000}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ftdi_library.h"
 
+#include "ftdi_async_receive_queue.h"
 #include "ftdi_device_list.h"
 #include "ftdi_eeprom_user_area.h"
 #include "ftdi_packets.h"
@@ -26,11 +27,12 @@
 // - The driver version is the version of the running kernel, whose USB stack plays the part of the
 //   driver (release "6.1.0-18-amd64" gives 6.1.0). Any kernel that runs libusb is far above the
 //   lowest driver version the program accepts.
-// - The receive queue is our own (ReceiveQueue): the queue count is what has been pulled from the
-//   device so far, and stopping the "in task" stops pulling. Reads from the chip are single USB bulk
-//   reads made here (libftdi's read call keeps reading until it has every byte asked for, so a
-//   queue-status call through it could wait for seconds); libftdi sets the channel up, writes, and
-//   reads the EEPROM.
+// - The receive queue is our own: the queue count is what has been pulled from the device so far, and
+//   stopping the "in task" stops pulling. Channel A's reads are single USB bulk reads made here when
+//   the program asks (ReceiveQueue; libftdi's read call keeps reading until it has every byte asked
+//   for, so a queue-status call through it could wait for seconds). The stream channel keeps several
+//   asynchronous transfers in flight on libftdi's USB handle (AsyncReceiveQueue), handled by the
+//   thread that calls. libftdi sets the channels up, writes, and reads the EEPROM.
 // - The EEPROM user area is found from the EEPROM's own string layout (ftdi_eeprom_user_area.h).
 // - Failures become statuses as ftdi_status.h describes.
 namespace ondrel::d2xx {
@@ -56,22 +58,63 @@ using FtdiPtr = std::unique_ptr<ftdi_context, FtdiFree>;
 
 Status usbResult(int rc) { return rc < 0 ? transferStatus(rc) : status::ok; }
 
-// One open channel. Its context, receive queue and flags are used only under its own lock: channel B
+// One open channel. Its context, receive queues and flags are used only under its own lock: channel B
 // is used from the stream reader and from the main thread.
 struct Channel {
-    Channel(ChannelLocation where, FtdiPtr context)
+    Channel(ChannelLocation where, FtdiPtr context, bool queuedTransfers)
         : location(where), ftdi(std::move(context)), packetSize(std::max(ftdi->max_packet_size, 64u)),
           queue([this](uint32_t want, uint32_t timeoutMs, std::span<const uint8_t>& data) { return pull(want, timeoutMs, data); },
                 static_cast<uint32_t>(payloadOfPackets(1, packetSize)))
     {
+        if (queuedTransfers)
+            stream = std::make_unique<AsyncReceiveQueue>(AsyncReceiveQueue::Usb{
+                ftdi->usb_ctx, ftdi->usb_dev, static_cast<unsigned char>(ftdi->out_ep), packetSize});
         setReadChunk(defaultReadChunk);
     }
 
-    // The most bytes one read asks for, in whole packets; the buffer is made here, not per read.
+    // The most bytes one read asks for, in whole packets; the buffer is made here, not per read. The
+    // stream channel's transfers keep their own size until the program sets one.
     void setReadChunk(uint32_t bytes)
     {
         readPackets = std::max<uint32_t>(1, (bytes + packetSize - 1) / packetSize);
         transfer.resize(size_t{readPackets} * packetSize);
+    }
+
+    // The receive side, whichever queue the channel reads through.
+    Status bytesWaiting(uint32_t& bytes) { return stream ? stream->bytesWaiting(bytes) : queue.bytesWaiting(bytes); }
+    Status read(uint8_t* out, uint32_t n, uint32_t& got) { return stream ? stream->read(out, n, got) : queue.read(out, n, got); }
+    void setReadTimeout(uint32_t ms)
+    {
+        queue.setReadTimeout(ms);
+        if (stream)
+            stream->setReadTimeout(ms);
+    }
+    void discardReceived()
+    {
+        if (stream)
+            stream->discard();
+        queue.clear();
+    }
+    void stopIn()
+    {
+        if (stream)
+            stream->stop();
+        queue.stop();
+    }
+    void restartIn()
+    {
+        if (stream)
+            stream->restart();
+        queue.restart();
+    }
+
+    // Closes the device, whatever it answers (an unplugged one cannot answer); no transfer stays in flight.
+    void closeDevice()
+    {
+        if (stream)
+            stream->shutdown();
+        ftdi_usb_close(ftdi.get());
+        ftdi.reset();
     }
 
     // One bulk read of the packets that carry `want` data bytes (at most the read chunk).
@@ -108,6 +151,7 @@ struct Channel {
     uint32_t readPackets = 1;
     std::vector<uint8_t> transfer;
     ReceiveQueue queue;
+    std::unique_ptr<AsyncReceiveQueue> stream; // the stream channel's, when it reads through queued transfers
     std::array<uint8_t, eepromReadBytes> eeprom{};
     bool eepromRead = false;
 };
@@ -153,15 +197,14 @@ UsbDevice describe(libusb_device* device)
 
 class FtdiLibrary final : public Library {
 public:
-    explicit FtdiLibrary(FtdiPtr lister) : lister_(std::move(lister)) {}
+    FtdiLibrary(FtdiPtr lister, StreamReads streamReads) : lister_(std::move(lister)), streamReads_(streamReads) {}
 
     ~FtdiLibrary() override
     {
         std::lock_guard lock(tableMutex_);
         for (auto& [handle, channel] : open_) {
             std::lock_guard channelLock(channel->mutex);
-            ftdi_usb_close(channel->ftdi.get());
-            channel->ftdi.reset();
+            channel->closeDevice();
         }
     }
 
@@ -220,13 +263,15 @@ public:
         FtdiPtr ftdi(ftdi_new());
         if (!ftdi)
             return status::insufficientResources;
+        const bool streamChannel = (entry.id & 0xFFFF) == dualChannelProductId && entry.location.interface == 1;
         if ((entry.id & 0xFFFF) == dualChannelProductId)
             ftdi_set_interface(ftdi.get(), entry.location.interface == 1 ? INTERFACE_B : INTERFACE_A);
         if (Status st = openAt(*ftdi, entry.location))
             return st;
         ftdi->usb_read_timeout = usbControlTimeoutMs;
 
-        auto channel = std::make_shared<Channel>(entry.location, std::move(ftdi));
+        auto channel = std::make_shared<Channel>(entry.location, std::move(ftdi),
+                                                 streamChannel && streamReads_ == StreamReads::asynchronous);
         std::lock_guard lock(tableMutex_);
         handle = nextHandle_++;
         if (nextHandle_ == 0)
@@ -248,15 +293,14 @@ public:
         }
         std::lock_guard lock(channel->mutex);
         // The handle is released whatever the device answers (an unplugged one cannot answer).
-        ftdi_usb_close(channel->ftdi.get());
-        channel->ftdi.reset();
+        channel->closeDevice();
         return status::ok;
     }
 
     Status read(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got) override
     {
         got = 0;
-        return onChannel(handle, [&](Channel& c) { return c.queue.read(buffer, n, got); });
+        return onChannel(handle, [&](Channel& c) { return c.read(buffer, n, got); });
     }
 
     Status write(Handle handle, const uint8_t* buffer, uint32_t n, uint32_t& written) override
@@ -276,7 +320,7 @@ public:
     Status resetDevice(Handle handle) override
     {
         return onChannel(handle, [](Channel& c) {
-            c.queue.clear();
+            c.discardReceived();
             return usbResult(ftdi_usb_reset(c.ftdi.get()));
         });
     }
@@ -285,7 +329,7 @@ public:
     {
         return onChannel(handle, [mask](Channel& c) {
             if (mask & purgeRx) {
-                c.queue.clear();
+                c.discardReceived();
                 if (Status st = usbResult(ftdi_tciflush(c.ftdi.get())))
                     return st;
             }
@@ -298,7 +342,7 @@ public:
     Status setTimeouts(Handle handle, uint32_t readMs, uint32_t writeMs) override
     {
         return onChannel(handle, [=](Channel& c) {
-            c.queue.setReadTimeout(readMs);
+            c.setReadTimeout(readMs);
             // 0 lets a write wait without limit, as libusb takes it.
             c.ftdi->usb_write_timeout = static_cast<int>(std::min<uint32_t>(writeMs, INT_MAX));
             return status::ok;
@@ -308,13 +352,13 @@ public:
     Status queueStatus(Handle handle, uint32_t& bytes) override
     {
         bytes = 0;
-        return onChannel(handle, [&](Channel& c) { return c.queue.bytesWaiting(bytes); });
+        return onChannel(handle, [&](Channel& c) { return c.bytesWaiting(bytes); });
     }
 
     Status stopInTask(Handle handle) override
     {
         return onChannel(handle, [](Channel& c) {
-            c.queue.stop();
+            c.stopIn();
             return status::ok;
         });
     }
@@ -322,7 +366,7 @@ public:
     Status restartInTask(Handle handle) override
     {
         return onChannel(handle, [](Channel& c) {
-            c.queue.restart();
+            c.restartIn();
             return status::ok;
         });
     }
@@ -341,9 +385,9 @@ public:
         return onChannel(handle, [=](Channel& c) { return usbResult(ftdi_set_bitmode(c.ftdi.get(), mask, mode)); });
     }
 
-    // The receive transfer size is the most one read asks the chip for, rounded up to whole USB packets.
-    // The transmit size is checked but, as with the vendor's driver, has no effect: writes go out in
-    // libftdi's own chunks.
+    // The receive transfer size is the most one read asks the chip for (on the stream channel, the size
+    // of each queued transfer), rounded up to whole USB packets. The transmit size is checked but, as
+    // with the vendor's driver, has no effect: writes go out in libftdi's own chunks.
     Status setUsbParameters(Handle handle, uint32_t inSize, uint32_t outSize) override
     {
         return onChannel(handle, [=](Channel& c) {
@@ -351,6 +395,8 @@ public:
             if (!valid(inSize) || !valid(outSize))
                 return status::invalidParameter;
             c.setReadChunk(inSize);
+            if (c.stream)
+                c.stream->setTransferSize(inSize);
             return status::ok;
         });
     }
@@ -484,6 +530,7 @@ private:
 
     std::mutex listMutex_; // the lister's context and the entries
     FtdiPtr lister_;
+    const StreamReads streamReads_;
     std::vector<ListEntry> entries_;
     bool listed_ = false;
 
@@ -494,12 +541,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<Library> createFtdiLibrary()
+std::unique_ptr<Library> createFtdiLibrary(StreamReads streamReads)
 {
     FtdiPtr lister(ftdi_new());
     if (!lister)
         return nullptr;
-    return std::make_unique<FtdiLibrary>(std::move(lister));
+    return std::make_unique<FtdiLibrary>(std::move(lister), streamReads);
 }
 
 } // namespace ondrel::d2xx

@@ -11,12 +11,12 @@
 // the stream close behind the chip. While stopped, nothing is pulled from the device.
 //
 // Not thread-safe: the owning channel's lock guards it.
+#include "byte_ring.h"
 #include "library.h"
 
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <vector>
 
 namespace ondrel::d2xx {
 
@@ -41,23 +41,19 @@ public:
     Status read(uint8_t* out, uint32_t n, uint32_t& got);
 
     void setReadTimeout(uint32_t ms) { readTimeoutMs_ = ms; }
-    void clear() { head_ = size_ = 0; }
+    void clear() { ring_.clear(); }
     void stop() { stopped_ = true; }
     void restart() { stopped_ = false; }
     bool stopped() const { return stopped_; }
-    uint32_t size() const { return size_; }
+    uint32_t size() const { return ring_.size(); }
 
 private:
-    uint32_t take(uint8_t* out, uint32_t n);
-    void append(const uint8_t* data, uint32_t n);
     // One pull for the bytes still missing in `out`; the rest of what came is queued.
     Status pullInto(uint8_t* out, uint32_t n, uint32_t& got, uint32_t timeoutMs);
 
     Pull pull_;
     uint32_t packetData_;
-    std::vector<uint8_t> ring_;
-    uint32_t head_ = 0; // index of the oldest byte
-    uint32_t size_ = 0;
+    ByteRing ring_;
     uint32_t readTimeoutMs_ = 0;
     bool stopped_ = false;
 };

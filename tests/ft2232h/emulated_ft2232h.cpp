@@ -39,11 +39,21 @@ constexpr uint8_t lineStatus = 0x60;
 // The host asks for IN packets once per microframe.
 constexpr int64_t microframeMicros = 125;
 
-// The board follows whatever clock the program has installed.
+// The board follows whatever clock the program has installed. While a thread runs a port's queued
+// transfers, the board it looks at stands at the time of the packet being sent (on that thread only).
+thread_local int64_t pinnedMicros = -1;
+
 class InstalledClockTime final : public sim::Time {
 public:
-    int64_t nowMicros() override { return currentClock().nowMicros(); }
+    int64_t nowMicros() override { return pinnedMicros >= 0 ? pinnedMicros : currentClock().nowMicros(); }
     void sleepMicros(int64_t us) override { currentClock().sleepMicros(us); }
+};
+
+struct PinnedBoardTime {
+    explicit PinnedBoardTime(int64_t at) { pinnedMicros = at; }
+    ~PinnedBoardTime() { pinnedMicros = -1; }
+    PinnedBoardTime(const PinnedBoardTime&) = delete;
+    PinnedBoardTime& operator=(const PinnedBoardTime&) = delete;
 };
 
 int portOfEndpoint(uint8_t endpoint)
@@ -144,7 +154,7 @@ EmulatedFt2232h::EmulatedFt2232h(Ft2232hSetup setup)
         eeprom_ = BuildEepromImage(setup_.manufacturer, setup_.product, setup_.serial, setup_.bridge.eepromUserArea);
     const int64_t now = time_->nowMicros();
     for (Port& p : ports_)
-        p.lastPacketAt = now;
+        p.lastPacketAt = p.runUntil = now;
     if (setup_.bridge.unplugAtMicros >= 0)
         unplugAt_ = now + setup_.bridge.unplugAtMicros;
 }
@@ -226,6 +236,10 @@ int EmulatedFt2232h::control(uint8_t requestType, uint8_t request, uint16_t valu
 {
     const int interface = (index & 0xFF) == 2 ? 1 : 0;
     Port& port = ports_[request == requestReadEeprom ? 0 : interface];
+    if (request != requestReadEeprom) {
+        std::lock_guard lock(port.mutex);
+        runQueueLocked(interface); // what queued transfers took before this request came
+    }
     ++port.control;
     currentClock().sleepMicros(setup_.timing.transferMicros);
     if (gone())
@@ -312,6 +326,7 @@ int EmulatedFt2232h::bulk(uint8_t endpoint, uint8_t* data, int length, int* tran
             return LIBUSB_ERROR_NOT_FOUND; // libusb refuses transfers on an interface the handle has not claimed
     }
     std::lock_guard lock(port.mutex);
+    runQueueLocked(interface);
     Clock& clock = currentClock();
     const int64_t start = clock.nowMicros();
     const int64_t deadline = timeoutMs == 0 ? std::numeric_limits<int64_t>::max() : start + int64_t{timeoutMs} * 1000;
@@ -403,6 +418,155 @@ int EmulatedFt2232h::bulkIn(int interface, uint8_t* data, int length, int* trans
     }
 }
 
+int EmulatedFt2232h::submitIn(libusb_transfer* transfer, const void* owner)
+{
+    const int interface = portOfEndpoint(transfer->endpoint);
+    if (interface < 0 || !(transfer->endpoint & LIBUSB_ENDPOINT_IN) || transfer->type != LIBUSB_TRANSFER_TYPE_BULK)
+        return LIBUSB_ERROR_NOT_SUPPORTED; // the program queues stream reads only
+    Port& port = ports_[interface];
+    {
+        std::lock_guard lock(claimMutex_);
+        if (port.claimedBy != owner)
+            return LIBUSB_ERROR_NOT_FOUND;
+    }
+    if (transfer->length < 0 || (transfer->length > 0 && !transfer->buffer))
+        return LIBUSB_ERROR_INVALID_PARAM;
+    std::lock_guard lock(port.mutex);
+    runQueueLocked(interface);
+    ++port.bulkIn;
+    if (gone())
+        return LIBUSB_ERROR_NO_DEVICE;
+    // A transfer's fixed cost is paid once, from its submission; one queued behind it follows on at once.
+    port.pending.push_back({transfer, currentClock().nowMicros() + setup_.timing.transferMicros});
+    if (port.nextMove < 0)
+        port.nextMove = port.pending.back().startAt;
+    return 0;
+}
+
+bool EmulatedFt2232h::cancel(libusb_transfer* transfer)
+{
+    for (Port& port : ports_) {
+        std::lock_guard lock(port.mutex);
+        for (Pending& p : port.pending) {
+            if (p.transfer == transfer && !p.cancelled) {
+                p.cancelled = true;
+                port.nextMove = currentClock().nowMicros();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void EmulatedFt2232h::finishHeadLocked(Port& port, int status, int64_t at)
+{
+    const Pending& p = port.pending.front();
+    port.done.push_back({{p.transfer, status, p.filled}, at});
+    port.pending.pop_front();
+}
+
+void EmulatedFt2232h::runQueueLocked(int interface)
+{
+    Port& port = ports_[interface];
+    const int64_t now = currentClock().nowMicros();
+    int64_t t = port.runUntil;
+    port.nextMove = -1;
+    while (!port.pending.empty()) {
+        Pending& p = port.pending.front();
+        if (p.cancelled) {
+            finishHeadLocked(port, LIBUSB_TRANSFER_CANCELLED, std::max(t, now));
+            continue;
+        }
+        t = std::max(t, p.startAt);
+        if (t > now) {
+            port.nextMove = t;
+            break;
+        }
+        const PinnedBoardTime pinned(t);
+        if (gone()) {
+            while (!port.pending.empty())
+                finishHeadLocked(port, LIBUSB_TRANSFER_NO_DEVICE, t);
+            break;
+        }
+        const int slot = std::min(packetBytes, p.transfer->length - p.filled);
+        if (slot <= 2) {
+            finishHeadLocked(port, LIBUSB_TRANSFER_COMPLETED, t); // the host's buffer is full
+            continue;
+        }
+        const uint32_t room = static_cast<uint32_t>(slot - 2);
+        uint32_t bytes = 0;
+        if (!packetReady(interface, t, room, bytes)) {
+            const int64_t next = nextLook(interface, t, room, bytes);
+            if (next > now) {
+                t = now;
+                port.nextMove = next;
+                break;
+            }
+            t = std::max(next, t + 1);
+            continue;
+        }
+        uint8_t* packet = p.transfer->buffer + p.filled;
+        packet[0] = modemStatus;
+        packet[1] = lineStatus;
+        uint32_t got = 0;
+        const bool read = interface == 0 ? bridge().channelA().read(packet + 2, bytes, got)
+                                         : fifo_->read(packet + 2, bytes, got);
+        if (!read) {
+            finishHeadLocked(port, LIBUSB_TRANSFER_NO_DEVICE, t);
+            continue;
+        }
+        t += setup_.timing.packetMicros;
+        port.lastPacketAt = t;
+        p.filled += 2 + static_cast<int>(got);
+        if (got < room || p.filled >= p.transfer->length)
+            finishHeadLocked(port, LIBUSB_TRANSFER_COMPLETED, t); // a short packet ends the transfer
+    }
+    port.runUntil = std::max(t, port.runUntil);
+}
+
+std::vector<EmulatedFt2232h::Completion> EmulatedFt2232h::finished(const std::function<bool(libusb_transfer*)>& mine)
+{
+    std::vector<Completion> out;
+    for (int interface = 0; interface < 2; ++interface) {
+        Port& port = ports_[interface];
+        std::lock_guard lock(port.mutex);
+        runQueueLocked(interface);
+        const int64_t now = currentClock().nowMicros();
+        for (auto it = port.done.begin(); it != port.done.end();) {
+            if (!mine(it->completion.transfer)) {
+                ++it;
+                continue;
+            }
+            if (it->at > now)
+                break; // the queue finishes in order
+            out.push_back(it->completion);
+            it = port.done.erase(it);
+        }
+    }
+    return out;
+}
+
+int64_t EmulatedFt2232h::nextEvent()
+{
+    int64_t next = -1;
+    const auto earliest = [&next](int64_t at) { next = next < 0 ? at : std::min(next, at); };
+    for (Port& port : ports_) {
+        std::lock_guard lock(port.mutex);
+        if (port.nextMove >= 0)
+            earliest(port.nextMove);
+        if (!port.done.empty())
+            earliest(port.done.front().at);
+    }
+    return next;
+}
+
+sim::ChannelB& EmulatedFt2232h::receiveBuffer()
+{
+    std::lock_guard lock(ports_[1].mutex);
+    runQueueLocked(1);
+    return *fifo_;
+}
+
 EmulatedFt2232h::Counters EmulatedFt2232h::counters(int interface)
 {
     const Port& p = ports_.at(static_cast<size_t>(interface));
@@ -416,6 +580,14 @@ void EmulatedFt2232h::resetCounters()
         p.bulkOut = 0;
         p.bulkIn = 0;
     }
+}
+
+size_t EmulatedFt2232h::pendingTransfers(int interface)
+{
+    Port& port = ports_.at(static_cast<size_t>(interface));
+    std::lock_guard lock(port.mutex);
+    runQueueLocked(interface);
+    return port.pending.size();
 }
 
 uint8_t EmulatedFt2232h::latencyTimer(int interface) { return ports_.at(static_cast<size_t>(interface)).latencyMs; }

@@ -12,6 +12,11 @@
 // - Channel B's 4 KiB receive buffer is fed by the simulated bridge's stream (the scenario's carriers
 //   while the demodulator delivers one, or a free-running stream at its byte rate); what does not fit is
 //   lost, as on the chip.
+// - Asynchronous bulk IN transfers are run as a host controller runs its queue: one after the other,
+//   each taking packets as the chip has them ready, whether or not the program is looking. The work is
+//   done when someone looks (the host handling its events, a control request, the test side), packet
+//   by packet from where the port was left, at the board time each packet went: a program that was
+//   busy for a while finds its queued transfers filled as they would have been.
 // Time is the program's installed clock, so in tests every wait is virtual: each transfer costs a fixed
 // time and each packet its time on the wire (UsbTiming).
 #include "ft2232h/eeprom_image.h"
@@ -24,10 +29,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+struct libusb_transfer;
 
 namespace ondrel::emu {
 
@@ -73,12 +82,26 @@ public:
     // USB string descriptors 1, 2, 3 (0: none).
     std::string text(uint8_t index) const;
 
+    // Asynchronous bulk IN transfers (the transfer's endpoint, buffer and length say what is asked).
+    int submitIn(libusb_transfer* transfer, const void* owner);
+    // False when the transfer is not pending (it finished already).
+    bool cancel(libusb_transfer* transfer);
+    struct Completion {
+        libusb_transfer* transfer = nullptr;
+        int status = 0; // libusb_transfer_status
+        int length = 0;
+    };
+    // Runs the pending transfers up to now and hands over, in order, those of `mine` finished by now.
+    std::vector<Completion> finished(const std::function<bool(libusb_transfer*)>& mine);
+    // Board time at which a pending transfer can next move or a finished one is due; -1: nothing pending.
+    int64_t nextEvent();
+
     // Test side.
     void unplug();
     // The simulated bridge (its channel B is where the stream comes from).
     sim::Bridge& bridge() { return board_->bridge(0); }
-    // The chip's receive buffer of channel B.
-    sim::ChannelB& receiveBuffer() { return *fifo_; }
+    // The chip's receive buffer of channel B, brought up to now (pending transfers took what they could).
+    sim::ChannelB& receiveBuffer();
     struct Counters {
         uint64_t control = 0, bulkOut = 0, bulkIn = 0;
         uint64_t transfers() const { return control + bulkOut + bulkIn; }
@@ -86,15 +109,31 @@ public:
     Counters counters(int interface);
     void resetCounters();
     uint8_t latencyTimer(int interface);
+    // Asynchronous transfers queued on an interface and not finished yet.
+    size_t pendingTransfers(int interface);
     const std::vector<uint8_t>& eeprom() const { return eeprom_; }
 
 private:
+    struct Pending {
+        libusb_transfer* transfer = nullptr;
+        int64_t startAt = 0; // its first packet can go from then on
+        int filled = 0;
+        bool cancelled = false;
+    };
+    struct Done {
+        Completion completion;
+        int64_t at = 0;
+    };
     struct Port {
-        std::mutex mutex; // one transfer at a time
+        std::mutex mutex; // one transfer at a time; the asynchronous queue
         std::atomic<uint64_t> control{0}, bulkOut{0}, bulkIn{0};
         std::atomic<uint8_t> latencyMs{16};
         int64_t lastPacketAt = 0; // the latency timer runs from the last packet sent to the host
         const void* claimedBy = nullptr;
+        std::deque<Pending> pending;
+        std::deque<Done> done;
+        int64_t runUntil = 0;  // the queue has been run up to this board time
+        int64_t nextMove = -1; // when the head of the queue can next move
     };
 
     int bulkIn(int interface, uint8_t* data, int length, int* transferred, int64_t deadline);
@@ -105,6 +144,9 @@ private:
     int64_t nextLook(int interface, int64_t now, uint32_t room, uint32_t bytes);
     // Sleeps until `until` (capped at the deadline); false when the deadline has come.
     bool waitUntil(int64_t until, int64_t deadline);
+    // Runs the port's queued transfers up to now; the caller holds the port's lock.
+    void runQueueLocked(int interface);
+    void finishHeadLocked(Port& port, int status, int64_t at);
 
     Ft2232hSetup setup_;
     std::unique_ptr<sim::Time> time_;

@@ -28,10 +28,10 @@ struct EmulatedBoard : ::testing::Test {
     std::shared_ptr<emu::EmulatedFt2232h> chip;
     std::unique_ptr<d2xx::Library> library;
 
-    void Plug(emu::Ft2232hSetup setup = {})
+    void Plug(emu::Ft2232hSetup setup = {}, d2xx::StreamReads reads = d2xx::StreamReads::asynchronous)
     {
         chip = emu::EmulatedBus::instance().plug(std::move(setup));
-        library = d2xx::createFtdiLibrary();
+        library = d2xx::createFtdiLibrary(reads);
         ASSERT_TRUE(library);
     }
     d2xx::Handle Open(uint32_t index)
@@ -125,9 +125,9 @@ TEST_F(EmulatedBoard, OpenFailuresGiveTheirStatus)
 
 TEST_F(EmulatedBoard, QueueStatusOnASlowStreamMakesOneShortRead)
 {
-    // 20 kB/s on channel B with the chip's 16 ms latency timer: a call that read until it had a buffer
-    // full would wait seconds here.
-    Plug(StreamAt(20'000));
+    // 20 kB/s on channel B with the chip's 16 ms latency timer, one synchronous read at a time: a call
+    // that read until it had a buffer full would wait seconds here.
+    Plug(StreamAt(20'000), d2xx::StreamReads::synchronous);
     const d2xx::Handle b = Open(1);
     ASSERT_EQ(chip->latencyTimer(1), 16);
     const uint32_t packetMicros = 125 + 10 + 1000; // a transfer's cost, one packet, the poll's time-out
@@ -146,6 +146,26 @@ TEST_F(EmulatedBoard, QueueStatusOnASlowStreamMakesOneShortRead)
     EXPECT_GT(bytes, 0u);
 }
 
+TEST_F(EmulatedBoard, QueueStatusWithQueuedTransfersCostsNoBoardTime)
+{
+    // The same slow stream through queued transfers: a queue-status call only counts what the finished
+    // transfers brought; the chip's short packets after its latency timer end them one by one.
+    Plug(StreamAt(20'000));
+    const d2xx::Handle b = Open(1);
+    uint32_t bytes = 0, previous = 0;
+    for (int call = 0; call < 40; ++call) {
+        const int64_t start = clock.nowMicros();
+        ASSERT_EQ(library->queueStatus(b, bytes), status::ok);
+        EXPECT_EQ(Elapsed(start), 0) << call;
+        EXPECT_GE(bytes, previous);
+        previous = bytes;
+        clock.sleepMicros(8000);
+    }
+    // 320 ms of the stream, less what the chip and the transfer being filled still hold.
+    EXPECT_GE(bytes, 20'000u * 300 / 1000);
+    EXPECT_EQ(chip->receiveBuffer().bytesLost(), 0u);
+}
+
 TEST_F(EmulatedBoard, ReadsNeverWaitLongerThanAsked)
 {
     struct Case {
@@ -159,9 +179,11 @@ TEST_F(EmulatedBoard, ReadsNeverWaitLongerThanAsked)
         {"a slow stream, no time-out", 2'000, 0, 1316},
         {"a fast stream", 1'000'000, 100, 1316},
     };
+    for (const auto reads : {d2xx::StreamReads::asynchronous, d2xx::StreamReads::synchronous})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Plug(StreamAt(c.rate));
+        SCOPED_TRACE(reads == d2xx::StreamReads::asynchronous ? "queued transfers" : "one read at a time");
+        Plug(StreamAt(c.rate), reads);
         const d2xx::Handle b = Open(1);
         ASSERT_EQ(library->setTimeouts(b, c.timeoutMs, 100), status::ok);
         std::vector<uint8_t> buffer(c.want);

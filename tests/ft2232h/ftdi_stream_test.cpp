@@ -1,10 +1,15 @@
 // The transport stream through the libftdi back-end (chosen as the program chooses it, by
 // ONDREL_BRIDGE=ftdi) on an emulated FT2232H: how far the program's reads lag the live stream, the
-// stream reader thread with a recording, and a board unplugged while it streams.
+// stream byte for byte through a busy spell of the reading thread, queued transfers in flight when the
+// channel is purged, closed or unplugged, the stream reader thread with a recording, and a board
+// unplugged while it streams.
 #include "ft2232h/emulated_bus.h"
 #include "stream/reader/reader_fixture.h"
 
 #include "hardware/bridge_devices.h"
+#include "hardware/d2xx/ftdi_async_receive_queue.h"
+#include "hardware/d2xx/ftdi_library.h"
+#include "hardware/d2xx/ftdi_packets.h"
 #include "sim/library_from_environment.h"
 #include "stream/reader/stream_outputs.h"
 
@@ -27,25 +32,53 @@ struct FtdiBoard : ::testing::Test {
     std::unique_ptr<d2xx::Library> library;
     std::unique_ptr<hw::BridgeDevices> devices;
 
-    void Plug(uint64_t rate)
+    void Plug(uint64_t rate, d2xx::StreamReads reads = d2xx::StreamReads::asynchronous)
     {
         emu::Ft2232hSetup setup;
         setup.bridge.tsByteRate = rate;
         chip = emu::EmulatedBus::instance().plug(setup);
         chip->bridge().channelB().setSource(NumberedStream(0, kSourceBlocks));
         setenv("ONDREL_BRIDGE", "ftdi", 1);
-        library = sim::createLibraryFromEnvironment("ondrel");
+        if (reads == d2xx::StreamReads::asynchronous)
+            library = sim::createLibraryFromEnvironment("ondrel");
+        else
+            library = d2xx::createFtdiLibrary(reads);
         devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
         devices->ShowDeviceErrors = false;
         ASSERT_EQ(devices->OpenDeviceB(1), d2xx::status::ok);
         devices->DeviceOpenB = true;
     }
 
-    ~FtdiBoard() override
+    void Unplug()
     {
         devices.reset();
         library.reset();
         emu::EmulatedBus::instance().clear();
+    }
+
+    ~FtdiBoard() override { Unplug(); }
+};
+
+const char* NameOf(d2xx::StreamReads reads)
+{
+    return reads == d2xx::StreamReads::asynchronous ? "queued transfers" : "one read at a time";
+}
+
+// What the program reads after a purge, compared byte for byte with the stream the chip was fed.
+struct StreamCheck {
+    std::vector<uint8_t> source = NumberedStream(0, kSourceBlocks);
+    size_t next = 0; // offset in the source of the next byte the program should read
+    uint64_t checked = 0;
+    bool exact = true;
+
+    void StartAt(size_t offset) { next = offset; }
+    void Take(const uint8_t* bytes, uint32_t n)
+    {
+        for (uint32_t i = 0; i < n && exact; ++i) {
+            exact = bytes[i] == source[next];
+            next = (next + 1) % source.size();
+        }
+        checked += n;
     }
 };
 
@@ -81,16 +114,123 @@ Lag ReadBlocks(FtdiBoard& board, int blocks)
 
 TEST_F(FtdiBoard, StreamLagsLiveByAtMostOneRead)
 {
+    // One read at a time lags by at most the read; queued transfers by at most one transfer, and the
+    // packet the chip is filling meanwhile.
+    const uint32_t oneTransfer = uint32_t(d2xx::payloadOfPackets(d2xx::AsyncReceiveQueue::defaultTransferBytes / 512, 512));
+    const struct {
+        d2xx::StreamReads reads;
+        uint32_t worstLag;
+    } paths[] = {
+        {d2xx::StreamReads::synchronous, uint32_t(hw::BridgeDevices::TsBlockSize)},
+        {d2xx::StreamReads::asynchronous, oneTransfer + 510},
+    };
+    for (const auto& path : paths)
     for (uint64_t rate : {250'000u, 1'000'000u, 4'000'000u}) {
         SCOPED_TRACE(rate);
-        Plug(rate);
+        SCOPED_TRACE(NameOf(path.reads));
+        Plug(rate, path.reads);
         const Lag lag = ReadBlocks(*this, 3000);
         EXPECT_EQ(lag.read, 3000u * hw::BridgeDevices::TsBlockSize);
         EXPECT_EQ(lag.lost, 0u);
-        EXPECT_LE(lag.worst, uint32_t(hw::BridgeDevices::TsBlockSize));
-        devices.reset();
-        library.reset();
-        emu::EmulatedBus::instance().clear();
+        EXPECT_LE(lag.worst, path.worstLag);
+        Unplug();
+    }
+}
+
+TEST_F(FtdiBoard, QueuedTransfersCarryTheStreamExactlyThroughABusySpell)
+{
+    // 8 MB/s, the chip's top FIFO rate; the reading thread is away for 5 ms every half second of board
+    // time. The chip's 4 KiB buffer is full within half a millisecond: only transfers queued while the
+    // thread is away save the stream. One read at a time loses it (the fault the queue is there for).
+    for (const auto reads : {d2xx::StreamReads::asynchronous, d2xx::StreamReads::synchronous}) {
+        SCOPED_TRACE(NameOf(reads));
+        Plug(8'000'000, reads);
+        ASSERT_EQ(devices->PurgeRxB(), d2xx::status::ok);
+        ASSERT_EQ(devices->SetTimeoutsB(100, 100), d2xx::status::ok);
+        StreamCheck check;
+        check.StartAt(chip->bridge().channelB().nextSourceOffset()); // the chip's buffer is empty
+        const uint64_t lostBefore = chip->receiveBuffer().bytesLost();
+        const int64_t start = clock.nowMicros();
+        int64_t nextSpell = start + 500'000;
+        while (clock.nowMicros() < start + 1'600'000) {
+            const uint32_t got = devices->ReadDeviceB(hw::BridgeDevices::TsBlockSize);
+            ASSERT_EQ(got, uint32_t(hw::BridgeDevices::TsBlockSize));
+            check.Take(devices->ReadBufferB.data(), got);
+            if (clock.nowMicros() >= nextSpell) {
+                clock.sleepMicros(5'000);
+                nextSpell += 500'000;
+            }
+        }
+        const uint64_t lost = chip->receiveBuffer().bytesLost() - lostBefore;
+        if (reads == d2xx::StreamReads::asynchronous) {
+            EXPECT_EQ(lost, 0u);
+            EXPECT_TRUE(check.exact) << "after " << check.checked << " bytes";
+            EXPECT_GE(check.checked, 8'000'000u * 3 / 2);
+        } else {
+            EXPECT_GT(lost, 0u);
+            EXPECT_FALSE(check.exact);
+        }
+        Unplug();
+    }
+}
+
+TEST_F(FtdiBoard, QueuedTransfersInFlightArePurgedClosedOrFailWithTheBoard)
+{
+    enum class Event { Purge, Close, Unplug };
+    for (const Event event : {Event::Purge, Event::Close, Event::Unplug}) {
+        SCOPED_TRACE(int(event));
+        Plug(4'000'000);
+        const d2xx::Handle b = devices->DeviceHandleB;
+        ASSERT_EQ(devices->PurgeRxB(), d2xx::status::ok);
+        ASSERT_EQ(devices->SetTimeoutsB(100, 100), d2xx::status::ok);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(devices->ReadDeviceB(hw::BridgeDevices::TsBlockSize), uint32_t(hw::BridgeDevices::TsBlockSize));
+        ASSERT_GT(chip->pendingTransfers(1), 1u);
+        emu::EmulatedBus& bus = emu::EmulatedBus::instance();
+        uint32_t bytes = 0, got = 0;
+        switch (event) {
+        case Event::Purge: {
+            clock.sleepMicros(3'000); // finished transfers wait to be handled
+            ASSERT_EQ(devices->PurgeRxB(), d2xx::status::ok);
+            EXPECT_EQ(chip->pendingTransfers(1), 0u);
+            EXPECT_EQ(bus.transfersInFlight(), 0u);
+            // Nothing from before the purge is read after it: the stream goes on from the chip's next byte.
+            StreamCheck check;
+            check.StartAt(chip->bridge().channelB().nextSourceOffset()); // the chip's buffer is empty
+            ASSERT_EQ(library->queueStatus(b, bytes), d2xx::status::ok);
+            EXPECT_EQ(bytes, 0u);
+            for (int i = 0; i < 100; ++i) {
+                ASSERT_EQ(library->read(b, devices->ReadBufferB.data(), hw::BridgeDevices::TsBlockSize, got), d2xx::status::ok);
+                check.Take(devices->ReadBufferB.data(), got);
+            }
+            EXPECT_TRUE(check.exact);
+            EXPECT_EQ(check.checked, 100u * hw::BridgeDevices::TsBlockSize);
+            break;
+        }
+        case Event::Close:
+            EXPECT_EQ(devices->CloseDeviceB(), d2xx::status::ok);
+            devices->DeviceOpenB = false;
+            EXPECT_EQ(chip->pendingTransfers(1), 0u);
+            EXPECT_EQ(bus.transfersInFlight(), 0u);
+            break;
+        case Event::Unplug:
+            chip->unplug();
+            // The same status as a synchronous read gets from a board that has gone, at every call.
+            EXPECT_EQ(library->queueStatus(b, bytes), d2xx::status::ioError);
+            EXPECT_EQ(bus.transfersInFlight(), 0u);
+            chip->resetCounters();
+            // What arrived before is still read; then the reads fail too.
+            for (int i = 0; i < 200 && library->read(b, devices->ReadBufferB.data(), hw::BridgeDevices::TsBlockSize, got) == d2xx::status::ok; ++i)
+                EXPECT_EQ(got, uint32_t(hw::BridgeDevices::TsBlockSize));
+            EXPECT_EQ(library->read(b, devices->ReadBufferB.data(), hw::BridgeDevices::TsBlockSize, got), d2xx::status::ioError);
+            EXPECT_EQ(library->queueStatus(b, bytes), d2xx::status::ioError);
+            EXPECT_EQ(chip->counters(1).bulkIn, 0u); // nothing is queued on a board that has gone
+            EXPECT_EQ(library->purge(b, d2xx::purgeRx), d2xx::status::ioError);
+            EXPECT_EQ(library->close(b), d2xx::status::ok);
+            devices->DeviceOpenB = false;
+            break;
+        }
+        Unplug();
     }
 }
 

@@ -1,8 +1,10 @@
-// libusb as the real libftdi1 uses it, over the emulated bus: linked in place of libusb-1.0 into the
-// test programs of the libftdi back-end. Device lists, descriptors, opening and claiming interfaces,
-// control and bulk transfers go to the emulated chips; the asynchronous calls, which the back-end does
-// not use, report that they are not supported.
+// libusb as the real libftdi1 and the back-end use it, over the emulated bus: linked in place of
+// libusb-1.0 into the test programs of the libftdi back-end. Device lists, descriptors, opening and
+// claiming interfaces, control and bulk transfers go to the emulated chips, and so do asynchronous bulk
+// IN transfers, which complete when the program handles its context's events.
 #include "ft2232h/emulated_bus.h"
+
+#include "hardware/clock.h"
 
 #include <libusb.h>
 
@@ -10,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <set>
+#include <utility>
 
 struct libusb_context {
     int unused = 0;
@@ -19,6 +23,7 @@ struct libusb_device {
     std::shared_ptr<ondrel::emu::EmulatedFt2232h> chip; // empty once the bus was cleared
     uint8_t bus = 0;
     uint8_t address = 0;
+    libusb_context* ctx = nullptr; // the context that listed it
 };
 
 struct libusb_device_handle {
@@ -45,12 +50,8 @@ EmulatedBus& EmulatedBus::instance()
 std::shared_ptr<EmulatedFt2232h> EmulatedBus::plug(Ft2232hSetup setup)
 {
     auto chip = std::make_shared<EmulatedFt2232h>(std::move(setup));
-    auto device = std::make_unique<libusb_device>();
-    device->chip = chip;
-    device->bus = chip->setup().bus;
-    device->address = chip->setup().address;
     std::lock_guard lock(mutex_);
-    devices_.push_back(std::move(device));
+    chips_.push_back(chip);
     return chip;
 }
 
@@ -65,20 +66,29 @@ std::vector<std::shared_ptr<EmulatedFt2232h>> EmulatedBus::plugScenario(const si
 void EmulatedBus::clear()
 {
     std::lock_guard lock(mutex_);
-    for (auto& device : devices_) {
-        if (device->chip)
-            device->chip->unplug();
+    for (auto& chip : chips_)
+        chip->unplug();
+    chips_.clear();
+    for (auto& device : devices_)
         device->chip.reset();
-    }
 }
 
-std::vector<libusb_device*> EmulatedBus::listed()
+std::vector<libusb_device*> EmulatedBus::listed(libusb_context* ctx)
 {
     std::lock_guard lock(mutex_);
     std::vector<libusb_device*> list;
-    for (auto& device : devices_)
-        if (device->chip && !device->chip->gone())
-            list.push_back(device.get());
+    for (const auto& chip : chips_) {
+        if (chip->gone())
+            continue;
+        auto it = std::find_if(devices_.begin(), devices_.end(),
+                               [&](const auto& d) { return d->chip == chip && d->ctx == ctx; });
+        if (it == devices_.end()) {
+            devices_.push_back(std::make_unique<libusb_device>(
+                libusb_device{chip, chip->setup().bus, chip->setup().address, ctx}));
+            it = std::prev(devices_.end());
+        }
+        list.push_back(it->get());
+    }
     return list;
 }
 
@@ -98,6 +108,97 @@ std::shared_ptr<EmulatedFt2232h> EmulatedBus::chipOf(libusb_device* device)
 {
     std::lock_guard lock(instance().mutex_);
     return device ? device->chip : nullptr;
+}
+
+int EmulatedBus::submit(libusb_transfer* transfer)
+{
+    libusb_device_handle* handle = transfer->dev_handle;
+    if (!handle)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    const auto chip = chipOf(handle->device);
+    if (!chip)
+        return LIBUSB_ERROR_NO_DEVICE;
+    {
+        std::lock_guard lock(mutex_);
+        if (inFlight_.count(transfer))
+            return LIBUSB_ERROR_BUSY;
+        inFlight_[transfer] = {chip, handle->device->ctx};
+    }
+    const int rc = chip->submitIn(transfer, handle);
+    if (rc != 0) {
+        std::lock_guard lock(mutex_);
+        inFlight_.erase(transfer);
+    }
+    return rc;
+}
+
+int EmulatedBus::cancel(libusb_transfer* transfer)
+{
+    std::shared_ptr<EmulatedFt2232h> chip;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = inFlight_.find(transfer);
+        if (it == inFlight_.end())
+            return LIBUSB_ERROR_NOT_FOUND;
+        chip = it->second.chip;
+    }
+    return chip->cancel(transfer) ? 0 : LIBUSB_ERROR_NOT_FOUND;
+}
+
+size_t EmulatedBus::transfersInFlight() const
+{
+    std::lock_guard lock(mutex_);
+    return inFlight_.size();
+}
+
+int EmulatedBus::handleEvents(libusb_context* ctx, int64_t timeoutMicros)
+{
+    Clock& clock = currentClock();
+    const int64_t deadline = clock.nowMicros() + std::max<int64_t>(timeoutMicros, 0);
+    for (;;) {
+        std::set<libusb_transfer*> mine;
+        std::vector<std::shared_ptr<EmulatedFt2232h>> chips;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [transfer, flight] : inFlight_) {
+                if (flight.ctx != ctx)
+                    continue;
+                mine.insert(transfer);
+                if (std::find(chips.begin(), chips.end(), flight.chip) == chips.end())
+                    chips.push_back(flight.chip);
+            }
+        }
+        std::vector<EmulatedFt2232h::Completion> done;
+        for (const auto& chip : chips)
+            for (const auto& c : chip->finished([&mine](libusb_transfer* t) { return mine.count(t) > 0; }))
+                done.push_back(c);
+        if (!done.empty()) {
+            {
+                std::lock_guard lock(mutex_);
+                for (const auto& c : done)
+                    inFlight_.erase(c.transfer);
+            }
+            for (const auto& c : done) {
+                libusb_transfer* t = c.transfer;
+                t->status = static_cast<libusb_transfer_status>(c.status);
+                t->actual_length = c.length;
+                const bool freeAfter = t->flags & LIBUSB_TRANSFER_FREE_TRANSFER;
+                if (t->callback)
+                    t->callback(t);
+                if (freeAfter)
+                    libusb_free_transfer(t);
+            }
+            return 0;
+        }
+        const int64_t now = clock.nowMicros();
+        if (now >= deadline)
+            return 0;
+        int64_t next = deadline;
+        for (const auto& chip : chips)
+            if (const int64_t at = chip->nextEvent(); at >= 0)
+                next = std::min(next, at);
+        clock.sleepMicros(std::clamp<int64_t>(next - now, 1, deadline - now));
+    }
 }
 
 } // namespace ondrel::emu
@@ -133,10 +234,10 @@ void LIBUSB_CALL libusb_exit(libusb_context* ctx)
     delete ctx;
 }
 
-ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context*, libusb_device*** list)
+ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context* ctx, libusb_device*** list)
 {
     count();
-    const std::vector<libusb_device*> devices = EmulatedBus::instance().listed();
+    const std::vector<libusb_device*> devices = EmulatedBus::instance().listed(ctx);
     auto** array = static_cast<libusb_device**>(std::calloc(devices.size() + 1, sizeof(libusb_device*)));
     if (!array)
         return LIBUSB_ERROR_NO_MEM;
@@ -371,31 +472,35 @@ struct libusb_transfer* LIBUSB_CALL libusb_alloc_transfer(int isoPackets)
 void LIBUSB_CALL libusb_free_transfer(struct libusb_transfer* transfer)
 {
     count();
+    if (transfer && (transfer->flags & LIBUSB_TRANSFER_FREE_BUFFER))
+        std::free(transfer->buffer);
     std::free(transfer);
 }
 
-int LIBUSB_CALL libusb_submit_transfer(struct libusb_transfer*)
+int LIBUSB_CALL libusb_submit_transfer(struct libusb_transfer* transfer)
 {
     count();
-    return LIBUSB_ERROR_NOT_SUPPORTED;
+    return EmulatedBus::instance().submit(transfer);
 }
 
-int LIBUSB_CALL libusb_cancel_transfer(struct libusb_transfer*)
+int LIBUSB_CALL libusb_cancel_transfer(struct libusb_transfer* transfer)
 {
     count();
-    return LIBUSB_ERROR_NOT_FOUND;
+    return EmulatedBus::instance().cancel(transfer);
 }
 
-int LIBUSB_CALL libusb_handle_events_timeout(libusb_context*, struct timeval*)
+int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context* ctx, struct timeval* tv, int* completed)
 {
     count();
-    return 0;
+    if (completed && *completed)
+        return 0;
+    const int64_t timeout = tv ? int64_t{tv->tv_sec} * 1'000'000 + tv->tv_usec : 60'000'000;
+    return EmulatedBus::instance().handleEvents(ctx, timeout);
 }
 
-int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context*, struct timeval*, int*)
+int LIBUSB_CALL libusb_handle_events_timeout(libusb_context* ctx, struct timeval* tv)
 {
-    count();
-    return 0;
+    return libusb_handle_events_timeout_completed(ctx, tv, nullptr);
 }
 
 } // extern "C"
