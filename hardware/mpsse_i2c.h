@@ -4,8 +4,11 @@
 // acknowledge and byte read, and the complete transfers the drivers use: demodulator registers
 // (16-bit register addresses), registers of the tuners and the LNA behind the demodulator's I2C
 // repeater, the STB6100 block read and the display writes. Addresses are 8-bit write addresses.
-// Every transfer is one or a few transactions, each I2C byte one write and one read of device A; a
-// refused byte is retried, then the whole transaction, a fixed number of times per transfer.
+// Every transfer is one or a few transactions. On a batched engine each transaction is first sent whole,
+// in one write with one waiting read of its answers; when a byte of it was refused or its answer is void,
+// it is done again byte by byte from its start. Byte by byte, each I2C byte is one write and one read of
+// device A; a refused byte is retried, then the whole transaction, a fixed number of times per transfer.
+#include "hardware/i2c_batch.h"
 #include "hardware/mpsse_engine.h"
 
 #include <array>
@@ -62,8 +65,12 @@ private:
     };
     // Opens the repeater, runs up to 11 device transactions under I2cLock until one succeeds, closes
     // the repeater. A failed opening returns at once (the repeater may stay open).
+    // `ops` is the device transaction sent whole on a batched engine, `data` where the bytes it reads go.
     template <typename Transaction>
-    bool RepeaterTransfer(const Repeater& repeater, Transaction&& transaction);
+    bool RepeaterTransfer(const Repeater& repeater, const I2cOps& ops, uint8_t* data, Transaction&& transaction);
+    // One transaction sent whole (batched engines only): true when every byte was acknowledged, with the
+    // bytes read in `data`; false when it is to be done byte by byte.
+    bool Batched(const I2cOps& ops, uint8_t* data = nullptr);
     // Register read behind a repeater: register pointer, then the byte.
     bool RepeaterReadTransaction(uint8_t device, uint8_t reg, uint8_t& value);
     // Tries a step up to `tries` times; gives up early when the engine stopped answering.

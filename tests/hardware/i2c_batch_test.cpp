@@ -1,0 +1,258 @@
+// Transactions sent whole against the byte-by-byte path on the simulated board: the same conditions, bytes,
+// acknowledges and held line states on the bus; refusing devices, stray answer bytes and a silent engine.
+#include "mpsse_fixture.h"
+
+#include <functional>
+
+namespace ondrel::testing {
+namespace {
+
+struct BusRecord {
+    std::vector<sim::I2cEvent> events;
+    std::vector<sim::LineState> lines;
+    std::vector<int> results; // each transfer's result, then the values it read
+};
+
+struct NimCase {
+    int kind;
+    uint8_t demod;
+};
+
+// Every transfer kind the module has: demodulator registers, tuner (and LNA) registers through the
+// repeater in the forms that apply, the STB6100 block, the display writes and the GPIO reads.
+BusRecord RunTransfers(const NimCase& nim, bool batched)
+{
+    sim::Scenario s = sim::defaultScenario();
+    s.bridges[0].frontEnd.nimKind = nim.kind;
+    s.bridges[0].displays.oledAddress = 0x78;
+    s.bridges[0].displays.digole = true;
+    SimBoard board(s, batched, true);
+    EXPECT_TRUE(board.start());
+    board.channelA().setRecordLines(true);
+    hw::MpsseI2c& i2c = board.i2c();
+    BusRecord r;
+    const auto note = [&](bool ok, std::initializer_list<int> values = {}) {
+        r.results.push_back(ok);
+        r.results.insert(r.results.end(), values);
+    };
+    uint8_t v = 0;
+    // Each read's value is noted after the read.
+    const auto read = [&](bool ok) { note(ok, {v}); };
+    read(i2c.ReadDemodRegister(nim.demod, 0xF100, v));
+    note(i2c.WriteDemodRegister(nim.demod, 0xF536, 0x5A));
+    read(i2c.ReadDemodRegister(nim.demod, 0xF536, v));
+    if (nim.kind == 3) {
+        std::array<uint8_t, 12> block{};
+        const bool ok = i2c.ReadStb6100Block(0xC0, block);
+        note(ok, {block[0], block[5], block[11]});
+    } else {
+        note(i2c.WriteTunerRegister(nim.demod, 0xC0, 0x02, 0x41));
+        read(i2c.ReadTunerRegister(nim.demod, 0xC0, 0x02, v));
+        if (nim.demod == 0xD2)
+            read(i2c.ReadTunerRegisterAtD2(0xC0, 0x01, v));
+        if (nim.demod == 0xD0)
+            read(i2c.ReadTunerRegisterOpenAtD0(nim.demod, 0xC0, 0x01, v));
+    }
+    if (nim.kind == 6) {
+        note(i2c.WriteTunerRegister(nim.demod, 0xC8, 0x00, 0x12));
+        read(i2c.ReadTunerRegister(nim.demod, 0xCE, 0x03, v));
+    }
+    note(i2c.I2cWriteRegister8(0x78, 0x00, 0xAF));
+    note(i2c.I2cWriteRegister8(0x78, 0x40, 0x81));
+    note(i2c.I2cWriteSingleByte(0x4E, 'C'));
+    note(i2c.I2cWriteSingleByte(0x4E, 'L'));
+    const auto high = board.gpio().ReadHighGpio();
+    const auto low = board.gpio().ReadLowGpio();
+    note(high.has_value() && low.has_value(), {high.value_or(0), low.value_or(0)});
+    r.events = board.channelA().busLog();
+    r.lines = board.channelA().lineLog();
+    EXPECT_TRUE(board.messages.empty());
+    return r;
+}
+
+class BatchedBus : public ::testing::TestWithParam<NimCase> {};
+
+TEST_P(BatchedBus, SameBusAsByteByByte)
+{
+    const BusRecord byByte = RunTransfers(GetParam(), false);
+    const BusRecord batched = RunTransfers(GetParam(), true);
+    EXPECT_EQ(batched.results, byByte.results);
+    EXPECT_GT(byByte.events.size(), 50u);
+    EXPECT_GT(byByte.lines.size(), 1000u);
+    EXPECT_EQ(batched.events.size(), byByte.events.size());
+    EXPECT_TRUE(batched.events == byByte.events);
+    EXPECT_EQ(batched.lines.size(), byByte.lines.size());
+    EXPECT_TRUE(batched.lines == byByte.lines);
+    // Every transfer succeeded and read what the chips hold.
+    EXPECT_EQ(byByte.results[0], 1);
+    EXPECT_EQ(byByte.results[4], 0x5A);
+}
+
+INSTANTIATE_TEST_SUITE_P(NimKinds, BatchedBus,
+                         ::testing::Values(NimCase{1, 0xD0}, NimCase{2, 0xD0}, NimCase{3, 0xD4}, NimCase{4, 0xD0},
+                                           NimCase{5, 0xD2}, NimCase{6, 0xD2}, NimCase{7, 0xD6}),
+                         [](const auto& p) { return "Kind" + std::to_string(p.param.kind); });
+
+// What each transfer costs in USB transfers when it is sent whole: one write, one read.
+TEST(BatchedCost, OneWriteAndOneReadPerTransaction)
+{
+    SimBoard board(sim::defaultScenario(), true);
+    ASSERT_TRUE(board.start());
+    board.attach(0xD0, 2)->setReg(0xF100, 0x20);
+    uint8_t v = 0;
+    const std::vector<std::pair<const char*, std::function<bool()>>> transfers = {
+        {"read", [&] { return board.i2c().ReadDemodRegister(0xD0, 0xF100, v); }},
+        {"write", [&] { return board.i2c().WriteDemodRegister(0xD0, 0xF100, 0x21); }},
+        {"gpio", [&] { return board.gpio().ReadHighGpio().has_value(); }},
+    };
+    for (const auto& [name, transfer] : transfers) {
+        SCOPED_TRACE(name);
+        board.channelA().resetUsbCounters();
+        ASSERT_TRUE(transfer());
+        const auto c = board.channelA().usbCounters();
+        EXPECT_EQ(c.writes, 1u);
+        EXPECT_EQ(c.reads, 1u);
+        EXPECT_EQ(c.statusPolls, 0u);
+    }
+    EXPECT_EQ(v, 0x20);
+}
+
+// A refusing device: the transaction sent whole is refused, then done byte by byte with the retry counts
+// of that path. Bytes after the refused one are clocked on the bus in the whole try (and a device that
+// refuses a number of times counts those too), so the counts on the bus are those of the byte path plus
+// what the whole try clocked.
+struct RefusalCase {
+    const char* name;
+    bool write;
+    sim::NackFault fault; // at 0xD0
+    bool succeeds;
+    int addressTries; // 0xD0 on the bus
+    int registerHighTries;
+    int valueTries; // 0x55 (writes), 0xD1 (reads)
+};
+
+class BatchedRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(BatchedRefusal, ByteByByteRetriesAfterTheWholeTry)
+{
+    const RefusalCase& c = GetParam();
+    SimBoard board(sim::defaultScenario(), true);
+    ASSERT_TRUE(board.start());
+    auto demod = board.attach(0xD0, 2);
+    demod->setReg(0xF12A, 0x38);
+    sim::NackFault fault = c.fault;
+    fault.address = 0xD0;
+    board.channelA().setNackFaults({fault});
+
+    uint8_t value = 0xEE;
+    const bool ok = c.write ? board.i2c().WriteDemodRegister(0xD0, 0xF12A, 0x55)
+                            : board.i2c().ReadDemodRegister(0xD0, 0xF12A, value);
+
+    EXPECT_EQ(ok, c.succeeds);
+    EXPECT_EQ(board.written(0xD0), c.addressTries);
+    EXPECT_EQ(board.written(0xF1), c.registerHighTries);
+    EXPECT_EQ(board.written(c.write ? 0x55 : 0xD1), c.valueTries);
+    if (c.write)
+        EXPECT_EQ(demod->reg(0xF12A), c.succeeds ? 0x55 : 0x38);
+    else
+        EXPECT_EQ(value, c.succeeds ? 0x38 : 0x00);
+    EXPECT_TRUE(board.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demodulator, BatchedRefusal,
+    ::testing::Values(
+        // The whole try's read address is refused too (the fault counts it): one try less on the byte path.
+        RefusalCase{"ReadAddressSixthTry", false, {0, 0, 5}, true, 1 + 4, 1 + 1, 1 + 1},
+        RefusalCase{"ReadAddressNeverAcknowledged", false, {0, 0, -1}, false, 1 + 26 * 26, 1, 1},
+        // The whole try's low register byte is refused as well, in place of the high one.
+        RefusalCase{"ReadRegisterByteResentAlone", false, {0, 1, 3}, true, 1 + 1, 1 + 2, 1 + 1},
+        RefusalCase{"ReadRegisterByteNeverAcknowledged", false, {0, 1, -1}, false, 1 + 26, 1 + 26 * 26, 1},
+        // The whole try's refusal is one of the eleven: the byte path's first transaction gets through.
+        RefusalCase{"WriteAddressSecondTransaction", true, {0, 0, 11}, true, 1 + 11, 1 + 1, 1 + 1},
+        RefusalCase{"WriteAddressNeverAcknowledged", true, {0, 0, -1}, false, 1 + 13 * 11, 1 + 13 * 11, 1 + 13 * 11},
+        RefusalCase{"WriteRegisterByteNeverAcknowledged", true, {0, 1, -1}, false, 1 + 13, 1 + 13 * 11,
+                    1 + 13 * 11}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Stray bytes in the receive queue at any moment of a read, a write and a read: the answer they land in
+// is void and the transaction is done again byte by byte; no value is ever taken from it.
+TEST(BatchedAnswers, StrayByteIsNeverTakenForAnAnswer)
+{
+    constexpr uint16_t readReg = 0xF100;
+    const auto transfers = [&](SimBoard& board, int& wrong) {
+        uint8_t first = 0, second = 0;
+        const bool r1 = board.i2c().ReadDemodRegister(0xD0, readReg, first);
+        const bool w = board.i2c().WriteDemodRegister(0xD0, 0xF536, 0x3C);
+        const bool r2 = board.i2c().ReadDemodRegister(0xD0, readReg, second);
+        wrong += (r1 && first != 0x5A) + (r2 && second != 0x5A);
+        return r1 && w && r2;
+    };
+    // Where the transfers lie, counted from the engine's entry into MPSSE mode (the stray's clock).
+    int64_t from = 0, to = 0;
+    {
+        SimBoard board(sim::defaultScenario(), true);
+        const int64_t entry = board.clock.nowMicros();
+        ASSERT_TRUE(board.start());
+        board.attach(0xD0, 2)->setReg(readReg, 0x5A);
+        from = board.clock.nowMicros() - entry - 20;
+        int wrong = 0;
+        ASSERT_TRUE(transfers(board, wrong));
+        to = board.clock.nowMicros() - entry + 20;
+    }
+    for (uint8_t stray : {uint8_t{0x00}, uint8_t{0xFA}, uint8_t{0xA5}}) {
+        int wrong = 0, failed = 0, misplaced = 0, redone = 0;
+        for (int64_t at = from; at <= to; at += 1) {
+            sim::Scenario s = sim::defaultScenario();
+            s.bridges[0].staleAnswers = {stray};
+            s.bridges[0].staleAnswersAtMicros = at;
+            SimBoard board(s, true);
+            ASSERT_TRUE(board.start());
+            auto demod = board.attach(0xD0, 2);
+            demod->setReg(readReg, 0x5A);
+            failed += !transfers(board, wrong);
+            for (const auto& [reg, value] : demod->writes())
+                misplaced += reg != 0xF536 || value != 0x3C;
+            misplaced += demod->writes().empty();
+            int starts = 0;
+            for (const auto& e : board.channelA().busLog())
+                starts += e.kind == sim::I2cEvent::Kind::Start;
+            redone += starts > 5; // two reads of two STARTs, a write of one
+        }
+        SCOPED_TRACE(::testing::Message() << "stray " << int{stray} << ", arrivals " << from << ".." << to);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(misplaced, 0);
+        // One stray costs a transaction, never the transfer; most arrivals land in an answer.
+        EXPECT_EQ(failed, 0);
+        EXPECT_GT(redone, 0);
+    }
+}
+
+// A silent engine: every transfer fails within two answer time-outs (the whole try's and the first byte's),
+// a read leaves 0.
+TEST(BatchedAnswers, SilentEngineFailsWithinItsBound)
+{
+    SimBoard board(sim::defaultScenario(), true);
+    ASSERT_TRUE(board.start());
+    board.attach(0xD0, 2);
+    board.channelA().setEngineSilent(true);
+    const std::vector<std::function<bool(uint8_t&)>> transfers = {
+        [&](uint8_t& v) { return board.i2c().ReadDemodRegister(0xD0, 0xF000, v); },
+        [&](uint8_t&) { return board.i2c().WriteDemodRegister(0xD0, 0xF000, 1); },
+        [&](uint8_t&) { return board.i2c().I2cWriteRegister8(0x78, 0x00, 0xAF); },
+        [&](uint8_t&) { return board.gpio().ReadHighGpio().has_value(); },
+    };
+    for (size_t i = 0; i < transfers.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int64_t before = board.clock.nowMicros();
+        uint8_t value = 0x99;
+        EXPECT_FALSE(transfers[i](value));
+        if (i == 0)
+            EXPECT_EQ(value, 0);
+        EXPECT_LE(board.clock.nowMicros() - before, 2 * hw::MpsseEngine::AnswerTimeoutMicros + 5'000);
+    }
+    EXPECT_TRUE(board.messages.empty());
+}
+
+} // namespace
+} // namespace ondrel::testing
