@@ -13,6 +13,8 @@
 // receiver does in scripts/demo.
 #include "locked_window.h"
 
+#include "hardware/i2c_master.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -44,6 +46,7 @@ void BM_SteadyTick(benchmark::State& state)
     testing::SimBoardWindow& r = w.r;
     VirtualClock& clock = w.clock;
     frontend::RefreshTick& tick = w.window().refreshTick();
+    w.window().i2cMaster().engine.setBatched(state.range(1) != 0);
     r.channelA().setRoundTripMicros(board ? state.range(0) : 0);
     r.channelA().resetUsbCounters();
     int64_t boardMicros = 0;
@@ -62,6 +65,7 @@ void BM_SteadyTick(benchmark::State& state)
     state.counters["reads"] = Counter(double(c.reads), Counter::kAvgIterations);
     state.counters["status_polls"] = Counter(double(c.statusPolls), Counter::kAvgIterations);
     state.counters["writes"] = Counter(double(c.writes), Counter::kAvgIterations);
+    state.counters["batched"] = double(state.range(1));
     state.counters["board_us"] = Counter(double(boardMicros), Counter::kAvgIterations);
     // The tick's board time as a share of its 100 ms period.
     state.counters["period_share"] =
@@ -121,9 +125,10 @@ void BM_GstLaunchWholeClip(benchmark::State& state)
     }
 }
 
-// Argument: microseconds per USB transfer (0: the program's own time, real).
-BENCHMARK(BM_SteadyTick)->Arg(125)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SteadyTick)->Arg(0)->Unit(benchmark::kMillisecond);
+// Arguments: microseconds per USB transfer (0: the program's own time, real); 1 each I2C transaction sent
+// whole, 0 byte by byte.
+BENCHMARK(BM_SteadyTick)->Args({125, 1})->Args({125, 0})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyTick)->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToFirstPicture)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GstLaunchWholeClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

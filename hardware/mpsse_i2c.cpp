@@ -226,6 +226,56 @@ bool MpsseI2c::WriteDemodRegister(uint8_t address, uint16_t reg, uint8_t value)
     return false;
 }
 
+template <typename OpsOf, typename Done, typename Single>
+size_t MpsseI2c::Run(size_t count, OpsOf&& opsOf, Done&& done, Single&& single)
+{
+    size_t next = 0;
+    while (next < count) {
+        size_t sent = 0;
+        size_t acknowledged = 0;
+        {
+            std::lock_guard lock(engine_.I2cLock);
+            if (engine_.batched() && engine_.port().IsOpen()) {
+                I2cBatch batch(engine_);
+                while (next + sent < count && batch.Add(opsOf(next + sent)))
+                    ++sent;
+                if (sent > 0 && batch.Send()) {
+                    std::array<uint8_t, I2cBatch::MaxAnswers> bytes{};
+                    for (; acknowledged < sent && batch.Acknowledged(acknowledged); ++acknowledged) {
+                        batch.ReadBytes(acknowledged, bytes.data());
+                        done(next + acknowledged, bytes.data());
+                    }
+                } else {
+                    engine_.ClearMpsseQueue();
+                }
+            }
+        }
+        next += acknowledged;
+        // The refused one and those after it in that write (or, byte by byte, every one) on their own.
+        const size_t alone = sent > acknowledged ? sent - acknowledged : (sent == 0 ? count - next : 0);
+        for (size_t k = 0; k < alone; ++k, ++next)
+            if (!single(next))
+                return next;
+    }
+    return next;
+}
+
+size_t MpsseI2c::WriteDemodRegisters(uint8_t address, std::span<const RegisterWrite> writes)
+{
+    return Run(
+        writes.size(), [&](size_t k) { return DemodWriteOps(address, writes[k].address, writes[k].value); },
+        [](size_t, const uint8_t*) {},
+        [&](size_t k) { return WriteDemodRegister(address, writes[k].address, writes[k].value); });
+}
+
+size_t MpsseI2c::ReadDemodRegisters(uint8_t address, std::span<const uint16_t> regs, uint8_t* values)
+{
+    return Run(
+        regs.size(), [&](size_t k) { return DemodReadOps(address, regs[k]); },
+        [&](size_t k, const uint8_t* bytes) { values[k] = bytes[0]; },
+        [&](size_t k) { return ReadDemodRegister(address, regs[k], values[k]); });
+}
+
 template <typename Transaction>
 bool MpsseI2c::RepeaterTransfer(const Repeater& repeater, const I2cOps& ops, uint8_t* data, Transaction&& transaction)
 {

@@ -10,9 +10,12 @@
 // device A; a refused byte is retried, then the whole transaction, a fixed number of times per transfer.
 #include "hardware/i2c_batch.h"
 #include "hardware/mpsse_engine.h"
+#include "hardware/regmaps/register_tables.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace ondrel::hw {
 
@@ -39,6 +42,14 @@ public:
     // One register; on failure the value is 0.
     bool ReadDemodRegister(uint8_t address, uint16_t reg, uint8_t& value);
     bool WriteDemodRegister(uint8_t address, uint16_t reg, uint8_t value);
+    // Runs of independent register transactions to one demodulator, in order, with no decision between
+    // them: on a batched engine as many share one write as the engine's queue and one answer packet hold,
+    // and their answers come with one read. A transaction that was refused or whose answer is void is done
+    // again on its own, as the single routines do, and so is each one after it in that write; the run
+    // stops at the first that fails. Returns how many succeeded from the first on (`values` holds what
+    // those reads read; the failed read's value is 0).
+    size_t WriteDemodRegisters(uint8_t address, std::span<const RegisterWrite> writes);
+    size_t ReadDemodRegisters(uint8_t address, std::span<const uint16_t> regs, uint8_t* values);
     // Behind the repeater of demodulator `demod` (opened with 0xB8, closed with 0x38).
     bool WriteTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t value);
     bool ReadTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t& value);
@@ -71,6 +82,10 @@ private:
     // One transaction sent whole (batched engines only): true when every byte was acknowledged, with the
     // bytes read in `data`; false when it is to be done byte by byte.
     bool Batched(const I2cOps& ops, uint8_t* data = nullptr);
+    // A run of `count` independent transactions: transaction k is `opsOf(k)`, its read bytes go to
+    // `done(k, bytes)`; `single(k)` does one on its own. Returns how many succeeded from the first on.
+    template <typename OpsOf, typename Done, typename Single>
+    size_t Run(size_t count, OpsOf&& opsOf, Done&& done, Single&& single);
     // Register read behind a repeater: register pointer, then the byte.
     bool RepeaterReadTransaction(uint8_t device, uint8_t reg, uint8_t& value);
     // Tries a step up to `tries` times; gives up early when the engine stopped answering.

@@ -57,6 +57,16 @@ BusRecord RunTransfers(const NimCase& nim, bool batched)
         note(i2c.WriteTunerRegister(nim.demod, 0xC8, 0x00, 0x12));
         read(i2c.ReadTunerRegister(nim.demod, 0xCE, 0x03, v));
     }
+    // Runs longer than one write holds.
+    std::vector<hw::RegisterWrite> writes;
+    std::vector<uint16_t> regs;
+    for (uint16_t k = 0; k < 40; ++k) {
+        writes.push_back({static_cast<uint16_t>(0xF200 + k), static_cast<uint8_t>(k * 7)});
+        regs.push_back(static_cast<uint16_t>(0xF200 + k));
+    }
+    note(i2c.WriteDemodRegisters(nim.demod, writes) == writes.size());
+    std::vector<uint8_t> values(regs.size());
+    note(i2c.ReadDemodRegisters(nim.demod, regs, values.data()) == regs.size(), {values[0], values[39]});
     note(i2c.I2cWriteRegister8(0x78, 0x00, 0xAF));
     note(i2c.I2cWriteRegister8(0x78, 0x40, 0x81));
     note(i2c.I2cWriteSingleByte(0x4E, 'C'));
@@ -115,6 +125,44 @@ TEST(BatchedCost, OneWriteAndOneReadPerTransaction)
         EXPECT_EQ(c.statusPolls, 0u);
     }
     EXPECT_EQ(v, 0x20);
+}
+
+// A run with a refused transaction in it: those before it are done, it and the rest of its write are done
+// on their own, the run goes on in whole writes after that.
+TEST(BatchedRun, RefusedTransactionIsDoneOnItsOwn)
+{
+    struct Case {
+        const char* name;
+        sim::NackFault fault;
+        size_t done;
+    };
+    for (const Case& c : {Case{"value refused twice", {0xD0, 3, 2}, 19}, Case{"address refused always", {0xD0, 0, -1}, 0}}) {
+        SCOPED_TRACE(c.name);
+        SimBoard board(sim::defaultScenario(), true);
+        ASSERT_TRUE(board.start());
+        auto demod = board.attach(0xD0, 2);
+        std::vector<hw::RegisterWrite> writes;
+        for (uint16_t k = 0; k < 30; ++k)
+            writes.push_back({static_cast<uint16_t>(0xF300 + k), static_cast<uint8_t>(0x80 + k)});
+        // The first eleven go through; the fault starts with the twelfth, the first of the next run.
+        ASSERT_EQ(board.i2c().WriteDemodRegisters(0xD0, std::span(writes).first(11)), 11u);
+        board.channelA().setNackFaults({c.fault});
+
+        EXPECT_EQ(board.i2c().WriteDemodRegisters(0xD0, std::span(writes).subspan(11)), c.done);
+        for (size_t k = 0; k < writes.size(); ++k)
+            EXPECT_EQ(demod->reg(writes[k].address), k < 11 || c.done ? writes[k].value : 0) << k;
+        std::vector<uint16_t> regs;
+        for (const auto& w : writes)
+            regs.push_back(w.address);
+        std::vector<uint8_t> values(regs.size(), 0xEE);
+        const size_t read = board.i2c().ReadDemodRegisters(0xD0, regs, values.data());
+        EXPECT_EQ(read, c.done ? regs.size() : 0u);
+        if (c.done)
+            for (size_t k = 0; k < regs.size(); ++k)
+                EXPECT_EQ(values[k], writes[k].value);
+        else
+            EXPECT_EQ(values[0], 0);
+    }
 }
 
 // A refusing device: the transaction sent whole is refused, then done byte by byte with the retry counts
