@@ -276,6 +276,22 @@ size_t MpsseI2c::ReadDemodRegisters(uint8_t address, std::span<const uint16_t> r
         [&](size_t k) { return ReadDemodRegister(address, regs[k], values[k]); });
 }
 
+size_t MpsseI2c::I2cWriteSingleBytes(uint8_t device, std::span<const uint8_t> bytes)
+{
+    ClearLowBit4();
+    return Run(
+        bytes.size(), [&](size_t k) { return WriteOps({device, bytes[k]}); }, [](size_t, const uint8_t*) {},
+        [&](size_t k) { return I2cWriteSingleByte(device, bytes[k]); });
+}
+
+size_t MpsseI2c::I2cWriteRegister8Run(uint8_t device, uint8_t control, std::span<const uint8_t> values)
+{
+    ClearLowBit4();
+    return Run(
+        values.size(), [&](size_t k) { return WriteOps({device, control, values[k]}); },
+        [](size_t, const uint8_t*) {}, [&](size_t k) { return I2cWriteRegister8(device, control, values[k]); });
+}
+
 template <typename Transaction>
 bool MpsseI2c::RepeaterTransfer(const Repeater& repeater, const I2cOps& ops, uint8_t* data, Transaction&& transaction)
 {

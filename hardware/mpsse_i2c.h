@@ -63,6 +63,10 @@ public:
     // Display writes (no repeater): the address and one byte; the address, a control byte and a value.
     bool I2cWriteSingleByte(uint8_t device, uint8_t byte);
     bool I2cWriteRegister8(uint8_t device, uint8_t control, uint8_t value);
+    // Runs of those writes, one transaction per byte (or value), as the register runs above: returns how
+    // many succeeded from the first on.
+    size_t I2cWriteSingleBytes(uint8_t device, std::span<const uint8_t> bytes);
+    size_t I2cWriteRegister8Run(uint8_t device, uint8_t control, std::span<const uint8_t> values);
     // On the test bench's profiles the repeater and display transfers above first clear bit 4 of the
     // low GPIO image (the plain demodulator register transfers do not).
 

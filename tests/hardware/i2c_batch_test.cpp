@@ -71,6 +71,13 @@ BusRecord RunTransfers(const NimCase& nim, bool batched)
     note(i2c.I2cWriteRegister8(0x78, 0x40, 0x81));
     note(i2c.I2cWriteSingleByte(0x4E, 'C'));
     note(i2c.I2cWriteSingleByte(0x4E, 'L'));
+    const std::string text = "TTA run of text longer than one write holds";
+    const std::span<const uint8_t> textBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size() + 1);
+    note(i2c.I2cWriteSingleBytes(0x4E, textBytes) == textBytes.size());
+    std::vector<uint8_t> pixels(40);
+    for (size_t k = 0; k < pixels.size(); ++k)
+        pixels[k] = static_cast<uint8_t>(k * 13);
+    note(i2c.I2cWriteRegister8Run(0x78, 0x40, pixels) == pixels.size());
     const auto high = board.gpio().ReadHighGpio();
     const auto low = board.gpio().ReadLowGpio();
     note(high.has_value() && low.has_value(), {high.value_or(0), low.value_or(0)});
