@@ -71,15 +71,15 @@ bool ChannelA::write(const uint8_t* data, uint32_t n)
             busMicros = busNanosCarry_ / 1000;
             busNanosCarry_ %= 1000;
         }
-        // The answers exist once the engine has carried out the commands before them.
-        const int64_t done = now + busMicros;
+        // The answers exist once the engine has carried out the commands before them: the write returns
+        // only then (below), so they are marked as of its start.
         if (!silent_ && now >= silentUntil_) {
             if (out.sendImmediate)
                 for (Answer& a : answers_)
-                    a.visibleAt = std::min(a.visibleAt, done);
-            const int64_t later = done + int64_t{latencyMs_} * 1000;
+                    a.visibleAt = std::min(a.visibleAt, now);
+            const int64_t later = now + busMicros + int64_t{latencyMs_} * 1000;
             for (size_t i = 0; i < out.answers.size(); ++i)
-                answers_.push_back({out.answers[i], i < out.immediate ? done : later});
+                answers_.push_back({out.answers[i], i < out.immediate ? now : later});
         }
     }
     // The write returns once the engine has carried its commands out.
