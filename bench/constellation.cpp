@@ -78,6 +78,7 @@ void BM_OneSecondOfTheMainThread(benchmark::State& state)
     frontend::Constellation& constellation = w.window().constellation();
     frontend::RefreshTick& tick = w.window().refreshTick();
     const bool sampling = state.range(1) == 1;
+    w.window().i2cMaster().engine.setBatched(state.range(2) != 0);
     w.r.channelA().setRoundTripMicros(state.range(0));
     VirtualClock& clock = w.clock;
     int64_t samplingMicros = 0;
@@ -128,10 +129,14 @@ void BM_OneSecondOfTheMainThread(benchmark::State& state)
 BENCHMARK(BM_SamplingRun)->Args({125, 0, 1})->Args({125, 0, 0})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SamplingRun)->Args({0, 0, 1})->Args({0, 0, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SamplingRun)->Args({125, 1, 1})->Args({125, 1, 0})->UseManualTime()->Unit(benchmark::kMillisecond);
-// Arguments: microseconds per USB transfer; 1: the sampling timer on, 0: off.
-BENCHMARK(BM_OneSecondOfTheMainThread)->Args({125, 1})->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneSecondOfTheMainThread)->Args({125, 0})->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneSecondOfTheMainThread)->Args({0, 1})->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Arguments: microseconds per USB transfer; 1: the sampling timer on, 0: off; 1 each I2C transaction sent
+// whole, 0 byte by byte.
+BENCHMARK(BM_OneSecondOfTheMainThread)
+    ->ArgsProduct({{125}, {1, 0}, {1, 0}})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneSecondOfTheMainThread)->Args({0, 1, 1})->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

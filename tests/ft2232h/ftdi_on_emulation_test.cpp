@@ -193,6 +193,7 @@ TEST_F(EmulatedBoard, RegisterTransfersCostNoMoreUsbTransfersThanOnTheSimulatedB
         devices.ShowDeviceErrors = false;
         hw::I2cMaster master(devices, nullptr);
         master.engine.I2cClockDivisor = 149;
+        master.engine.setBatched(false); // the byte-by-byte path's transfers, poll by poll
         EXPECT_EQ(devices.OpenDeviceA(0), status::ok);
         devices.DeviceOpenA = true;
         EXPECT_TRUE(master.engine.InitMpsseI2c());

@@ -1,5 +1,6 @@
 // Transactions sent whole against the byte-by-byte path on the simulated board: the same conditions, bytes,
-// acknowledges and held line states on the bus; refusing devices, stray answer bytes and a silent engine.
+// acknowledges and held line states on the bus; runs of transactions; refusing devices and a silent engine
+// (stray answer bytes: mpsse_engine_test.cpp).
 #include "mpsse_fixture.h"
 
 #include <functional>
@@ -229,59 +230,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"WriteRegisterByteNeverAcknowledged", true, {0, 1, -1}, false, 1 + 13, 1 + 13 * 11,
                     1 + 13 * 11}),
     [](const auto& p) { return std::string(p.param.name); });
-
-// Stray bytes in the receive queue at any moment of a read, a write and a read: the answer they land in
-// is void and the transaction is done again byte by byte; no value is ever taken from it.
-TEST(BatchedAnswers, StrayByteIsNeverTakenForAnAnswer)
-{
-    constexpr uint16_t readReg = 0xF100;
-    const auto transfers = [&](SimBoard& board, int& wrong) {
-        uint8_t first = 0, second = 0;
-        const bool r1 = board.i2c().ReadDemodRegister(0xD0, readReg, first);
-        const bool w = board.i2c().WriteDemodRegister(0xD0, 0xF536, 0x3C);
-        const bool r2 = board.i2c().ReadDemodRegister(0xD0, readReg, second);
-        wrong += (r1 && first != 0x5A) + (r2 && second != 0x5A);
-        return r1 && w && r2;
-    };
-    // Where the transfers lie, counted from the engine's entry into MPSSE mode (the stray's clock).
-    int64_t from = 0, to = 0;
-    {
-        SimBoard board(sim::defaultScenario(), true);
-        const int64_t entry = board.clock.nowMicros();
-        ASSERT_TRUE(board.start());
-        board.attach(0xD0, 2)->setReg(readReg, 0x5A);
-        from = board.clock.nowMicros() - entry - 20;
-        int wrong = 0;
-        ASSERT_TRUE(transfers(board, wrong));
-        to = board.clock.nowMicros() - entry + 20;
-    }
-    for (uint8_t stray : {uint8_t{0x00}, uint8_t{0xFA}, uint8_t{0xA5}}) {
-        int wrong = 0, failed = 0, misplaced = 0, redone = 0;
-        for (int64_t at = from; at <= to; at += 1) {
-            sim::Scenario s = sim::defaultScenario();
-            s.bridges[0].staleAnswers = {stray};
-            s.bridges[0].staleAnswersAtMicros = at;
-            SimBoard board(s, true);
-            ASSERT_TRUE(board.start());
-            auto demod = board.attach(0xD0, 2);
-            demod->setReg(readReg, 0x5A);
-            failed += !transfers(board, wrong);
-            for (const auto& [reg, value] : demod->writes())
-                misplaced += reg != 0xF536 || value != 0x3C;
-            misplaced += demod->writes().empty();
-            int starts = 0;
-            for (const auto& e : board.channelA().busLog())
-                starts += e.kind == sim::I2cEvent::Kind::Start;
-            redone += starts > 5; // two reads of two STARTs, a write of one
-        }
-        SCOPED_TRACE(::testing::Message() << "stray " << int{stray} << ", arrivals " << from << ".." << to);
-        EXPECT_EQ(wrong, 0);
-        EXPECT_EQ(misplaced, 0);
-        // One stray costs a transaction, never the transfer; most arrivals land in an answer.
-        EXPECT_EQ(failed, 0);
-        EXPECT_GT(redone, 0);
-    }
-}
 
 // A silent engine: every transfer fails within two answer time-outs (the whole try's and the first byte's),
 // a read leaves 0.
