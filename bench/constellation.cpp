@@ -12,6 +12,8 @@
 //   transfers.
 #include "locked_window.h"
 
+#include "hardware/i2c_master.h"
+
 #include "sim/scenario.h"
 
 #include <benchmark/benchmark.h>
@@ -38,7 +40,7 @@ void CountTransfers(benchmark::State& state, bench::LockedWindow& w, int64_t boa
 }
 
 // Argument: microseconds per USB transfer (0: the program's own time, real); 1 as the second argument: the
-// demodulator refuses every transaction.
+// demodulator refuses every transaction; third argument: 1 each I2C transaction sent whole, 0 byte by byte.
 void BM_SamplingRun(benchmark::State& state)
 {
     const bool board = state.range(0) > 0;
@@ -48,6 +50,7 @@ void BM_SamplingRun(benchmark::State& state)
         return;
     }
     frontend::Constellation& constellation = w.window().constellation();
+    w.window().i2cMaster().engine.setBatched(state.range(2) != 0);
     if (state.range(1) == 1)
         w.r.channelA().setNackFaults({sim::NackFault{w.window().demod().DemodI2cAddress, 0, -1}});
     w.r.channelA().setRoundTripMicros(state.range(0));
@@ -75,6 +78,7 @@ void BM_OneSecondOfTheMainThread(benchmark::State& state)
     frontend::Constellation& constellation = w.window().constellation();
     frontend::RefreshTick& tick = w.window().refreshTick();
     const bool sampling = state.range(1) == 1;
+    w.window().i2cMaster().engine.setBatched(state.range(2) != 0);
     w.r.channelA().setRoundTripMicros(state.range(0));
     VirtualClock& clock = w.clock;
     int64_t samplingMicros = 0;
@@ -122,13 +126,17 @@ void BM_OneSecondOfTheMainThread(benchmark::State& state)
     state.counters["tick_late_max_ms"] = double(tickLateMax) / 1000.0;
 }
 
-BENCHMARK(BM_SamplingRun)->Args({125, 0})->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SamplingRun)->Args({0, 0})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SamplingRun)->Args({125, 1})->UseManualTime()->Unit(benchmark::kMillisecond);
-// Arguments: microseconds per USB transfer; 1: the sampling timer on, 0: off.
-BENCHMARK(BM_OneSecondOfTheMainThread)->Args({125, 1})->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneSecondOfTheMainThread)->Args({125, 0})->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneSecondOfTheMainThread)->Args({0, 1})->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SamplingRun)->Args({125, 0, 1})->Args({125, 0, 0})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SamplingRun)->Args({0, 0, 1})->Args({0, 0, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SamplingRun)->Args({125, 1, 1})->Args({125, 1, 0})->UseManualTime()->Unit(benchmark::kMillisecond);
+// Arguments: microseconds per USB transfer; 1: the sampling timer on, 0: off; 1 each I2C transaction sent
+// whole, 0 byte by byte.
+BENCHMARK(BM_OneSecondOfTheMainThread)
+    ->ArgsProduct({{125}, {1, 0}, {1, 0}})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneSecondOfTheMainThread)->Args({0, 1, 1})->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

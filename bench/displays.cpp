@@ -26,7 +26,7 @@ using namespace ondrel;
 constexpr uint8_t kDemodAddress = 0xD0;
 
 struct Rig : bench::SimI2cRig {
-    explicit Rig(int64_t roundTripMicros) : SimI2cRig(roundTripMicros, kDemodAddress)
+    Rig(int64_t roundTripMicros, bool batched) : SimI2cRig(roundTripMicros, kDemodAddress, batched)
     {
         channelA().attach(hw::Oled::ReceiverAddress, oledScreen);
         channelA().attach(hw::Digole::Address, digoleScreen);
@@ -50,7 +50,7 @@ struct Rig : bench::SimI2cRig {
 
 void run(benchmark::State& state, bool boardTime, const std::function<bool(Rig&)>& work)
 {
-    Rig rig(boardTime ? state.range(0) : 0);
+    Rig rig(boardTime ? state.range(0) : 0, bench::BatchedArg(state, 1));
     bench::RunOnBoard(state, rig, boardTime, [&] { return work(rig); });
     bench::CountUsbTransfers(state, rig);
 }
@@ -73,8 +73,8 @@ bool tickWrites(Rig& r)
 #define DISPLAY_BENCHMARK(name, work)                                                                            \
     void BM_##name##_Board(benchmark::State& state) { run(state, true, work); }                                  \
     void BM_##name##_Host(benchmark::State& state) { run(state, false, work); }                                  \
-    BENCHMARK(BM_##name##_Board)->Arg(125)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);            \
-    BENCHMARK(BM_##name##_Host)->Unit(benchmark::kMillisecond)
+    BENCHMARK(BM_##name##_Board)->ArgsProduct({{125, 0}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_##name##_Host)->ArgsProduct({{0}, {1, 0}})->Unit(benchmark::kMillisecond)
 
 DISPLAY_BENCHMARK(RegisterRead, registerRead);
 DISPLAY_BENCHMARK(OledTextLine, oledLine);

@@ -2,7 +2,8 @@
 // transfers (writes, queue-status polls, reads) each transaction needs, and the time it takes when each
 // transfer costs the given latency (125 us is one USB 2.0 microframe, 1000 us a full-speed frame). The
 // "Board" runs measure board time (virtual, so the latency costs no real time); the "Host" runs measure
-// the program's own processing time with free transfers, as the baseline beside them.
+// the program's own processing time with free transfers, as the baseline beside them. Every run is made
+// with each transaction sent whole (the receiver's way) and byte by byte (the way it was), side by side.
 #include "sim_i2c_rig.h"
 
 #include <benchmark/benchmark.h>
@@ -13,13 +14,13 @@ namespace {
 using namespace ondrel;
 
 struct Rig : bench::SimI2cRig {
-    explicit Rig(int64_t roundTripMicros) : SimI2cRig(roundTripMicros, 0xD0) {}
+    Rig(int64_t roundTripMicros, bool batched) : SimI2cRig(roundTripMicros, 0xD0, batched) {}
 };
 
 template <typename Transaction>
 void run(benchmark::State& state, bool boardTime, Transaction&& transaction)
 {
-    Rig rig(boardTime ? state.range(0) : 0);
+    Rig rig(boardTime ? state.range(0) : 0, bench::BatchedArg(state, 1));
     bench::RunOnBoard(state, rig, boardTime, [&] { return transaction(*rig.master); });
     bench::CountUsbTransfers(state, rig);
 }
@@ -37,11 +38,11 @@ void BM_DemodRegisterWrite_Board(benchmark::State& state) { run(state, true, wri
 void BM_DemodRegisterRead_Host(benchmark::State& state) { run(state, false, readRegister); }
 void BM_DemodRegisterWrite_Host(benchmark::State& state) { run(state, false, writeRegister); }
 
-// Argument: microseconds per USB transfer.
-BENCHMARK(BM_DemodRegisterRead_Board)->Arg(0)->Arg(125)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DemodRegisterWrite_Board)->Arg(0)->Arg(125)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DemodRegisterRead_Host)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DemodRegisterWrite_Host)->Unit(benchmark::kMicrosecond);
+// Arguments: microseconds per USB transfer; 1 batched, 0 byte by byte.
+BENCHMARK(BM_DemodRegisterRead_Board)->ArgsProduct({{0, 125, 1000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemodRegisterWrite_Board)->ArgsProduct({{0, 125, 1000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemodRegisterRead_Host)->ArgsProduct({{0}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemodRegisterWrite_Host)->ArgsProduct({{0}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -17,14 +17,14 @@ using namespace ondrel;
 constexpr uint8_t kDemodAddress = 0xD0;
 
 struct Rig : bench::SimI2cRig {
-    explicit Rig(int64_t roundTripMicros) : SimI2cRig(roundTripMicros, kDemodAddress) {}
+    Rig(int64_t roundTripMicros, bool batched) : SimI2cRig(roundTripMicros, kDemodAddress, batched) {}
 };
 
 void run(benchmark::State& state, bool boardTime)
 {
-    Rig rig(boardTime ? state.range(0) : 0);
-    const hw::DemodRegisterWriter write = [&rig](uint8_t address, uint16_t reg, uint8_t value) {
-        return rig.master->i2c.WriteDemodRegister(address, reg, value);
+    Rig rig(boardTime ? state.range(0) : 0, bench::BatchedArg(state, 1));
+    const hw::DemodRegisterRunWriter write = [&rig](uint8_t address, std::span<const hw::RegisterWrite> writes) {
+        return rig.master->i2c.WriteDemodRegisters(address, writes);
     };
     bench::RunOnBoard(state, rig, boardTime, [&] { return hw::InitStv0910Registers(write, kDemodAddress); });
     bench::CountUsbTransfers(state, rig);
@@ -38,9 +38,9 @@ void run(benchmark::State& state, bool boardTime)
 void BM_Stv0910InitSequence_Board(benchmark::State& state) { run(state, true); }
 void BM_Stv0910InitSequence_Host(benchmark::State& state) { run(state, false); }
 
-// Argument: microseconds per USB transfer.
-BENCHMARK(BM_Stv0910InitSequence_Board)->Arg(125)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stv0910InitSequence_Host)->Unit(benchmark::kMillisecond);
+// Arguments: microseconds per USB transfer; 1 each transaction sent whole, 0 byte by byte.
+BENCHMARK(BM_Stv0910InitSequence_Board)->ArgsProduct({{125, 0}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stv0910InitSequence_Host)->ArgsProduct({{0}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -24,8 +24,8 @@ constexpr double TickPeriodMicros = 100'000;
 
 // The module: 5 (STV0910, path 2 at 0xD2) or 1 (STV0903 at 0xD0).
 struct Rig : bench::SimI2cRig {
-    Rig(int64_t roundTripMicros, uint8_t kind)
-        : SimI2cRig(roundTripMicros, kind >= 5 ? 0xD2 : 0xD0), nimKind(kind), demod(master->i2c, master->gpio)
+    Rig(int64_t roundTripMicros, uint8_t kind, bool batched)
+        : SimI2cRig(roundTripMicros, kind >= 5 ? 0xD2 : 0xD0, batched), nimKind(kind), demod(master->i2c, master->gpio)
     {
         demod.DemodI2cAddress = kind >= 5 ? 0xD2 : 0xD0;
         demod.DemodPathOffset = kind >= 5 ? hw::Stv0910Path2Offset : 0;
@@ -58,7 +58,7 @@ bool TickMeasurements(Rig& r, int& accesses)
 void run(benchmark::State& state, bool boardTime)
 {
     const uint8_t kind = static_cast<uint8_t>(state.range(1));
-    Rig rig(boardTime ? state.range(0) : 0, kind);
+    Rig rig(boardTime ? state.range(0) : 0, kind, bench::BatchedArg(state, 2));
     int accesses = 0;
     double boardMicros = 0;
     for (auto _ : state) {
@@ -83,14 +83,13 @@ void run(benchmark::State& state, bool boardTime)
 void BM_TickMeasurements_Board(benchmark::State& state) { run(state, true); }
 void BM_TickMeasurements_Host(benchmark::State& state) { run(state, false); }
 
-// Arguments: microseconds per USB transfer, module kind.
+// Arguments: microseconds per USB transfer, module kind; 1 each I2C transaction sent whole, 0 byte by byte.
 BENCHMARK(BM_TickMeasurements_Board)
-    ->Args({125, 5})
-    ->Args({125, 1})
-    ->Args({0, 5})
+    ->ArgsProduct({{125}, {5, 1}, {1, 0}})
+    ->Args({0, 5, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TickMeasurements_Host)->Args({0, 5})->Args({0, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickMeasurements_Host)->ArgsProduct({{0}, {5, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,6 +4,8 @@
 //   time: its USB transfers on channel A and the board time they take at 125 us per transfer (a USB 2.0
 //   microframe), beside the 100 ms period the tick has (the "period_share" counter), and the same tick
 //   with free transfers as the baseline of the program's own time;
+// - start to lock in virtual time at 125 us per transfer, each transaction sent whole and byte by byte:
+//   the board time and the USB transfers' share of it;
 // - start to first picture: the window from its creation (bring-up, configuration, presets, search, lock,
 //   the reader resumed, the programme list, the graph rebuilt for the clip's codecs) until the video panel
 //   shows the clip's first picture, in real time, with free USB transfers and at 125 us each (counters: start
@@ -14,6 +16,8 @@
 // receiver does in scripts/demo.
 #include "locked_window.h"
 #include "stream/playback/playback_graph.h"
+
+#include "hardware/i2c_master.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +53,7 @@ void BM_SteadyTick(benchmark::State& state)
     testing::SimBoardWindow& r = w.r;
     VirtualClock& clock = w.clock;
     frontend::RefreshTick& tick = w.window().refreshTick();
+    w.window().i2cMaster().engine.setBatched(state.range(1) != 0);
     r.channelA().setRoundTripMicros(board ? state.range(0) : 0);
     r.channelA().resetUsbCounters();
     int64_t boardMicros = 0;
@@ -67,12 +72,54 @@ void BM_SteadyTick(benchmark::State& state)
     state.counters["reads"] = Counter(double(c.reads), Counter::kAvgIterations);
     state.counters["status_polls"] = Counter(double(c.statusPolls), Counter::kAvgIterations);
     state.counters["writes"] = Counter(double(c.writes), Counter::kAvgIterations);
+    state.counters["batched"] = double(state.range(1));
     state.counters["board_us"] = Counter(double(boardMicros), Counter::kAvgIterations);
     // The tick's board time as a share of its 100 ms period.
     state.counters["period_share"] =
         Counter(double(boardMicros) / (double(frontend::RefreshTick::IntervalMs) * 1000.0), Counter::kAvgIterations);
     if (!r.messages.empty())
         state.SkipWithError(r.messages.front().c_str());
+}
+
+// Start to lock in virtual time with every USB transfer of channel A costing the first argument: the
+// window created, shown (the presets tune the carrier) and ticked every 100 ms until the definitive lock.
+// "usb_ms" is the board time of the USB transfers alone (the rest: the line time and the start-up's own
+// waits).
+void BM_StartToLock(benchmark::State& state)
+{
+    for (auto _ : state) {
+        VirtualClock clock;
+        ScopedClock scoped{clock};
+        testing::SimBoardWindow r;
+        if (!r.window) {
+            state.SkipWithError("no window");
+            return;
+        }
+        r.window->i2cMaster().engine.setBatched(state.range(1) != 0);
+        r.channelA().setRoundTripMicros(state.range(0));
+        r.channelA().resetUsbCounters();
+        const int64_t start = clock.nowMicros();
+        if (!r.window->FormCreate()) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        r.window->show();
+        bench::IdleReader reader;
+        r.window->refreshView().reader = &reader;
+        for (int i = 0; i < 100 && r.window->refreshControls().LedLockDefinitif->Tag() != 1; ++i) {
+            clock.advance(100'000);
+            r.window->refreshTick().AfficheMesures();
+        }
+        if (r.window->refreshControls().LedLockDefinitif->Tag() != 1) {
+            state.SkipWithError("no lock");
+            return;
+        }
+        const auto c = r.channelA().usbCounters();
+        state.SetIterationTime(double(clock.nowMicros() - start) * 1e-6);
+        state.counters["round_trips"] = double(c.total());
+        state.counters["usb_ms"] = double(c.total()) * double(state.range(0)) / 1000.0;
+        state.counters["batched"] = double(state.range(1));
+    }
 }
 
 void BM_StartToFirstPicture(benchmark::State& state)
@@ -190,9 +237,12 @@ void BM_GstLaunchWholeClip(benchmark::State& state)
     }
 }
 
-// Argument: microseconds per USB transfer (0: the program's own time, real).
-BENCHMARK(BM_SteadyTick)->Arg(125)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SteadyTick)->Arg(0)->Unit(benchmark::kMillisecond);
+// Arguments: microseconds per USB transfer (0: the program's own time, real); 1 each I2C transaction sent
+// whole, 0 byte by byte.
+BENCHMARK(BM_SteadyTick)->Args({125, 1})->Args({125, 0})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyTick)->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond);
+// Arguments: microseconds per USB transfer; 1 each I2C transaction sent whole, 0 byte by byte.
+BENCHMARK(BM_StartToLock)->Args({125, 1})->Args({125, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Argument: microseconds per USB transfer on channel A.
 BENCHMARK(BM_StartToFirstPicture)->Arg(0)->Arg(125)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GstPipelineFirstBuffer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -30,6 +30,9 @@ inline std::unique_ptr<sim::SimLibrary> DefaultBoardOrAbort()
     return library;
 }
 
+// Whether the benchmark's last argument asks for transactions sent whole (1) or byte by byte (0).
+inline bool BatchedArg(const benchmark::State& state, int index) { return state.range(index) != 0; }
+
 // Opens device A, starts `engine` on it at `divisor`, then makes every USB transfer of channel A cost
 // `roundTripMicros` and counts from zero.
 inline void StartMasterOrAbort(hw::BridgeDevices& devices, hw::MpsseEngine& engine, uint16_t divisor,
@@ -45,13 +48,15 @@ inline void StartMasterOrAbort(hw::BridgeDevices& devices, hw::MpsseEngine& engi
     channelA.resetUsbCounters();
 }
 
+// `batched`: each I2C transaction sent whole (the receiver's way), else byte by byte.
 struct SimI2cRig {
-    SimI2cRig(int64_t roundTripMicros, uint8_t demodAddress)
+    SimI2cRig(int64_t roundTripMicros, uint8_t demodAddress, bool batched = true)
     {
         library = DefaultBoardOrAbort();
         devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
         devices->ShowDeviceErrors = false;
         master = std::make_unique<hw::I2cMaster>(*devices, nullptr);
+        master->engine.setBatched(batched);
         demod = std::make_shared<sim::RegisterFileDevice>(2);
         channelA().attach(demodAddress, demod);
         StartMasterOrAbort(*devices, master->engine, 149, channelA(), roundTripMicros);
@@ -92,6 +97,7 @@ inline void CountUsbTransfers(benchmark::State& state, SimI2cRig& rig)
     state.counters["writes"] = Counter(static_cast<double>(c.writes), Counter::kAvgIterations);
     state.counters["status_polls"] = Counter(static_cast<double>(c.statusPolls), Counter::kAvgIterations);
     state.counters["reads"] = Counter(static_cast<double>(c.reads), Counter::kAvgIterations);
+    state.counters["batched"] = rig.master->engine.batched() ? 1 : 0;
 }
 
 } // namespace ondrel::bench

@@ -4,6 +4,8 @@
 
 #include "hardware/demod_signal.h"
 
+#include <array>
+
 #include <QFrame>
 #include <QPalette>
 
@@ -47,15 +49,16 @@ void Constellation::rempli_16val_TabloConstellations()
     receiver::ConstellationRing& ring = state_.ConstellRing;
     const int width = zConstell->width();
     const int height = zConstell->height();
-    for (size_t k = 0; k < receiver::ConstellationRing::Batch; ++k) {
-        int8_t i = 0;
-        int8_t q = 0;
-        // A failed read ends the run: the slots from it on keep what they held. (Each read that fails
-        // has been retried to the end, so going on would cost the window up to 16 of those per run.)
-        if (!hw::ReadConstellationPoint(demod_, i, q))
-            break;
-        const int32_t scaledI = ScaledSymbol(i, state_.ConstellScale);
-        const int32_t scaledQ = ScaledSymbol(q, state_.ConstellScale);
+    // The symbols are read as one run. A failed read ends it: the slots from it on keep what they held.
+    // (Each read that fails has been retried to the end, so going on would cost the window up to 16 of
+    // those per run.)
+    constexpr size_t batch = receiver::ConstellationRing::Batch;
+    std::array<int8_t, batch> symbolsI{};
+    std::array<int8_t, batch> symbolsQ{};
+    const size_t read = hw::ReadConstellationPoints(demod_, batch, symbolsI.data(), symbolsQ.data());
+    for (size_t k = 0; k < read; ++k) {
+        const int32_t scaledI = ScaledSymbol(symbolsI[k], state_.ConstellScale);
+        const int32_t scaledQ = ScaledSymbol(symbolsQ[k], state_.ConstellScale);
         state_.ConstellIQ.I[k] = scaledI;
         state_.ConstellIQ.Q[k] = scaledQ;
         ring.points[ring.position + k] = {SymbolPixel(scaledI, width), SymbolPixel(scaledQ, height)};

@@ -177,7 +177,7 @@ void FrontEndInit::detectsynthetiseur()
 void FrontEndInit::InitDemod()
 {
     Memo("initializing STV0903STV/0913/0910");
-    const hw::DemodRegisterWriter write = demod_.Writer();
+    const hw::DemodRegisterRunWriter write = demod_.RunWriter();
     const uint8_t address = demod_.DemodI2cAddress;
     switch (state_.NimKind) {
     case 2: {

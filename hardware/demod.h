@@ -53,6 +53,18 @@ public:
     {
         return [this](uint8_t address, uint16_t reg, uint8_t value) { return WriteDemodRegister(address, reg, value); };
     }
+    // The same for whole runs of writes (see MpsseI2c::WriteDemodRegisters).
+    DemodRegisterRunWriter RunWriter()
+    {
+        return [this](uint8_t address, std::span<const RegisterWrite> writes) {
+            return i2c_.WriteDemodRegisters(address, writes);
+        };
+    }
+    // A run of reads of the demodulator at DemodI2cAddress (see MpsseI2c::ReadDemodRegisters).
+    size_t ReadRun(std::span<const uint16_t> regs, uint8_t* values)
+    {
+        return i2c_.ReadDemodRegisters(DemodI2cAddress, regs, values);
+    }
 
     MpsseI2c& i2c() { return i2c_; }
 

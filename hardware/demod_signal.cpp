@@ -1,5 +1,9 @@
 #include "demod_signal.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "hardware/clock.h"
 #include "hardware/demod_conversions.h"
 #include "hardware/demod_registers.h"
@@ -47,6 +51,24 @@ bool UpdatePathBits(Demod& d, uint16_t reg, uint8_t mask, uint8_t bits, bool onl
 } // namespace
 
 bool ReadIqPower(Demod& d, uint8_t& i, uint8_t& q) { return ReadPathPair(d, POWERI, POWERQ, i, q); }
+
+size_t ReadConstellationPoints(Demod& d, size_t count, int8_t* i, int8_t* q)
+{
+    constexpr size_t maxPoints = 16;
+    count = std::min(count, maxPoints);
+    std::array<uint16_t, 2 * maxPoints> regs{};
+    for (size_t k = 0; k < count; ++k) {
+        regs[2 * k] = d.PathRegister(ISYMB);
+        regs[2 * k + 1] = d.PathRegister(QSYMB);
+    }
+    std::array<uint8_t, 2 * maxPoints> values{};
+    const size_t read = d.ReadRun(std::span(regs.data(), 2 * count), values.data());
+    for (size_t k = 0; k < read / 2; ++k) {
+        i[k] = static_cast<int8_t>(values[2 * k]);
+        q[k] = static_cast<int8_t>(values[2 * k + 1]);
+    }
+    return read / 2;
+}
 
 bool ReadConstellationPoint(Demod& d, int8_t& i, int8_t& q)
 {

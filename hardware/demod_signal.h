@@ -16,6 +16,9 @@ namespace ondrel::hw {
 bool ReadIqPower(Demod& d, uint8_t& i, uint8_t& q);
 // ISYMB, QSYMB as signed bytes.
 bool ReadConstellationPoint(Demod& d, int8_t& i, int8_t& q);
+// `count` points one after the other (ISYMB, QSYMB, ISYMB, ...) as one run of reads (at most 16); returns
+// how many points were read whole before the first failed read.
+size_t ReadConstellationPoints(Demod& d, size_t count, int8_t* i, int8_t* q);
 // AGC1AMM / AGC1QUAD.
 bool ReadAgc1Amplitude(Demod& d, uint8_t& value);
 bool ReadAgc1Quadrature(Demod& d, uint8_t& value);

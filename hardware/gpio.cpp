@@ -18,11 +18,15 @@ std::optional<uint8_t> Gpio::ReadGpioLocked(uint8_t command)
 {
     engine_.ClearMpsseQueue();
     engine_.QueueMpsseByte(command);
+    // Batched, the answer is asked for at once and the read waits for it; byte by byte it comes with
+    // the latency timer (1 ms): no send-immediate. The reader waits further when it has not come yet,
+    // so the wait's precision does not matter.
+    if (engine_.batched())
+        engine_.QueueAnswerEnd();
     if (!engine_.FlushMpsseQueue())
         return std::nullopt;
-    // The answer comes with the latency timer (1 ms): no send-immediate here. The reader waits further
-    // when it has not come yet, so the wait's precision does not matter.
-    (void)WaitMicroseconds(1000);
+    if (!engine_.batched())
+        (void)WaitMicroseconds(1000);
     uint8_t value = 0;
     if (!engine_.ReadMpsseResponse(&value, 8))
         return std::nullopt;

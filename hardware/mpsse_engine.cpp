@@ -22,6 +22,7 @@ constexpr uint8_t cmdLoopbackOff = 0x85;
 constexpr uint8_t syncFirst = 0xAA;
 constexpr uint8_t syncSecond = 0xAB;
 constexpr uint8_t badCommandEcho = 0xFA;
+constexpr uint8_t cmdSendImmediate = 0x87;
 constexpr int maxDrainRounds = 16;
 } // namespace
 
@@ -32,7 +33,8 @@ MpsseEngine::MpsseEngine(BridgeDevices& devices, std::function<void(const std::s
 
 MpsseEngine::MpsseEngine(DevicePort port, const MpsseProfile& profile,
                          std::function<void(const std::string&)> showMessage)
-    : HighGpioImage(profile.highIdle), port_(port), profile_(profile), showMessage_(std::move(showMessage))
+    : HighGpioImage(profile.highIdle), port_(port), profile_(profile), showMessage_(std::move(showMessage)),
+      batched_(profile.batchTransactions)
 {
 }
 
@@ -70,9 +72,49 @@ bool MpsseEngine::FlushMpsseQueue(uint32_t count)
     return written == count;
 }
 
+bool MpsseEngine::QueueAnswerEnd()
+{
+    if (batched_)
+        return QueueMpsseBytes({syncFirst, cmdSendImmediate});
+    return QueueMpsseByte(cmdSendImmediate);
+}
+
+bool MpsseEngine::ReadAnswers(uint8_t* destination, uint32_t count)
+{
+    if (count + 2 > ResponseCapacity) {
+        answerLost_ = true;
+        return false;
+    }
+    if (!answerWaitSet_) {
+        // A read then waits for the bytes it asks for, up to the answer time-out.
+        if (port_.SetTimeouts(static_cast<uint32_t>(AnswerTimeoutMicros / 1000), 1000) != d2xx::status::ok) {
+            answerLost_ = true;
+            return false;
+        }
+        answerWaitSet_ = true;
+    }
+    const uint32_t want = count + 2;
+    const uint32_t got = port_.Read(want);
+    const uint8_t* bytes = port_.ReadBuffer();
+    if (got == want && bytes[count] == badCommandEcho && bytes[count + 1] == syncFirst) {
+        std::memcpy(destination, bytes, count);
+        return true;
+    }
+    // Short: the engine did not answer in time (or the device failed). The end mark elsewhere: a stray
+    // byte came before the answer. Either way what is left of it must not be read as another answer.
+    if (got < want)
+        answerLost_ = true;
+    else
+        answerDiscarded_ = true;
+    (void)PurgeAnswers();
+    return false;
+}
+
 bool MpsseEngine::ReadMpsseResponse(uint8_t* destination, uint32_t bitCount)
 {
     const uint32_t expected = (bitCount + 7) / 8;
+    if (batched_)
+        return ReadAnswers(destination, expected);
     if (expected > ResponseCapacity) {
         answerLost_ = true;
         return false;
@@ -220,6 +262,7 @@ bool MpsseEngine::InitMpsseI2c()
     (void)port_.PurgeTx();
     (void)port_.PurgeRx();
     (void)port_.SetTimeouts(0, 1000);
+    answerWaitSet_ = false;
     (void)port_.SetUsbParameters(64, 64);
     if (port_.SetLatencyTimer(1) != d2xx::status::ok)
         ShowMessage("set latency failed");

@@ -57,6 +57,8 @@ public:
 
     // Queue and answers. Callers hold I2cLock.
     void ClearMpsseQueue() { queueLength_ = 0; }
+    // Drops what was queued after the first `length` bytes.
+    void TruncateMpsseQueue(uint32_t length) { queueLength_ = length < queueLength_ ? length : queueLength_; }
     // False (nothing queued) when the bytes do not fit.
     bool QueueMpsseByte(uint8_t byte);
     bool QueueMpsseBytes(std::initializer_list<uint8_t> bytes);
@@ -67,6 +69,9 @@ public:
     uint32_t queueLength() const { return queueLength_; }
     const uint8_t* queueData() const { return queue_.data(); }
 
+    // Ends the commands of one answer: a send-immediate; when transactions are batched, an invalid command
+    // before it, whose echo (0xFA and the command) marks the end of the answer.
+    bool QueueAnswerEnd();
     // Waits for the answer bytes of `bitCount` clocked bits and copies them to `destination`. False
     // when the engine does not answer in time or device A fails: answerLost() then stays set until
     // clearAnswerLost(). False as well when more bytes came than were asked for: a stray byte sits
@@ -74,7 +79,19 @@ public:
     // answerDiscarded() stays set until clearAnswerDiscarded() (or clearAnswerLost()). An answer given
     // up on either way leaves device A's receive queue purged, so that none of its bytes, nor a stray
     // one, is taken later for the answer of another command.
+    // When transactions are batched the wait is one read of exactly the answer and its end mark, bounded by
+    // the answer time-out; an answer that is short is lost, one whose end mark is not where it belongs
+    // has a stray byte in it and is discarded.
     bool ReadMpsseResponse(uint8_t* destination, uint32_t bitCount);
+    // The waiting read of `count` answer bytes and their end mark (batched transactions).
+    bool ReadAnswers(uint8_t* destination, uint32_t count);
+    // Whether I2C transactions are batched (the profile's choice at first; the benchmarks compare both).
+    bool batched() const { return batched_; }
+    void setBatched(bool on)
+    {
+        batched_ = on;
+        answerWaitSet_ = false;
+    }
     bool answerLost() const { return answerLost_; }
     bool answerDiscarded() const { return answerDiscarded_; }
     // A transfer starts with both marks cleared; a transaction clears the discarded mark only.
@@ -117,6 +134,8 @@ private:
     uint32_t queueLength_ = 0;
     bool answerLost_ = false;
     bool answerDiscarded_ = false;
+    bool batched_;
+    bool answerWaitSet_ = false; // device A's read time-out is the answer time-out
 };
 
 } // namespace ondrel::hw

@@ -1,14 +1,12 @@
 #include "mpsse_i2c.h"
 
 #include "hardware/clock.h"
+#include "hardware/i2c_batch.h"
 
 namespace ondrel::hw {
 
 namespace {
 constexpr uint8_t cmdSetLow = 0x80;
-constexpr uint8_t cmdSendImmediate = 0x87;
-constexpr uint8_t sclHigh = 0x01;
-constexpr uint8_t sdaHigh = 0x02;
 constexpr uint8_t lowBit4 = 0x10;
 
 // Retry counts of the transfers.
@@ -22,7 +20,63 @@ constexpr int displayTransactions = 13;
 constexpr int displayTries = 11;
 
 constexpr uint32_t repeaterCloseWaitMicros = 100;
+
+using Op = I2cOp::Kind;
+
+I2cOp W(uint8_t byte) { return {Op::Write, byte}; }
+
+I2cOps DemodReadOps(uint8_t address, uint16_t reg)
+{
+    return {{Op::Start}, W(address), W(static_cast<uint8_t>(reg >> 8)), W(static_cast<uint8_t>(reg & 0xFF)),
+            {Op::Start}, W(address | 0x01), {Op::Read}, {Op::Stop}};
+}
+
+I2cOps DemodWriteOps(uint8_t address, uint16_t reg, uint8_t value)
+{
+    return {{Op::Start}, W(address), W(static_cast<uint8_t>(reg >> 8)), W(static_cast<uint8_t>(reg & 0xFF)),
+            W(value), {Op::Stop}};
+}
+
+// START, the bytes, STOP: a tuner register write, the display writes.
+I2cOps WriteOps(std::initializer_list<uint8_t> bytes)
+{
+    I2cOps ops{{Op::Start}};
+    for (uint8_t b : bytes)
+        ops.push_back(W(b));
+    ops.push_back({Op::Stop});
+    return ops;
+}
+
+I2cOps RepeaterReadOps(uint8_t device, uint8_t reg)
+{
+    return {{Op::Start}, W(device), W(reg), {Op::Stop}, {Op::Start}, W(device | 0x01), {Op::Read}, {Op::Stop}};
+}
+
+I2cOps Stb6100BlockOps(uint8_t device)
+{
+    I2cOps ops{{Op::Start}, W(device | 0x01)};
+    for (int i = 0; i < 12; ++i) {
+        ops.push_back({Op::Read});
+        ops.push_back({Op::AckBit});
+    }
+    ops.push_back({Op::Stop});
+    return ops;
+}
 } // namespace
+
+bool MpsseI2c::Batched(const I2cOps& ops, uint8_t* data)
+{
+    if (!engine_.batched() || !engine_.port().IsOpen())
+        return false;
+    I2cBatch batch(engine_);
+    if (!batch.Add(ops) || !batch.Send() || !batch.Acknowledged(0)) {
+        engine_.ClearMpsseQueue();
+        return false;
+    }
+    if (data)
+        batch.ReadBytes(0, data);
+    return true;
+}
 
 template <typename Step>
 bool MpsseI2c::Retry(int tries, Step&& step)
@@ -38,40 +92,20 @@ bool MpsseI2c::Retry(int tries, Step&& step)
 
 bool MpsseI2c::I2cStart()
 {
-    MpsseEngine& e = engine_;
-    const MpsseProfile& p = e.profile();
-    e.ClearMpsseQueue();
-    if (!e.port().IsOpen())
+    engine_.ClearMpsseQueue();
+    if (!engine_.port().IsOpen())
         return false;
-    // Each line state is sent several times so that it holds long enough on the bus.
-    const StartHolds holds = StartHoldCounts(p, e.I2cClockDivisor);
-    e.LowGpioImage |= sclHigh | sdaHigh;
-    for (int i = 0; i < holds.bothHigh; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
-    e.LowGpioImage &= ~sdaHigh;
-    for (int i = 0; i < holds.sdaLow; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
-    e.LowGpioImage &= ~(sclHigh | sdaHigh);
-    for (int i = 0; i < holds.bothLow; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
+    QueueStartCondition(engine_);
     WaitMicroseconds(5);
     return true;
 }
 
 bool MpsseI2c::I2cStop()
 {
-    MpsseEngine& e = engine_;
-    const MpsseProfile& p = e.profile();
-    e.ClearMpsseQueue();
-    if (!e.port().IsOpen())
+    engine_.ClearMpsseQueue();
+    if (!engine_.port().IsOpen())
         return false;
-    e.LowGpioImage = static_cast<uint8_t>((e.LowGpioImage | sclHigh) & ~sdaHigh);
-    for (int i = 0; i < 4; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
-    e.LowGpioImage |= sdaHigh;
-    for (int i = 0; i < 4; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsReleased});
+    QueueStopCondition(engine_);
     WaitMicroseconds(5);
     return true;
 }
@@ -96,7 +130,7 @@ bool MpsseI2c::I2cWriteByteAck(uint8_t byte)
         e.ClearMpsseQueue();
         return false;
     }
-    e.QueueMpsseByte(cmdSendImmediate);
+    e.QueueAnswerEnd();
     if (!e.FlushMpsseQueue())
         return false;
     WaitMicroseconds(10);
@@ -114,7 +148,7 @@ bool MpsseI2c::I2cReadByte(uint8_t& byte)
     e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
     if (!e.QueueClockBitsIn(8))
         return false;
-    e.QueueMpsseByte(cmdSendImmediate);
+    e.QueueAnswerEnd();
     if (!e.FlushMpsseQueue())
         return false;
     const bool answered = e.ReadMpsseResponse(e.MpsseResponse.data(), 8);
@@ -136,6 +170,8 @@ bool MpsseI2c::StopAndFlush()
 bool MpsseI2c::ReadDemodRegister(uint8_t address, uint16_t reg, uint8_t& value)
 {
     std::lock_guard lock(engine_.I2cLock);
+    if (Batched(DemodReadOps(address, reg), &value))
+        return true;
     engine_.clearAnswerLost();
     value = 0;
     for (int t = 0; t < demodReadTransactions && !engine_.answerLost(); ++t) {
@@ -172,6 +208,8 @@ bool MpsseI2c::ReadDemodRegister(uint8_t address, uint16_t reg, uint8_t& value)
 bool MpsseI2c::WriteDemodRegister(uint8_t address, uint16_t reg, uint8_t value)
 {
     std::lock_guard lock(engine_.I2cLock);
+    if (Batched(DemodWriteOps(address, reg, value)))
+        return true;
     engine_.clearAnswerLost();
     engine_.ClearMpsseQueue();
     for (int t = 0; t < demodWriteTransactions && !engine_.answerLost(); ++t) {
@@ -188,8 +226,74 @@ bool MpsseI2c::WriteDemodRegister(uint8_t address, uint16_t reg, uint8_t value)
     return false;
 }
 
+template <typename OpsOf, typename Done, typename Single>
+size_t MpsseI2c::Run(size_t count, OpsOf&& opsOf, Done&& done, Single&& single)
+{
+    size_t next = 0;
+    while (next < count) {
+        size_t sent = 0;
+        size_t acknowledged = 0;
+        {
+            std::lock_guard lock(engine_.I2cLock);
+            if (engine_.batched() && engine_.port().IsOpen()) {
+                I2cBatch batch(engine_);
+                while (next + sent < count && batch.Add(opsOf(next + sent)))
+                    ++sent;
+                if (sent > 0 && batch.Send()) {
+                    std::array<uint8_t, I2cBatch::MaxAnswers> bytes{};
+                    for (; acknowledged < sent && batch.Acknowledged(acknowledged); ++acknowledged) {
+                        batch.ReadBytes(acknowledged, bytes.data());
+                        done(next + acknowledged, bytes.data());
+                    }
+                } else {
+                    engine_.ClearMpsseQueue();
+                }
+            }
+        }
+        next += acknowledged;
+        // The refused one and those after it in that write (or, byte by byte, every one) on their own.
+        const size_t alone = sent > acknowledged ? sent - acknowledged : (sent == 0 ? count - next : 0);
+        for (size_t k = 0; k < alone; ++k, ++next)
+            if (!single(next))
+                return next;
+    }
+    return next;
+}
+
+size_t MpsseI2c::WriteDemodRegisters(uint8_t address, std::span<const RegisterWrite> writes)
+{
+    return Run(
+        writes.size(), [&](size_t k) { return DemodWriteOps(address, writes[k].address, writes[k].value); },
+        [](size_t, const uint8_t*) {},
+        [&](size_t k) { return WriteDemodRegister(address, writes[k].address, writes[k].value); });
+}
+
+size_t MpsseI2c::ReadDemodRegisters(uint8_t address, std::span<const uint16_t> regs, uint8_t* values)
+{
+    return Run(
+        regs.size(), [&](size_t k) { return DemodReadOps(address, regs[k]); },
+        [&](size_t k, const uint8_t* bytes) { values[k] = bytes[0]; },
+        [&](size_t k) { return ReadDemodRegister(address, regs[k], values[k]); });
+}
+
+size_t MpsseI2c::I2cWriteSingleBytes(uint8_t device, std::span<const uint8_t> bytes)
+{
+    ClearLowBit4();
+    return Run(
+        bytes.size(), [&](size_t k) { return WriteOps({device, bytes[k]}); }, [](size_t, const uint8_t*) {},
+        [&](size_t k) { return I2cWriteSingleByte(device, bytes[k]); });
+}
+
+size_t MpsseI2c::I2cWriteRegister8Run(uint8_t device, uint8_t control, std::span<const uint8_t> values)
+{
+    ClearLowBit4();
+    return Run(
+        values.size(), [&](size_t k) { return WriteOps({device, control, values[k]}); },
+        [](size_t, const uint8_t*) {}, [&](size_t k) { return I2cWriteRegister8(device, control, values[k]); });
+}
+
 template <typename Transaction>
-bool MpsseI2c::RepeaterTransfer(const Repeater& repeater, Transaction&& transaction)
+bool MpsseI2c::RepeaterTransfer(const Repeater& repeater, const I2cOps& ops, uint8_t* data, Transaction&& transaction)
 {
     if (!WriteDemodRegister(repeater.openAt, RepeaterRegister, repeater.openValue))
         return false;
@@ -198,6 +302,7 @@ bool MpsseI2c::RepeaterTransfer(const Repeater& repeater, Transaction&& transact
     bool done = false;
     {
         std::lock_guard lock(engine_.I2cLock);
+        done = Batched(ops, data);
         engine_.clearAnswerLost();
         for (int t = 0; t < repeaterTransactions && !done && !engine_.answerLost(); ++t) {
             engine_.clearAnswerDiscarded();
@@ -223,7 +328,7 @@ bool MpsseI2c::WriteTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, ui
 {
     ClearLowBit4();
     const Repeater repeater{demod, I2cRepeaterValue | 0x80, demod, I2cRepeaterValue, 1000};
-    return RepeaterTransfer(repeater, [&] {
+    return RepeaterTransfer(repeater, WriteOps({device, reg, value}), nullptr, [&] {
         bool ok = Retry(repeaterTries, [&] { return StartWithAddress(device); });
         ok = ok && Retry(repeaterTries, [&] { return I2cWriteByteAck(reg); });
         ok = ok && Retry(repeaterTries, [&] { return I2cWriteByteAck(value); });
@@ -251,7 +356,8 @@ bool MpsseI2c::ReadTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uin
 {
     ClearLowBit4();
     const Repeater repeater{demod, I2cRepeaterValue | 0x80, demod, I2cRepeaterValue, 100};
-    return RepeaterTransfer(repeater, [&] { return RepeaterReadTransaction(device, reg, value); });
+    return RepeaterTransfer(repeater, RepeaterReadOps(device, reg), &value,
+                            [&] { return RepeaterReadTransaction(device, reg, value); });
 }
 
 bool MpsseI2c::ReadTunerRegisterAtD2(uint8_t device, uint8_t reg, uint8_t& value)
@@ -263,7 +369,8 @@ bool MpsseI2c::ReadTunerRegisterOpenAtD0(uint8_t demod, uint8_t device, uint8_t 
 {
     ClearLowBit4();
     const Repeater repeater{0xD0, engine_.profile().openAtD0RepeaterValue, demod, 0x48, 100};
-    return RepeaterTransfer(repeater, [&] { return RepeaterReadTransaction(device, reg, value); });
+    return RepeaterTransfer(repeater, RepeaterReadOps(device, reg), &value,
+                            [&] { return RepeaterReadTransaction(device, reg, value); });
 }
 
 bool MpsseI2c::ReadStb6100Block(uint8_t device, std::array<uint8_t, 12>& block)
@@ -272,7 +379,7 @@ bool MpsseI2c::ReadStb6100Block(uint8_t device, std::array<uint8_t, 12>& block)
     const Repeater repeater{0xD4, 0xC8, 0xD4, 0x48, 100};
     // The block is given out only when the repeater closed too: a read that then fails leaves it alone.
     std::array<uint8_t, 12> bytes{};
-    const bool read = RepeaterTransfer(repeater, [&] {
+    const bool read = RepeaterTransfer(repeater, Stb6100BlockOps(device), bytes.data(), [&] {
         bool ok = Retry(repeaterTries, [&] { return StartWithAddress(device | 0x01); });
         for (size_t i = 0; ok && i < bytes.size(); ++i) {
             ok = Retry(repeaterTries, [&] { return I2cReadByte(bytes[i]); });
@@ -292,6 +399,8 @@ bool MpsseI2c::I2cWriteSingleByte(uint8_t device, uint8_t byte)
 {
     ClearLowBit4();
     std::lock_guard lock(engine_.I2cLock);
+    if (Batched(WriteOps({device, byte})))
+        return true;
     engine_.clearAnswerLost();
     for (int t = 0; t < displayTransactions && !engine_.answerLost(); ++t) {
         engine_.clearAnswerDiscarded();
@@ -318,6 +427,8 @@ bool MpsseI2c::I2cWriteRegister8(uint8_t device, uint8_t control, uint8_t value)
 {
     ClearLowBit4();
     std::lock_guard lock(engine_.I2cLock);
+    if (Batched(WriteOps({device, control, value})))
+        return true;
     engine_.clearAnswerLost();
     for (int t = 0; t < displayTransactions && !engine_.answerLost(); ++t) {
         engine_.clearAnswerDiscarded();

@@ -4,12 +4,18 @@
 // acknowledge and byte read, and the complete transfers the drivers use: demodulator registers
 // (16-bit register addresses), registers of the tuners and the LNA behind the demodulator's I2C
 // repeater, the STB6100 block read and the display writes. Addresses are 8-bit write addresses.
-// Every transfer is one or a few transactions, each I2C byte one write and one read of device A; a
-// refused byte is retried, then the whole transaction, a fixed number of times per transfer.
+// Every transfer is one or a few transactions. On a batched engine each transaction is first sent whole,
+// in one write with one waiting read of its answers; when a byte of it was refused or its answer is void,
+// it is done again byte by byte from its start. Byte by byte, each I2C byte is one write and one read of
+// device A; a refused byte is retried, then the whole transaction, a fixed number of times per transfer.
+#include "hardware/i2c_batch.h"
 #include "hardware/mpsse_engine.h"
+#include "hardware/regmaps/register_tables.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace ondrel::hw {
 
@@ -36,6 +42,14 @@ public:
     // One register; on failure the value is 0.
     bool ReadDemodRegister(uint8_t address, uint16_t reg, uint8_t& value);
     bool WriteDemodRegister(uint8_t address, uint16_t reg, uint8_t value);
+    // Runs of independent register transactions to one demodulator, in order, with no decision between
+    // them: on a batched engine as many share one write as the engine's queue and one answer packet hold,
+    // and their answers come with one read. A transaction that was refused or whose answer is void is done
+    // again on its own, as the single routines do, and so is each one after it in that write; the run
+    // stops at the first that fails. Returns how many succeeded from the first on (`values` holds what
+    // those reads read; the failed read's value is 0).
+    size_t WriteDemodRegisters(uint8_t address, std::span<const RegisterWrite> writes);
+    size_t ReadDemodRegisters(uint8_t address, std::span<const uint16_t> regs, uint8_t* values);
     // Behind the repeater of demodulator `demod` (opened with 0xB8, closed with 0x38).
     bool WriteTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t value);
     bool ReadTunerRegister(uint8_t demod, uint8_t device, uint8_t reg, uint8_t& value);
@@ -49,6 +63,10 @@ public:
     // Display writes (no repeater): the address and one byte; the address, a control byte and a value.
     bool I2cWriteSingleByte(uint8_t device, uint8_t byte);
     bool I2cWriteRegister8(uint8_t device, uint8_t control, uint8_t value);
+    // Runs of those writes, one transaction per byte (or value), as the register runs above: returns how
+    // many succeeded from the first on.
+    size_t I2cWriteSingleBytes(uint8_t device, std::span<const uint8_t> bytes);
+    size_t I2cWriteRegister8Run(uint8_t device, uint8_t control, std::span<const uint8_t> values);
     // On the test bench's profiles the repeater and display transfers above first clear bit 4 of the
     // low GPIO image (the plain demodulator register transfers do not).
 
@@ -62,8 +80,16 @@ private:
     };
     // Opens the repeater, runs up to 11 device transactions under I2cLock until one succeeds, closes
     // the repeater. A failed opening returns at once (the repeater may stay open).
+    // `ops` is the device transaction sent whole on a batched engine, `data` where the bytes it reads go.
     template <typename Transaction>
-    bool RepeaterTransfer(const Repeater& repeater, Transaction&& transaction);
+    bool RepeaterTransfer(const Repeater& repeater, const I2cOps& ops, uint8_t* data, Transaction&& transaction);
+    // One transaction sent whole (batched engines only): true when every byte was acknowledged, with the
+    // bytes read in `data`; false when it is to be done byte by byte.
+    bool Batched(const I2cOps& ops, uint8_t* data = nullptr);
+    // A run of `count` independent transactions: transaction k is `opsOf(k)`, its read bytes go to
+    // `done(k, bytes)`; `single(k)` does one on its own. Returns how many succeeded from the first on.
+    template <typename OpsOf, typename Done, typename Single>
+    size_t Run(size_t count, OpsOf&& opsOf, Done&& done, Single&& single);
     // Register read behind a repeater: register pointer, then the byte.
     bool RepeaterReadTransaction(uint8_t device, uint8_t reg, uint8_t& value);
     // Tries a step up to `tries` times; gives up early when the engine stopped answering.

@@ -32,20 +32,24 @@ struct MpsseProfile {
     uint8_t openAtD0RepeaterValue;
     // The pause after each LNA register write.
     uint32_t lnaWritePauseMs;
+    // Each I2C transaction is sent whole in one write and its answers taken with one waiting read; a
+    // transaction that is refused or whose answer is not what was asked for is done again byte by byte.
+    // Off: every byte is a write of its own and its answer is polled for.
+    bool batchTransactions;
 };
 
 // The receiver's channel A.
 inline constexpr MpsseProfile ReceiverProfile{
-    0x03, 0x33, 0x33, 0x31, 0x33, 0x30, 0x6F, 0xF1, false, nullptr, nullptr, false, 0xC8, 1,
+    0x03, 0x33, 0x33, 0x31, 0x33, 0x30, 0x6F, 0xF1, false, nullptr, nullptr, false, 0xC8, 1, true,
 };
 // The test bench's master channel (device A): the receiver's bus, but the stream LEDs lit at rest.
 inline constexpr MpsseProfile BenchMasterProfile{
-    0x03, 0x33, 0x33, 0x31, 0x33, 0x30, 0x0F, 0xF1, false, "pb scanoutA", "pb scanInA", true, 0xB8, 5,
+    0x03, 0x33, 0x33, 0x31, 0x33, 0x30, 0x0F, 0xF1, false, "pb scanoutA", "pb scanInA", true, 0xB8, 5, false,
 };
 // The test bench's aux channel (device C): bit 4 of the low byte is driven only by START and STOP, the
 // lower four high lines are outputs at 1, and START holds scale with the clock divisor.
 inline constexpr MpsseProfile BenchAuxProfile{
-    0x13, 0x03, 0x13, 0x01, 0x03, 0x10, 0x0F, 0x0F, true, "pb scanoutC", "pb scanInC", true, 0xB8, 5,
+    0x13, 0x03, 0x13, 0x01, 0x03, 0x10, 0x0F, 0x0F, true, "pb scanoutC", "pb scanInC", true, 0xB8, 5, false,
 };
 
 // How many times START sends each of its three line states: both lines high, SDA low, both low.

@@ -13,7 +13,7 @@ constexpr size_t traceLimit = 16u << 20;
 ChannelA::ChannelA(Time& time, const BridgeSetup& setup)
     : time_(time), pins_(time, setup.gpioLowInputs, setup.gpioHighInputs, setup.gpioWiring), engine_(pins_, bus_),
       silent_(setup.engineSilent), staleAnswers_(setup.staleAnswers), staleAfter_(setup.staleAnswersAtMicros),
-      roundTripMicros_(setup.usbRoundTripMicros)
+      roundTripMicros_(setup.usbRoundTripMicros), busTime_(setup.busTime)
 {
     engine_.setUnknownCommands(setup.unknownCommands);
     bus_.setFaults(setup.nackFaults);
@@ -51,26 +51,40 @@ size_t ChannelA::visibleLocked(int64_t now) const
 bool ChannelA::write(const uint8_t* data, uint32_t n)
 {
     roundTrip(&UsbCounters::writes);
-    std::lock_guard lock(mutex_);
-    if (goneLocked())
-        return false;
-    if (trace_.size() + n > traceLimit)
-        trace_.erase(trace_.begin(), trace_.begin() + static_cast<ptrdiff_t>(std::min(trace_.size(), traceLimit / 2)));
-    trace_.insert(trace_.end(), data, data + n);
-    if (bitMode_ != mpsseMode)
-        return true; // outside MPSSE mode the bytes leave on the serial line
-    const int64_t now = time_.nowMicros();
-    updateLocked(now);
-    MpsseInterpreter::Output out;
-    engine_.feed(data, n, out);
-    if (silent_ || now < silentUntil_)
-        return true;
-    if (out.sendImmediate)
-        for (Answer& a : answers_)
-            a.visibleAt = std::min(a.visibleAt, now);
-    const int64_t later = now + int64_t{latencyMs_} * 1000;
-    for (size_t i = 0; i < out.answers.size(); ++i)
-        answers_.push_back({out.answers[i], i < out.immediate ? now : later});
+    int64_t busMicros = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (goneLocked())
+            return false;
+        if (trace_.size() + n > traceLimit)
+            trace_.erase(trace_.begin(),
+                         trace_.begin() + static_cast<ptrdiff_t>(std::min(trace_.size(), traceLimit / 2)));
+        trace_.insert(trace_.end(), data, data + n);
+        if (bitMode_ != mpsseMode)
+            return true; // outside MPSSE mode the bytes leave on the serial line
+        const int64_t now = time_.nowMicros();
+        updateLocked(now);
+        MpsseInterpreter::Output out;
+        engine_.feed(data, n, out);
+        if (busTime_) {
+            busNanosCarry_ += out.busNanos;
+            busMicros = busNanosCarry_ / 1000;
+            busNanosCarry_ %= 1000;
+        }
+        // The answers exist once the engine has carried out the commands before them: the write returns
+        // only then (below), so they are marked as of its start.
+        if (!silent_ && now >= silentUntil_) {
+            if (out.sendImmediate)
+                for (Answer& a : answers_)
+                    a.visibleAt = std::min(a.visibleAt, now);
+            const int64_t later = now + busMicros + int64_t{latencyMs_} * 1000;
+            for (size_t i = 0; i < out.answers.size(); ++i)
+                answers_.push_back({out.answers[i], i < out.immediate ? now : later});
+        }
+    }
+    // The write returns once the engine has carried its commands out.
+    if (busMicros > 0)
+        time_.sleepMicros(busMicros);
     return true;
 }
 
@@ -242,6 +256,7 @@ void ChannelA::clearBusLog()
 {
     std::lock_guard lock(mutex_);
     bus_.clearLog();
+    bus_.clearLineLog();
 }
 
 GpioOutputs ChannelA::outputs()
@@ -305,6 +320,25 @@ void ChannelA::setEngineSilentUntil(int64_t boardMicros)
 {
     std::lock_guard lock(mutex_);
     silentUntil_ = boardMicros;
+}
+
+void ChannelA::setBusTime(bool on)
+{
+    std::lock_guard lock(mutex_);
+    busTime_ = on;
+    busNanosCarry_ = 0;
+}
+
+void ChannelA::setRecordLines(bool on)
+{
+    std::lock_guard lock(mutex_);
+    bus_.setRecordLines(on);
+}
+
+std::vector<LineState> ChannelA::lineLog()
+{
+    std::lock_guard lock(mutex_);
+    return bus_.lineLog();
 }
 
 void ChannelA::setRoundTripMicros(int64_t micros)

@@ -3,7 +3,7 @@
 // writes go to the engine (in MPSSE mode); its answers wait in the receive queue and reach the host
 // after the latency timer, or at once after a send-immediate. Behind the engine sit the GPIO lines and
 // the I2C bus with its devices. Every USB transfer (write, queue-status poll, read) can be given a cost
-// in board time, and is counted.
+// in board time, and is counted; a write also takes the line time of what the engine carries out.
 #include "gpio_pins.h"
 #include "i2c_bus.h"
 #include "mpsse_interpreter.h"
@@ -78,6 +78,12 @@ public:
     // The engine does not answer before this board time (a bridge still waking up).
     void setEngineSilentUntil(int64_t boardMicros);
     void setRoundTripMicros(int64_t micros);
+    // Whether a write also takes the line time of what the engine clocks and sets (see MpsseInterpreter).
+    void setBusTime(bool on);
+    // The master's line states, recorded only while asked for (see I2cBus::setRecordLines); cleared with
+    // the bus log.
+    void setRecordLines(bool on);
+    std::vector<LineState> lineLog();
     struct UsbCounters {
         uint64_t writes = 0;
         uint64_t statusPolls = 0;
@@ -118,6 +124,8 @@ private:
     int64_t staleDue_ = -1; // when the stale bytes arrive; -1 not scheduled
     bool staleScheduled_ = false;
     int64_t roundTripMicros_;
+    bool busTime_;
+    int64_t busNanosCarry_ = 0;
     UsbCounters counters_;
 };
 

@@ -21,6 +21,8 @@ void I2cBus::setFaults(std::vector<NackFault> faults)
 
 void I2cBus::drive(bool scl, bool sda)
 {
+    if (recordLines_)
+        lines_.push_back({scl, sda});
     if (scl && !masterScl_) {
         setSda(sda);
         setScl(true);

@@ -24,6 +24,14 @@ struct I2cEvent {
     friend bool operator==(const I2cEvent&, const I2cEvent&) = default;
 };
 
+// One drive of both lines by the master, as the engine gave it (true = released). A line state the master
+// holds appears as many times as it was driven.
+struct LineState {
+    bool scl = true;
+    bool sda = true;
+    friend bool operator==(const LineState&, const LineState&) = default;
+};
+
 class I2cBus {
 public:
     // Not thread-safe: its owner serialises the calls.
@@ -40,6 +48,10 @@ public:
 
     const std::vector<I2cEvent>& log() const { return log_; }
     void clearLog() { log_.clear(); }
+    // Every drive of the master while asked for (off at first: a long run would fill it).
+    void setRecordLines(bool on) { recordLines_ = on; }
+    const std::vector<LineState>& lineLog() const { return lines_; }
+    void clearLineLog() { lines_.clear(); }
 
 private:
     enum class State {
@@ -87,6 +99,8 @@ private:
     bool masterAck_ = false;
 
     std::vector<I2cEvent> log_;
+    bool recordLines_ = false;
+    std::vector<LineState> lines_;
 };
 
 } // namespace ondrel::sim

@@ -104,15 +104,19 @@ void MpsseInterpreter::execute(const uint8_t* p, Output& out)
     switch (c) {
     case 0x80:
         setLowLines(p[1], p[2]);
+        out.busNanos += LineCommandNanos;
         break;
     case 0x82:
         pins_.setHigh(p[1], p[2]);
+        out.busNanos += LineCommandNanos;
         break;
     case 0x81:
         out.answers.push_back(pins_.readLow(bus_.scl(), bus_.sda()));
+        out.busNanos += LineCommandNanos;
         break;
     case 0x83:
         out.answers.push_back(pins_.readHigh());
+        out.busNanos += LineCommandNanos;
         break;
     case 0x84:
         loopback_ = true;
@@ -154,14 +158,17 @@ void MpsseInterpreter::execute(const uint8_t* p, Output& out)
 void MpsseInterpreter::shiftData(const uint8_t* p, Output& out)
 {
     const uint8_t c = p[0];
+    const int64_t bitNanos = 1'000'000'000LL / clockHz();
     if (c & bitMode) {
         const int bits = (p[1] & 0x07) + 1;
+        out.busNanos += bits * bitNanos;
         const uint8_t in = shiftByte(c, bits, (c & writeData) ? p[2] : 0);
         if (c & readData)
             out.answers.push_back(in);
         return;
     }
     const size_t count = p[1] + 256 * static_cast<size_t>(p[2]) + 1;
+    out.busNanos += static_cast<int64_t>(count) * 8 * bitNanos;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t in = shiftByte(c, 8, (c & writeData) ? p[3 + i] : 0);
         if (c & readData)

@@ -20,6 +20,7 @@ public:
         std::vector<uint8_t> answers; // answer bytes of this feed, in order
         size_t immediate = 0;         // how many of them come before the last send-immediate
         bool sendImmediate = false;   // a send-immediate came: every answer before it goes to the host now
+        int64_t busNanos = 0;         // how long the engine took to carry the commands out on its lines
     };
     void feed(const uint8_t* data, size_t n, Output& out);
 
@@ -38,6 +39,10 @@ public:
     bool loopback() const { return loopback_; }
     // The clock frequency the settings give.
     uint32_t clockHz() const;
+
+    // Line time the engine takes: every bit it clocks lasts one period of its clock (5 us at 200 kHz);
+    // every command that sets or reads a GPIO byte takes this long.
+    static constexpr int64_t LineCommandNanos = 1'000;
 
 private:
     bool isUnknown(uint8_t command) const;

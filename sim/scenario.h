@@ -49,6 +49,7 @@ struct BridgeSetup {
     GpioWiring gpioWiring = GpioWiring::Receiver; // aux: a board's second bridge chip
     // Channel A: the cost of each USB transfer and the command engine's faults.
     int64_t usbRoundTripMicros = 0;       // time every write, queue-status poll and read takes
+    bool busTime = true;                  // a write also takes the line time of what the engine clocks
     bool engineSilent = false;            // the command engine never answers
     std::vector<uint8_t> unknownCommands; // commands the engine treats as invalid (answers 0xFA, command)
     std::vector<uint8_t> staleAnswers;    // bytes that turn up in the receive queue...

@@ -9,6 +9,8 @@ namespace ondrel::hw {
 
 bool Digole::DigoleSendText(std::span<const uint8_t> bytes)
 {
+    if (bus_.writeSingleBytes)
+        return bus_.writeSingleBytes(Address, bytes) == bytes.size();
     for (const uint8_t b : bytes)
         if (!bus_.writeSingleByte || !bus_.writeSingleByte(Address, b))
             return false;

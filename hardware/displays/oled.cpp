@@ -37,6 +37,18 @@ bool Oled::OledData(uint8_t data)
     return WaitMicroseconds(10) && sent;
 }
 
+bool Oled::OledDataRun(std::span<const uint8_t> data)
+{
+    if (!bus_.writeRegister8Run) {
+        for (const uint8_t b : data)
+            if (!OledData(b))
+                return false;
+        return true;
+    }
+    const bool sent = bus_.writeRegister8Run(OledI2cAddress, DataControl, data) == data.size();
+    return WaitMicroseconds(10) && sent;
+}
+
 bool Oled::OledInit()
 {
     if (!WaitMicroseconds(10'000) || !OledCommand(UnlockCommand))
@@ -57,9 +69,13 @@ bool Oled::OledFill(uint8_t value)
         // From the first visible column; the memory's own counter wraps after 131 to cover the rest.
         if (!OledCommand(static_cast<uint8_t>(PageCommand + page)) || !OledCommand(0x02) || !OledCommand(0x10))
             return false;
-        for (int column = 0; column < Columns; ++column)
-            if (!OledData(value))
-                return false;
+        const std::array<uint8_t, Columns> row = [value] {
+            std::array<uint8_t, Columns> bytes{};
+            bytes.fill(value);
+            return bytes;
+        }();
+        if (!OledDataRun(row))
+            return false;
     }
     return true;
 }
@@ -84,9 +100,8 @@ bool Oled::OledWriteText(int column, int page, std::string_view utf8, int font)
     const int linePages = font == 1 ? 1 : 2;
     bool acknowledged = true;
     auto send = [&](std::span<const uint8_t> bytes) {
-        for (const uint8_t b : bytes)
-            if (acknowledged)
-                acknowledged = OledData(b);
+        if (acknowledged)
+            acknowledged = OledDataRun(bytes);
     };
     for (const char character : Utf8ToLatin1(utf8)) {
         if (column > lastColumn) {

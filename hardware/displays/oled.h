@@ -27,6 +27,8 @@ public:
     // A command byte or a data byte, each followed by a 10 us wait.
     bool OledCommand(uint8_t command);
     bool OledData(uint8_t data);
+    // Data bytes one after the other, as one run where the bus takes runs.
+    bool OledDataRun(std::span<const uint8_t> data);
 
     // Unlock, configure, clear, switch on. A display that does not take the first command ends it at once
     // (false, nothing cleared); after another refused command the rest of the list is skipped, the display

@@ -4,6 +4,8 @@
 #include "hardware/regmaps/generated/stv0910_tables.h"
 #include "hardware/regmaps/generated/stv0913_tables.h"
 
+#include <vector>
+
 namespace ondrel::hw {
 
 std::span<const RegisterWrite> Stv0903InitSequence() { return generated::kStv0903Init; }
@@ -36,6 +38,39 @@ bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodR
             return false;
     }
     return true;
+}
+
+bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodRegisterRunWriter& write,
+                           uint8_t address, std::span<const RegisterOverride> overrides)
+{
+    if (!write)
+        return false;
+    // The writes as the sequence makes them, then handed over whole.
+    std::vector<RegisterWrite> writes;
+    writes.reserve(sequence.size());
+    (void)WriteRegisterSequence(
+        sequence,
+        [&writes](uint8_t, uint16_t reg, uint8_t value) {
+            writes.push_back({reg, value});
+            return true;
+        },
+        address, overrides);
+    return write(address, writes) == writes.size();
+}
+
+bool InitStv0903Registers(const DemodRegisterRunWriter& write, uint8_t address)
+{
+    return WriteRegisterSequence(Stv0903InitSequence(), write, address);
+}
+
+bool InitStv0913Registers(const DemodRegisterRunWriter& write, uint8_t address)
+{
+    return WriteRegisterSequence(Stv0913InitSequence(), write, address);
+}
+
+bool InitStv0910Registers(const DemodRegisterRunWriter& write, uint8_t address)
+{
+    return WriteRegisterSequence(Stv0910InitSequence(), write, address);
 }
 
 bool InitStv0903Registers(const DemodRegisterWriter& write, uint8_t address)

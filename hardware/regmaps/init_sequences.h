@@ -13,11 +13,18 @@ namespace ondrel::hw {
 
 // One register write transaction to the demodulator at `i2cAddress`; true when it succeeded.
 using DemodRegisterWriter = std::function<bool(uint8_t i2cAddress, uint16_t reg, uint8_t value)>;
+// A run of write transactions to the demodulator at `i2cAddress`, in order, stopping at the first that
+// fails; returns how many succeeded.
+using DemodRegisterRunWriter = std::function<size_t(uint8_t i2cAddress, std::span<const RegisterWrite> writes)>;
 
 // `address` is the demodulator's I2C address. False after the first failed write (or without a writer).
 bool InitStv0903Registers(const DemodRegisterWriter& write, uint8_t address);
 bool InitStv0913Registers(const DemodRegisterWriter& write, uint8_t address);
 bool InitStv0910Registers(const DemodRegisterWriter& write, uint8_t address);
+// The same, the whole sequence handed over as one run.
+bool InitStv0903Registers(const DemodRegisterRunWriter& write, uint8_t address);
+bool InitStv0913Registers(const DemodRegisterRunWriter& write, uint8_t address);
+bool InitStv0910Registers(const DemodRegisterRunWriter& write, uint8_t address);
 
 // The sequences themselves: 274, 273 and 643 writes.
 std::span<const RegisterWrite> Stv0903InitSequence();
@@ -37,6 +44,8 @@ std::span<const RegisterOverride> Stv0910CheckerOverrides();
 // Writes `sequence` in order while every write succeeds. A register named in `overrides` is written with
 // the override's value in its place in the sequence, or left out.
 bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodRegisterWriter& write,
+                           uint8_t address, std::span<const RegisterOverride> overrides = {});
+bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodRegisterRunWriter& write,
                            uint8_t address, std::span<const RegisterOverride> overrides = {});
 
 } // namespace ondrel::hw

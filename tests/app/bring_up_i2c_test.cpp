@@ -179,7 +179,8 @@ TEST(BringUpI2c, PlusBoardReadsOnlyTheHighByte)
     EXPECT_EQ(s.state.BoardEdition.load(), (receiver::Edition{true, true, false, false, false, false, false}));
     const auto trace = s.channelA().trace();
     EXPECT_EQ(std::count(trace.begin(), trace.end(), 0x81), 0); // the low byte was not read
-    EXPECT_EQ(trace.back(), 0x83);
+    // Last the high byte's read, its answer asked for at once behind an end mark (an invalid command).
+    EXPECT_EQ(std::vector<uint8_t>(trace.end() - 3, trace.end()), (std::vector<uint8_t>{0x83, 0xAA, 0x87}));
 }
 
 struct EditionCase {

@@ -68,7 +68,10 @@ TEST(Constellation, FailedReadsKeepTheirSlotsInTheSamplesAndTheRing)
     const size_t oneFailedRead = b.channelA().busLog().size();
     b.channelA().clearBusLog();
     b.sample(1);
-    EXPECT_EQ(b.channelA().busLog().size(), oneFailedRead);
+    // One failed read, after the run's first write sent whole (its transactions all refused on the bus).
+    const size_t runLog = b.channelA().busLog().size();
+    EXPECT_GE(runLog, oneFailedRead);
+    EXPECT_LE(runLog - oneFailedRead, 12u * 8); // at most a dozen reads of eight bus events each
     for (size_t k = 0; k < 16; ++k) {
         EXPECT_EQ(b.state.ConstellIQ.I[k], 999) << k;
         EXPECT_EQ(b.state.ConstellIQ.Q[k], -999) << k;

@@ -78,8 +78,14 @@ TEST(InitDemod, AFailedSequenceIsReportedAndPathOneStillStops)
     b.frontEnd().demodulator->refuseWrites(refused);
     b.init->InitDemod();
     EXPECT_EQ(b.memo, (Lines{initLine, "STV0910 init ERROR"}));
+    // Every write before the refused one reached the chip, the refused one never did, and path 1 was
+    // stopped last. The writes after the refused one in the same USB write went over the bus with it (a
+    // run sends up to a dozen in one write): a few of them reached the chip too.
     const Writes writes = b.demodWrites();
-    ASSERT_EQ(writes.size(), 101u);
+    ASSERT_GE(writes.size(), 101u);
+    EXPECT_LE(writes.size(), 101u + 12);
+    for (size_t k = 0; k < 100; ++k)
+        EXPECT_EQ(writes[k].first, hw::Stv0910InitSequence()[k].address) << k;
     EXPECT_EQ(writes.back(), (std::pair<uint16_t, uint8_t>{0xF416, 0x1F}));
 }
 
@@ -90,15 +96,19 @@ TEST(InitDemod, Stv0913FollowUpStopsAtTheFirstFailure)
     b.init->InitDemod();
     EXPECT_EQ(b.memo, (Lines{initLine, "STV0913 init ERROR", "STV0913 init ERROR at register $F12A"}));
     EXPECT_EQ(b.demodWrites().back(), (std::pair<uint16_t, uint8_t>{0xFA86, 0x14}));
-    EXPECT_EQ(b.demodWrites().size(), [] {
+    // The sequence up to the refused register, the writes after it in that USB write (a run sends up to a
+    // dozen in one), then nothing more but GENCFG of the follow-up.
+    const size_t before = [] {
         size_t n = 0;
         for (const auto& w : hw::Stv0913InitSequence()) {
             if (w.address == 0xF12A)
                 break;
             ++n;
         }
-        return n + 1;
-    }());
+        return n;
+    }();
+    EXPECT_GE(b.demodWrites().size(), before + 1);
+    EXPECT_LE(b.demodWrites().size(), before + 12);
 }
 
 TEST(InitSTV0903TS, SetsUpThePathInUseAndPulsesTheReset)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <tuple>
 
 namespace ondrel::testing {
 namespace {
@@ -578,6 +579,36 @@ TEST(RefreshTick, ALostBoardIsSaidOnceAndTriedOnceASecond)
         EXPECT_LE(transfers, 20u) << "tried more often than once a second";
         EXPECT_LT(b.clock.nowMicros() - start, 100 * 100'000 + 100'000) << "the ticks took time of their own";
     }
+}
+
+} // namespace
+} // namespace ondrel::testing
+
+namespace ondrel::testing {
+namespace {
+
+// At a real board's USB cost a steady locked tick makes the same register accesses in the same order
+// whether each I2C transaction is sent whole or byte by byte (so batching changes the cost, never what
+// the tick does).
+TEST(RefreshTick, SteadyTickSameAccessesWholeOrByteByByte)
+{
+    TickBoard b;
+    LockStream(b);
+    b.channelA().setRoundTripMicros(125);
+    b.tickAfter();
+    const auto oneTick = [&](bool batched) {
+        b.master->engine.setBatched(batched);
+        b.channelA().clearBusLog();
+        b.tickAfter();
+        std::vector<std::tuple<uint8_t, bool, uint16_t>> accesses;
+        for (const Access& a : Accesses(b.channelA().busLog()))
+            accesses.emplace_back(a.device, a.write, a.reg);
+        return accesses;
+    };
+    const auto byByte = oneTick(false);
+    const auto whole = oneTick(true);
+    EXPECT_GT(byByte.size(), 20u);
+    EXPECT_EQ(whole, byByte);
 }
 
 } // namespace

@@ -207,7 +207,8 @@ TEST_F(EmulatedBoard, RegisterTransfersCostNoMoreUsbTransfersThanOnTheSimulatedB
         uint64_t writes = 0, polls = 0, reads = 0, control = 0;
     };
     struct Costs {
-        Cost read, write;
+        Cost read, write;           // byte by byte
+        Cost wholeRead, wholeWrite; // each transaction sent whole
         uint8_t value = 0;
     };
     auto measure = [](d2xx::Library& backEnd, const std::function<Cost()>& transfers, const std::function<void()>& reset) {
@@ -215,6 +216,7 @@ TEST_F(EmulatedBoard, RegisterTransfersCostNoMoreUsbTransfersThanOnTheSimulatedB
         devices.ShowDeviceErrors = false;
         hw::I2cMaster master(devices, nullptr);
         master.engine.I2cClockDivisor = 149;
+        master.engine.setBatched(false); // first the byte-by-byte path's transfers, poll by poll
         EXPECT_EQ(devices.OpenDeviceA(0), status::ok);
         devices.DeviceOpenA = true;
         EXPECT_TRUE(master.engine.InitMpsseI2c());
@@ -225,6 +227,15 @@ TEST_F(EmulatedBoard, RegisterTransfersCostNoMoreUsbTransfersThanOnTheSimulatedB
         reset();
         EXPECT_TRUE(master.i2c.WriteDemodRegister(0xD2, 0xF536, 0x5A));
         costs.write = transfers();
+        master.engine.setBatched(true);
+        reset();
+        uint8_t value = 0;
+        EXPECT_TRUE(master.i2c.ReadDemodRegister(0xD2, 0xF100, value));
+        EXPECT_EQ(value, costs.value);
+        costs.wholeRead = transfers();
+        reset();
+        EXPECT_TRUE(master.i2c.WriteDemodRegister(0xD2, 0xF536, 0x5B));
+        costs.wholeWrite = transfers();
         return costs;
     };
 
@@ -258,6 +269,15 @@ TEST_F(EmulatedBoard, RegisterTransfersCostNoMoreUsbTransfersThanOnTheSimulatedB
         EXPECT_GT(s.reads, 0u);
         EXPECT_EQ(f.writes, s.writes);
         EXPECT_EQ(f.polls, s.polls);
+        EXPECT_EQ(f.reads + f.control, 0u);
+    }
+    // Sent whole: one write and one waiting read, which on the chip is one bulk read.
+    for (auto [f, s] : {std::pair{ftdi.wholeRead, sim.wholeRead}, std::pair{ftdi.wholeWrite, sim.wholeWrite}}) {
+        EXPECT_EQ(s.writes, 1u);
+        EXPECT_EQ(s.polls, 0u);
+        EXPECT_EQ(s.reads, 1u);
+        EXPECT_EQ(f.writes, 1u);
+        EXPECT_EQ(f.polls, 1u); // the bulk read
         EXPECT_EQ(f.reads + f.control, 0u);
     }
 }

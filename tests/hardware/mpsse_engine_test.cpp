@@ -157,13 +157,16 @@ TEST(MpsseAnswers, StrayByteAtAnyMomentIsNeverTakenForAnAnswer)
         wrong += (read1 && first != 0x5A) + (read2 && second != 0x5A);
         return read1 && written && read2;
     };
+    // Byte by byte the reader counts the bytes; with each transaction sent whole, the answer's end mark
+    // must be where it belongs, else the transaction is done again byte by byte.
+    for (const bool batched : {false, true})
     for (int64_t roundTrip : {int64_t{0}, int64_t{125}}) {
         // Where the transfers lie, counted from the engine's entry into MPSSE mode (the stray's clock).
         int64_t from = 0, to = 0;
         {
             sim::Scenario s = sim::defaultScenario();
             s.bridges[0].usbRoundTripMicros = roundTrip;
-            SimBoard board(s);
+            SimBoard board(s, batched);
             const int64_t entry = board.clock.nowMicros();
             ASSERT_TRUE(board.start());
             board.attach(0xD0, 2)->setReg(readReg, 0x5A);
@@ -172,7 +175,7 @@ TEST(MpsseAnswers, StrayByteAtAnyMomentIsNeverTakenForAnAnswer)
             ASSERT_TRUE(transfers(board, wrong));
             to = board.clock.nowMicros() - entry + 50;
         }
-        for (uint8_t stray : {uint8_t{0x00}, uint8_t{0xA5}}) {
+        for (uint8_t stray : {uint8_t{0x00}, uint8_t{0xA5}, uint8_t{0xFA}}) {
             int wrong = 0, failed = 0, misplaced = 0;
             // Every wait and every transfer lasts a multiple of 5 us, so arrivals 5 us apart meet every
             // order of events there is.
@@ -181,7 +184,7 @@ TEST(MpsseAnswers, StrayByteAtAnyMomentIsNeverTakenForAnAnswer)
                 s.bridges[0].usbRoundTripMicros = roundTrip;
                 s.bridges[0].staleAnswers = {stray};
                 s.bridges[0].staleAnswersAtMicros = at;
-                SimBoard board(s);
+                SimBoard board(s, batched);
                 ASSERT_TRUE(board.start());
                 auto demod = board.attach(0xD0, 2);
                 demod->setReg(readReg, 0x5A);
@@ -190,7 +193,7 @@ TEST(MpsseAnswers, StrayByteAtAnyMomentIsNeverTakenForAnAnswer)
                     misplaced += reg != writeReg || value != 0x3C;
                 misplaced += demod->writes().empty();
             }
-            SCOPED_TRACE(::testing::Message() << "round trip " << roundTrip << " us, stray " << int{stray}
+            SCOPED_TRACE(::testing::Message() << (batched ? "whole, " : "byte by byte, ") << "round trip " << roundTrip << " us, stray " << int{stray}
                                             << ", arrivals " << from << ".." << to);
             EXPECT_EQ(wrong, 0);
             EXPECT_EQ(misplaced, 0);

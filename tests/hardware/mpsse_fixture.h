@@ -59,13 +59,16 @@ inline std::string hex(const Bytes& bytes)
     return s;
 }
 
+// The master works byte by byte unless asked to batch its transactions: the command streams above are
+// that path's.
 class SimBoard {
 public:
-    explicit SimBoard(sim::Scenario scenario = sim::defaultScenario())
+    // Unless `withFrontEnd`, the bus is bare: the tests attach their own devices.
+    explicit SimBoard(sim::Scenario scenario = sim::defaultScenario(), bool batched = false, bool withFrontEnd = false)
     {
-        // A bare bus: the tests attach their own devices.
         for (sim::BridgeSetup& bridge : scenario.bridges)
-            bridge.frontEnd.nimKind = 0;
+            if (!withFrontEnd)
+                bridge.frontEnd.nimKind = 0;
         std::string error;
         library = sim::SimLibrary::create(scenario, error);
         EXPECT_TRUE(library) << error;
@@ -75,6 +78,7 @@ public:
         devices->ShowDeviceErrors = false;
         master = std::make_unique<hw::I2cMaster>(*devices, [this](const std::string& m) { messages.push_back(m); });
         master->engine.I2cClockDivisor = 149;
+        master->engine.setBatched(batched);
     }
 
     sim::ChannelA& channelA() { return library->board().bridge(0).channelA(); }

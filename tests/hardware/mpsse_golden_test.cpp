@@ -1,6 +1,7 @@
 // Golden command streams of the I2C master and the GPIO routines, taken from the simulated engine's
 // record of everything the host wrote to device A.
 #include "mpsse_fixture.h"
+#include "sim/mpsse_interpreter.h"
 
 #include <algorithm>
 
@@ -125,7 +126,8 @@ TEST(MpsseGolden, FrontEndResetPulse)
     EXPECT_TRUE(history[0].outputs.frontEndReset);
     EXPECT_FALSE(history[1].outputs.frontEndReset);
     EXPECT_EQ(history[0].micros, t0);
-    EXPECT_EQ(history[1].micros - history[0].micros, 10'000);
+    // The 10 ms wait after the first command, which itself takes its line time on the board.
+    EXPECT_EQ(history[1].micros - history[0].micros, 10'000 + sim::MpsseInterpreter::LineCommandNanos / 1000);
 }
 
 struct LnbCase {

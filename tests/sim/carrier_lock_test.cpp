@@ -41,6 +41,8 @@ TEST(SimCarrierLock, DvbSAndDvbS2CarriersLockOnEveryKind)
 TEST(SimCarrierLock, TheLockComesAtItsTimesAfterTheStartCode)
 {
     CarrierBoard b(5, {Carrier()});
+    // The times to the microsecond: transfers without the bus's line time.
+    b.channelA().setBusTime(false);
     ASSERT_TRUE(tuneTo(b, Carrier()));
     const int64_t start = b.clock.nowMicros(); // the start code was the last write
     auto statusAt = [&](int64_t micros) {

@@ -130,6 +130,7 @@ TEST(SimEngine, GpioLinesDriveTheBoardOutputsWithHistory)
     sim::BridgeSetup setup;
     setup.gpioHighInputs = 0x04;
     setup.gpioLowInputs = 0x00;
+    setup.busTime = false; // the changes at the times the host made them
     Engine e(setup);
     const int64_t t0 = e.time.now;
     e.write({0x82, 0x6F, 0xF1});
@@ -159,10 +160,38 @@ TEST(SimEngine, GpioLinesDriveTheBoardOutputsWithHistory)
     EXPECT_EQ(e.channel.outputs(), sim::GpioOutputs{});
 }
 
+// A write takes the line time of what the engine carries out: every bit clocked one period of its clock,
+// every GPIO command 1 us; the answers are there when the write returns.
+TEST(SimEngine, AWriteTakesTheLineTimeOfWhatItClocks)
+{
+    struct Case {
+        const char* name;
+        Bytes commands;
+        int64_t micros;
+    };
+    // After the clock set to 200 kHz.
+    const auto at200kHz = [](Bytes commands) {
+        commands.insert(commands.begin(), {0x8A, 0x86, 0x95, 0x00});
+        return commands;
+    };
+    for (const Case& c : {Case{"settings only", at200kHz({}), 0}, Case{"a GPIO command", at200kHz({0x80, 0x03, 0x33}), 1},
+                          Case{"a byte out", at200kHz({0x11, 0x00, 0x00, 0xA5}), 8 * 5},
+                          Case{"two bytes in and one bit", at200kHz({0x25, 0x01, 0x00, 0x27, 0x00, 0x87}), 17 * 5},
+                          Case{"a byte at 400 kHz", {0x8A, 0x86, 0x4A, 0x00, 0x11, 0x00, 0x00, 0xA5}, 8 * 5 / 2},
+                          Case{"a high byte read", at200kHz({0x83, 0x87}), 1}}) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        const int64_t before = e.time.now;
+        e.write(c.commands);
+        EXPECT_EQ(e.time.now - before, c.micros);
+    }
+}
+
 TEST(SimEngine, EveryUsbTransferCostsTheRoundTripAndIsCounted)
 {
     Engine e;
     e.channel.setRoundTripMicros(125);
+    e.channel.setBusTime(false);
     const int64_t before = e.time.now;
     e.write({0x81, 0x87});
     e.waiting();

@@ -1,0 +1,261 @@
+// Transactions sent whole against the byte-by-byte path on the simulated board: the same conditions, bytes,
+// acknowledges and held line states on the bus; runs of transactions; refusing devices and a silent engine
+// (stray answer bytes: mpsse_engine_test.cpp).
+#include "mpsse_fixture.h"
+
+#include <functional>
+
+namespace ondrel::testing {
+namespace {
+
+struct BusRecord {
+    std::vector<sim::I2cEvent> events;
+    std::vector<sim::LineState> lines;
+    std::vector<int> results; // each transfer's result, then the values it read
+};
+
+struct NimCase {
+    int kind;
+    uint8_t demod;
+};
+
+// Every transfer kind the module has: demodulator registers, tuner (and LNA) registers through the
+// repeater in the forms that apply, the STB6100 block, the display writes and the GPIO reads.
+BusRecord RunTransfers(const NimCase& nim, bool batched)
+{
+    sim::Scenario s = sim::defaultScenario();
+    s.bridges[0].frontEnd.nimKind = nim.kind;
+    s.bridges[0].displays.oledAddress = 0x78;
+    s.bridges[0].displays.digole = true;
+    SimBoard board(s, batched, true);
+    EXPECT_TRUE(board.start());
+    board.channelA().setRecordLines(true);
+    hw::MpsseI2c& i2c = board.i2c();
+    BusRecord r;
+    const auto note = [&](bool ok, std::initializer_list<int> values = {}) {
+        r.results.push_back(ok);
+        r.results.insert(r.results.end(), values);
+    };
+    uint8_t v = 0;
+    // Each read's value is noted after the read.
+    const auto read = [&](bool ok) { note(ok, {v}); };
+    read(i2c.ReadDemodRegister(nim.demod, 0xF100, v));
+    note(i2c.WriteDemodRegister(nim.demod, 0xF536, 0x5A));
+    read(i2c.ReadDemodRegister(nim.demod, 0xF536, v));
+    if (nim.kind == 3) {
+        std::array<uint8_t, 12> block{};
+        const bool ok = i2c.ReadStb6100Block(0xC0, block);
+        note(ok, {block[0], block[5], block[11]});
+    } else {
+        note(i2c.WriteTunerRegister(nim.demod, 0xC0, 0x02, 0x41));
+        read(i2c.ReadTunerRegister(nim.demod, 0xC0, 0x02, v));
+        if (nim.demod == 0xD2)
+            read(i2c.ReadTunerRegisterAtD2(0xC0, 0x01, v));
+        if (nim.demod == 0xD0)
+            read(i2c.ReadTunerRegisterOpenAtD0(nim.demod, 0xC0, 0x01, v));
+    }
+    if (nim.kind == 6) {
+        note(i2c.WriteTunerRegister(nim.demod, 0xC8, 0x00, 0x12));
+        read(i2c.ReadTunerRegister(nim.demod, 0xCE, 0x03, v));
+    }
+    // Runs longer than one write holds.
+    std::vector<hw::RegisterWrite> writes;
+    std::vector<uint16_t> regs;
+    for (uint16_t k = 0; k < 40; ++k) {
+        writes.push_back({static_cast<uint16_t>(0xF200 + k), static_cast<uint8_t>(k * 7)});
+        regs.push_back(static_cast<uint16_t>(0xF200 + k));
+    }
+    note(i2c.WriteDemodRegisters(nim.demod, writes) == writes.size());
+    std::vector<uint8_t> values(regs.size());
+    note(i2c.ReadDemodRegisters(nim.demod, regs, values.data()) == regs.size(), {values[0], values[39]});
+    note(i2c.I2cWriteRegister8(0x78, 0x00, 0xAF));
+    note(i2c.I2cWriteRegister8(0x78, 0x40, 0x81));
+    note(i2c.I2cWriteSingleByte(0x4E, 'C'));
+    note(i2c.I2cWriteSingleByte(0x4E, 'L'));
+    const std::string text = "TTA run of text longer than one write holds";
+    const std::span<const uint8_t> textBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size() + 1);
+    note(i2c.I2cWriteSingleBytes(0x4E, textBytes) == textBytes.size());
+    std::vector<uint8_t> pixels(40);
+    for (size_t k = 0; k < pixels.size(); ++k)
+        pixels[k] = static_cast<uint8_t>(k * 13);
+    note(i2c.I2cWriteRegister8Run(0x78, 0x40, pixels) == pixels.size());
+    const auto high = board.gpio().ReadHighGpio();
+    const auto low = board.gpio().ReadLowGpio();
+    note(high.has_value() && low.has_value(), {high.value_or(0), low.value_or(0)});
+    r.events = board.channelA().busLog();
+    r.lines = board.channelA().lineLog();
+    EXPECT_TRUE(board.messages.empty());
+    return r;
+}
+
+class BatchedBus : public ::testing::TestWithParam<NimCase> {};
+
+TEST_P(BatchedBus, SameBusAsByteByByte)
+{
+    const BusRecord byByte = RunTransfers(GetParam(), false);
+    const BusRecord batched = RunTransfers(GetParam(), true);
+    EXPECT_EQ(batched.results, byByte.results);
+    EXPECT_GT(byByte.events.size(), 50u);
+    EXPECT_GT(byByte.lines.size(), 1000u);
+    EXPECT_EQ(batched.events.size(), byByte.events.size());
+    EXPECT_TRUE(batched.events == byByte.events);
+    EXPECT_EQ(batched.lines.size(), byByte.lines.size());
+    EXPECT_TRUE(batched.lines == byByte.lines);
+    // Every transfer succeeded and read what the chips hold.
+    EXPECT_EQ(byByte.results[0], 1);
+    EXPECT_EQ(byByte.results[4], 0x5A);
+}
+
+INSTANTIATE_TEST_SUITE_P(NimKinds, BatchedBus,
+                         ::testing::Values(NimCase{1, 0xD0}, NimCase{2, 0xD0}, NimCase{3, 0xD4}, NimCase{4, 0xD0},
+                                           NimCase{5, 0xD2}, NimCase{6, 0xD2}, NimCase{7, 0xD6}),
+                         [](const auto& p) { return "Kind" + std::to_string(p.param.kind); });
+
+// What each transfer costs in USB transfers when it is sent whole: one write, one read.
+TEST(BatchedCost, OneWriteAndOneReadPerTransaction)
+{
+    SimBoard board(sim::defaultScenario(), true);
+    ASSERT_TRUE(board.start());
+    board.attach(0xD0, 2)->setReg(0xF100, 0x20);
+    uint8_t v = 0;
+    const std::vector<std::pair<const char*, std::function<bool()>>> transfers = {
+        {"read", [&] { return board.i2c().ReadDemodRegister(0xD0, 0xF100, v); }},
+        {"write", [&] { return board.i2c().WriteDemodRegister(0xD0, 0xF100, 0x21); }},
+        {"gpio", [&] { return board.gpio().ReadHighGpio().has_value(); }},
+    };
+    for (const auto& [name, transfer] : transfers) {
+        SCOPED_TRACE(name);
+        board.channelA().resetUsbCounters();
+        ASSERT_TRUE(transfer());
+        const auto c = board.channelA().usbCounters();
+        EXPECT_EQ(c.writes, 1u);
+        EXPECT_EQ(c.reads, 1u);
+        EXPECT_EQ(c.statusPolls, 0u);
+    }
+    EXPECT_EQ(v, 0x20);
+}
+
+// A run with a refused transaction in it: those before it are done, it and the rest of its write are done
+// on their own, the run goes on in whole writes after that.
+TEST(BatchedRun, RefusedTransactionIsDoneOnItsOwn)
+{
+    struct Case {
+        const char* name;
+        sim::NackFault fault;
+        size_t done;
+    };
+    for (const Case& c : {Case{"value refused twice", {0xD0, 3, 2}, 19}, Case{"address refused always", {0xD0, 0, -1}, 0}}) {
+        SCOPED_TRACE(c.name);
+        SimBoard board(sim::defaultScenario(), true);
+        ASSERT_TRUE(board.start());
+        auto demod = board.attach(0xD0, 2);
+        std::vector<hw::RegisterWrite> writes;
+        for (uint16_t k = 0; k < 30; ++k)
+            writes.push_back({static_cast<uint16_t>(0xF300 + k), static_cast<uint8_t>(0x80 + k)});
+        // The first eleven go through; the fault starts with the twelfth, the first of the next run.
+        ASSERT_EQ(board.i2c().WriteDemodRegisters(0xD0, std::span(writes).first(11)), 11u);
+        board.channelA().setNackFaults({c.fault});
+
+        EXPECT_EQ(board.i2c().WriteDemodRegisters(0xD0, std::span(writes).subspan(11)), c.done);
+        for (size_t k = 0; k < writes.size(); ++k)
+            EXPECT_EQ(demod->reg(writes[k].address), k < 11 || c.done ? writes[k].value : 0) << k;
+        std::vector<uint16_t> regs;
+        for (const auto& w : writes)
+            regs.push_back(w.address);
+        std::vector<uint8_t> values(regs.size(), 0xEE);
+        const size_t read = board.i2c().ReadDemodRegisters(0xD0, regs, values.data());
+        EXPECT_EQ(read, c.done ? regs.size() : 0u);
+        if (c.done)
+            for (size_t k = 0; k < regs.size(); ++k)
+                EXPECT_EQ(values[k], writes[k].value);
+        else
+            EXPECT_EQ(values[0], 0);
+    }
+}
+
+// A refusing device: the transaction sent whole is refused, then done byte by byte with the retry counts
+// of that path. Bytes after the refused one are clocked on the bus in the whole try (and a device that
+// refuses a number of times counts those too), so the counts on the bus are those of the byte path plus
+// what the whole try clocked.
+struct RefusalCase {
+    const char* name;
+    bool write;
+    sim::NackFault fault; // at 0xD0
+    bool succeeds;
+    int addressTries; // 0xD0 on the bus
+    int registerHighTries;
+    int valueTries; // 0x55 (writes), 0xD1 (reads)
+};
+
+class BatchedRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(BatchedRefusal, ByteByByteRetriesAfterTheWholeTry)
+{
+    const RefusalCase& c = GetParam();
+    SimBoard board(sim::defaultScenario(), true);
+    ASSERT_TRUE(board.start());
+    auto demod = board.attach(0xD0, 2);
+    demod->setReg(0xF12A, 0x38);
+    sim::NackFault fault = c.fault;
+    fault.address = 0xD0;
+    board.channelA().setNackFaults({fault});
+
+    uint8_t value = 0xEE;
+    const bool ok = c.write ? board.i2c().WriteDemodRegister(0xD0, 0xF12A, 0x55)
+                            : board.i2c().ReadDemodRegister(0xD0, 0xF12A, value);
+
+    EXPECT_EQ(ok, c.succeeds);
+    EXPECT_EQ(board.written(0xD0), c.addressTries);
+    EXPECT_EQ(board.written(0xF1), c.registerHighTries);
+    EXPECT_EQ(board.written(c.write ? 0x55 : 0xD1), c.valueTries);
+    if (c.write)
+        EXPECT_EQ(demod->reg(0xF12A), c.succeeds ? 0x55 : 0x38);
+    else
+        EXPECT_EQ(value, c.succeeds ? 0x38 : 0x00);
+    EXPECT_TRUE(board.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demodulator, BatchedRefusal,
+    ::testing::Values(
+        // The whole try's read address is refused too (the fault counts it): one try less on the byte path.
+        RefusalCase{"ReadAddressSixthTry", false, {0, 0, 5}, true, 1 + 4, 1 + 1, 1 + 1},
+        RefusalCase{"ReadAddressNeverAcknowledged", false, {0, 0, -1}, false, 1 + 26 * 26, 1, 1},
+        // The whole try's low register byte is refused as well, in place of the high one.
+        RefusalCase{"ReadRegisterByteResentAlone", false, {0, 1, 3}, true, 1 + 1, 1 + 2, 1 + 1},
+        RefusalCase{"ReadRegisterByteNeverAcknowledged", false, {0, 1, -1}, false, 1 + 26, 1 + 26 * 26, 1},
+        // The whole try's refusal is one of the eleven: the byte path's first transaction gets through.
+        RefusalCase{"WriteAddressSecondTransaction", true, {0, 0, 11}, true, 1 + 11, 1 + 1, 1 + 1},
+        RefusalCase{"WriteAddressNeverAcknowledged", true, {0, 0, -1}, false, 1 + 13 * 11, 1 + 13 * 11, 1 + 13 * 11},
+        RefusalCase{"WriteRegisterByteNeverAcknowledged", true, {0, 1, -1}, false, 1 + 13, 1 + 13 * 11,
+                    1 + 13 * 11}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A silent engine: every transfer fails within two answer time-outs (the whole try's and the first byte's),
+// a read leaves 0.
+TEST(BatchedAnswers, SilentEngineFailsWithinItsBound)
+{
+    SimBoard board(sim::defaultScenario(), true);
+    ASSERT_TRUE(board.start());
+    board.attach(0xD0, 2);
+    board.channelA().setEngineSilent(true);
+    const std::vector<std::function<bool(uint8_t&)>> transfers = {
+        [&](uint8_t& v) { return board.i2c().ReadDemodRegister(0xD0, 0xF000, v); },
+        [&](uint8_t&) { return board.i2c().WriteDemodRegister(0xD0, 0xF000, 1); },
+        [&](uint8_t&) { return board.i2c().I2cWriteRegister8(0x78, 0x00, 0xAF); },
+        [&](uint8_t&) { return board.gpio().ReadHighGpio().has_value(); },
+    };
+    for (size_t i = 0; i < transfers.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int64_t before = board.clock.nowMicros();
+        uint8_t value = 0x99;
+        EXPECT_FALSE(transfers[i](value));
+        if (i == 0)
+            EXPECT_EQ(value, 0);
+        EXPECT_LE(board.clock.nowMicros() - before, 2 * hw::MpsseEngine::AnswerTimeoutMicros + 5'000);
+    }
+    EXPECT_TRUE(board.messages.empty());
+}
+
+} // namespace
+} // namespace ondrel::testing
