@@ -232,11 +232,12 @@ TEST(RefreshTick, LockGainedResumesTheReaderAndLostPausesIt)
 
 TEST(RefreshTick, OneSearchRestartPerLostLock)
 {
-    // The carrier goes off the air twice for 0.5 s, 20 s and 30 s into the board's hour (the tick board
-    // starts there); the demodulator loses it and finds it again.
+    // The carrier goes off the air twice for 1.5 s (longer than the tick's pauses on a lost stream), 20 s
+    // and 30 s into the board's hour (the tick board starts there); the demodulator loses it and finds it
+    // again.
     constexpr int64_t hour = 3'600'000'000;
     sim::Scenario scenario = sim::defaultScenario();
-    scenario.bridges[0].carriers[0].outages = {{hour + 20'000'000, 500'000}, {hour + 30'000'000, 500'000}};
+    scenario.bridges[0].carriers[0].outages = {{hour + 20'000'000, 1'500'000}, {hour + 30'000'000, 1'500'000}};
     TickBoard b(scenario);
     LockStream(b);
     const int64_t boardStart = b.model().startMicros();
@@ -253,11 +254,11 @@ TEST(RefreshTick, OneSearchRestartPerLostLock)
     runUntil(hour + 20'000'000);
     for (const int64_t outage : {hour + 20'000'000, hour + 30'000'000}) {
         const size_t first = trace.size();
-        runUntil(outage + 500'000);
+        runUntil(outage + 1'500'000);
         EXPECT_TRUE(std::any_of(trace.begin() + static_cast<ptrdiff_t>(first), trace.end(),
                                 [](const auto& t) { return !t.first; }))
             << "unlocked while off the air";
-        runUntil(outage + 3'000'000); // the restarted search locks again
+        runUntil(outage + 4'000'000); // the restarted search locks again
         EXPECT_TRUE(trace.back().first) << "locked again after the outage at " << outage;
     }
     EXPECT_EQ(b.state.SearchCount, before + 2);
