@@ -666,6 +666,9 @@ bool MainWindow::FormCreate()
 
     // 8. The demodulator's initial register set, then the tuner probe.
     frontEnd_->InitDemod();
+    // The DVB-S code rates the window shows ('All' at start), which the initial set leaves closed.
+    if (!carrierSearch_->WriteShownCodeRates())
+        Memo1Add("raté");
     Memo1Add(Rule('x', 70));
     frontEnd_->detectsynthetiseur();
 

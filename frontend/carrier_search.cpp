@@ -446,6 +446,9 @@ void CarrierSearch::DVBmodeRgClick()
             dmdcfgmd_.readDMDCFGMDbtnClick();
         }
     }
+    // Whatever the mode, the chip allows the DVB-S code rates the radio shows before the search starts.
+    if (!WriteShownCodeRates())
+        Memo("raté");
     Run(retune_);
 }
 
@@ -482,6 +485,9 @@ void CarrierSearch::FEC_DVBSRgClick()
     c_.AlgoDeRecherche->SetItemIndex(AlgoColdStart);
     ChangeAlgoRecherche();
     if (DvbS2Chosen()) {
+        // The rates are written all the same: an automatic search may still find a DVB-S carrier.
+        if (!WriteShownCodeRates())
+            Memo("raté");
         StartSearchClick();
         return;
     }
@@ -494,11 +500,16 @@ void CarrierSearch::FEC_DVBSRgClick()
         c_.CNmustbeTxt->hide();
         c_.CNneededTxt->hide();
     }
-    if (!hw::WritePunctureRates(demod_, PunctureMask(item)))
+    if (!WriteShownCodeRates())
         return;
     OptimiseParametres();
     AutomaticProgrammeSelection();
     StartSearchClick();
+}
+
+bool CarrierSearch::WriteShownCodeRates()
+{
+    return hw::WritePunctureRates(demod_, PunctureMask(c_.FecSQPSKrg->ItemIndex()));
 }
 
 void CarrierSearch::OptimiseParametres()

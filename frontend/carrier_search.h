@@ -57,6 +57,9 @@ public:
     void DVBmodeRgClick();
     void SelectModeRgClick();
     void FEC_DVBSRgClick();
+    // PRVIT := the DVB-S code rates FecSQPSKrg shows ('All' and no selection: every rate), so that the
+    // chip searches what the window shows in every DVB mode. False when the write failed.
+    bool WriteShownCodeRates();
     // The loop presets and baseband-gain thresholds of the symbol rate in force.
     void OptimiseParametres();
     // The automatic programme selection: with the AutoPID setting not "no", AutoPIDbtn off and the

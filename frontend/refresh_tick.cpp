@@ -198,7 +198,14 @@ void RefreshTick::CnTone()
     Run(view_.CnToneTick);
 }
 
-uint16_t RefreshTick::ToneRegister() const { return state_.NimKind < 5 ? reg::DISTXCTL : reg::P2_DISTXCFG; }
+uint16_t RefreshTick::ToneRegister() const
+{
+    if (state_.NimKind < 5)
+        return reg::DISTXCTL;
+    // The input in use: on the Pro2 edition the radio's caption names it, input B's tone is path 1's.
+    const bool inputB = state_.BoardEdition.Pro2 && tuning_.Rg22kHz->Caption() == "B_22kHz";
+    return inputB ? reg::P1_DISTXCFG : reg::P2_DISTXCFG;
+}
 
 void RefreshTick::StreamReaderLamp()
 {

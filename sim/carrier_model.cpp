@@ -113,9 +113,11 @@ double CarrierModel::offsetHz(size_t c) const
     return (carriers_[c].setup.frequencyKhz - lo) * 1000.0;
 }
 
-std::string CarrierModel::receptionFailing(size_t c) const
+std::string CarrierModel::receptionFailing(size_t c, int64_t t) const
 {
     const CarrierSetup& s = carriers_[c].setup;
+    if (!s.onAirAt(t - start_))
+        return "the carrier is off the air";
     std::string why;
     const auto tuner = tunerFor(c, why);
     if (!why.empty())
@@ -130,7 +132,7 @@ std::string CarrierModel::receptionFailing(size_t c) const
     else if (chip_ == DemodChip::Stv0913)
         toneRegister = P1_DISTXCFG;
     const bool tone = (reg(toneRegister) & 0x03) == 0;
-    if (tone != s.tone)
+    if (tone != s.tone && !s.anyTone)
         return std::string("the 22 kHz tone is ") + (tone ? "on" : "off");
     const double edge = std::abs(offsetHz(c)) + s.symbolRate * (1 + s.rolloff) / 2;
     if (edge > TunerLowPassKhz(nimKind_, tuner->registers()) * 1000)
@@ -138,7 +140,13 @@ std::string CarrierModel::receptionFailing(size_t c) const
     return {};
 }
 
-std::string CarrierModel::failing(size_t c) const
+int64_t CarrierModel::nextChange(size_t c, int64_t t) const
+{
+    const int64_t next = carriers_[c].setup.nextChangeAfter(t - start_);
+    return next < 0 ? -1 : start_ + next;
+}
+
+std::string CarrierModel::failing(size_t c, int64_t t) const
 {
     const CarrierSetup& s = carriers_[c].setup;
     if ((searchCode_ == 0x0A && s.dvbs2) || (searchCode_ == 0x0B && !s.dvbs2))
@@ -146,14 +154,21 @@ std::string CarrierModel::failing(size_t c) const
     const uint8_t modes = pathReg(DMDCFGMD);
     if (!(modes & (s.dvbs2 ? 0x80 : 0x40)))
         return "DMDCFGMD does not search this standard";
-    if (std::string why = receptionFailing(c); !why.empty())
+    if (std::string why = receptionFailing(c, t); !why.empty())
         return why;
     const double clock = masterClock();
     if (clock <= 0)
         return "the PLL makes no master clock";
+    // CARCFG bit 7 set: the carrier is searched over the derotator's whole range; clear: between CFRLOW
+    // and CFRUP.
     const double count = (offsetCountsPositive(nimKind_) ? 1 : -1) * offsetHz(c) * 65536 / clock;
-    if (count < signed16(pathReg(CFRLOW1), pathReg(CFRLOW0)) || count > signed16(pathReg(CFRUP1), pathReg(CFRUP0)))
+    if (pathReg(CARCFG) & 0x80) {
+        if (count < -32768 || count > 32767)
+            return "the carrier offset is outside the derotator's range";
+    } else if (count < signed16(pathReg(CFRLOW1), pathReg(CFRLOW0)) ||
+               count > signed16(pathReg(CFRUP1), pathReg(CFRUP0))) {
         return "the carrier offset is outside CFRLOW..CFRUP";
+    }
     const double rate = s.symbolRate * 65536.0 / clock;
     if (modes & 0x10) {
         if (rate < unsigned15(pathReg(SFRLOW1), pathReg(SFRLOW0)) || rate > unsigned15(pathReg(SFRUP1), pathReg(SFRUP0)))
@@ -163,7 +178,7 @@ std::string CarrierModel::failing(size_t c) const
     }
     if (!s.dvbs2 && !(pathReg(PRVIT) & (1 << s.dvbsRate)))
         return "PRVIT does not allow the code rate";
-    if (s.cnDb < s.thresholdDb() - 2)
+    if (cnAt(c, t) < s.thresholdDb() - 2)
         return "the C/N is too low";
     if (s.levelDbm < -90 || s.levelDbm > -10)
         return "the level is outside -90..-10 dBm";
@@ -172,9 +187,9 @@ std::string CarrierModel::failing(size_t c) const
 
 // ---- time ----
 
-int64_t CarrierModel::lockTime(size_t c) const
+int64_t CarrierModel::searchPeriod(size_t c) const
 {
-    return searchStart_ + searchSetupMicros + symbolsMicros(acquisitionSymbols, carriers_[c].setup.symbolRate);
+    return searchSetupMicros + symbolsMicros(acquisitionSymbols, carriers_[c].setup.symbolRate);
 }
 
 int64_t CarrierModel::fecDelay(size_t c) const { return symbolsMicros(fecSymbols, carriers_[c].setup.symbolRate); }
@@ -183,49 +198,107 @@ double CarrierModel::bitErrorRate(size_t c) const
 {
     // Error-free from 1 dB above the threshold; a hundredfold more errors per dB below.
     const CarrierSetup& s = carriers_[c].setup;
-    const double shortfall = s.thresholdDb() + 1 - s.cnDb;
+    const double shortfall = s.thresholdDb() + 1 - cnAt(c, countedUntil_);
     return shortfall <= 0 ? 0.0 : std::min(0.1, 1e-7 * std::pow(10.0, 2 * shortfall));
+}
+
+void CarrierModel::searchFrom(int64_t now)
+{
+    phase_ = Phase::Searching;
+    carrier_ = -1;
+    fec_ = false;
+    nextJudged_.resize(carriers_.size());
+    for (size_t c = 0; c < carriers_.size(); ++c)
+        nextJudged_[c] = now + searchPeriod(c);
+}
+
+bool CarrierModel::searchStep(int64_t now)
+{
+    // The carriers' judgements in time order: the first that holds its conditions then is locked to.
+    int next = -1;
+    for (size_t c = 0; c < carriers_.size(); ++c)
+        if (nextJudged_[c] <= now && (next < 0 || nextJudged_[c] < nextJudged_[static_cast<size_t>(next)]))
+            next = static_cast<int>(c);
+    if (next < 0)
+        return false;
+    const auto c = static_cast<size_t>(next);
+    const int64_t t = nextJudged_[c];
+    if (failing(c, t).empty()) {
+        const CarrierSetup& s = carriers_[c].setup;
+        phase_ = Phase::Locked;
+        carrier_ = next;
+        countedUntil_ = lockCheckedUntil_ = t;
+        fecAt_ = cnAt(c, t) >= s.thresholdDb() ? t + fecDelay(c) : -1;
+        fec_ = false;
+        return true;
+    }
+    // Nothing the judgement depends on changes before the registers do (not before `now`) or the carrier
+    // does: the judgements up to then fail alike and are passed over.
+    const int64_t period = searchPeriod(c);
+    const int64_t change = nextChange(c, t);
+    if (change >= 0 && change <= now)
+        nextJudged_[c] = t + (change - t + period - 1) / period * period;
+    else
+        nextJudged_[c] = t + ((now - t) / period + 1) * period;
+    return true;
+}
+
+bool CarrierModel::lockedStep(int64_t now)
+{
+    const auto c = static_cast<size_t>(carrier_);
+    const int64_t change = nextChange(c, lockCheckedUntil_);
+    const bool fecDue = !fec_ && fecAt_ >= 0 && fecAt_ <= now;
+    const bool changeDue = change >= 0 && change <= now;
+    if (fecDue && (!changeDue || fecAt_ <= change)) {
+        countErrors(fecAt_);
+        fec_ = true;
+        noteFlow(fecAt_);
+        return true;
+    }
+    if (!changeDue)
+        return false;
+    countErrors(change);
+    lockCheckedUntil_ = change;
+    if (!failing(c, change).empty()) {
+        unlock(change);
+        searchFrom(change);
+        return true;
+    }
+    // The FEC follows the C/N: lost below the threshold, locked again a while after it returns.
+    const CarrierSetup& s = carriers_[c].setup;
+    if (cnAt(c, change) < s.thresholdDb()) {
+        fec_ = false;
+        fecAt_ = -1;
+        noteFlow(change);
+    } else if (!fec_ && fecAt_ < 0) {
+        fecAt_ = change + fecDelay(c);
+    }
+    return true;
+}
+
+void CarrierModel::countErrors(int64_t until)
+{
+    if (phase_ != Phase::Locked || until <= countedUntil_)
+        return;
+    const double errors =
+        carriers_[static_cast<size_t>(carrier_)].setup.usefulBitRate() * bitErrorRate(static_cast<size_t>(carrier_)) *
+        (until - countedUntil_) * 1e-6;
+    errors1_ += errors;
+    errors2_ += errors;
+    ldpcErrors_ += errors / 10;
+    countedUntil_ = until;
 }
 
 void CarrierModel::settle(int64_t now)
 {
-    if (phase_ == Phase::Searching) {
-        // The carriers' lock times in order: the first that holds its conditions then wins.
-        for (;;) {
-            int next = -1;
-            for (size_t c = 0; c < carriers_.size(); ++c)
-                if (!judged_[c] && lockTime(c) <= now && (next < 0 || lockTime(c) < lockTime(next)))
-                    next = static_cast<int>(c);
-            if (next < 0)
-                break;
-            judged_[next] = true;
-            if (failing(next).empty()) {
-                const CarrierSetup& s = carriers_[next].setup;
-                phase_ = Phase::Locked;
-                carrier_ = next;
-                lockedAt_ = countedUntil_ = lockTime(next);
-                fecAt_ = s.cnDb >= s.thresholdDb() ? lockedAt_ + fecDelay(next) : -1;
-                fec_ = false;
-                break;
-            }
-        }
-        if (phase_ == Phase::Searching && std::all_of(judged_.begin(), judged_.end(), [](bool j) { return j; }))
-            phase_ = Phase::Idle;
+    for (;;) {
+        if (phase_ == Phase::Searching && searchStep(now))
+            continue;
+        if (phase_ == Phase::Locked && lockedStep(now))
+            continue;
+        break;
     }
-    if (phase_ != Phase::Locked)
-        return;
-    if (!fec_ && fecAt_ >= 0 && now >= fecAt_) {
-        fec_ = true;
-        noteFlow(fecAt_);
-    }
-    if (now > countedUntil_) {
-        const double errors =
-            carriers_[carrier_].setup.usefulBitRate() * bitErrorRate(carrier_) * (now - countedUntil_) * 1e-6;
-        errors1_ += errors;
-        errors2_ += errors;
-        ldpcErrors_ += errors / 10;
-        countedUntil_ = now;
-    }
+    countErrors(now);
 }
 
 void CarrierModel::unlock(int64_t now)
@@ -233,13 +306,17 @@ void CarrierModel::unlock(int64_t now)
     phase_ = Phase::Idle;
     carrier_ = -1;
     fec_ = false;
+    fecAt_ = -1;
     noteFlow(now);
 }
 
 void CarrierModel::recheck(int64_t now)
 {
-    if (phase_ == Phase::Locked && !failing(carrier_).empty())
+    // A change that breaks a condition of the locked carrier unlocks it; the demodulator searches on.
+    if (phase_ == Phase::Locked && !failing(static_cast<size_t>(carrier_), now).empty()) {
         unlock(now);
+        searchFrom(now);
+    }
     noteFlow(now);
 }
 
@@ -270,12 +347,8 @@ void CarrierModel::written(uint16_t address, uint8_t value)
             unlock(now);
             armed_ = code == 0x1F;
         } else if (armed_ && isStartCode(code)) {
-            phase_ = Phase::Searching;
-            carrier_ = -1;
-            fec_ = false;
             searchCode_ = code;
-            searchStart_ = now;
-            judged_.assign(carriers_.size(), false);
+            searchFrom(now);
             armed_ = false;
             noteFlow(now);
         } else {
@@ -320,7 +393,7 @@ std::string CarrierModel::whyNotLocked(size_t carrier)
 {
     std::lock_guard lock(mutex_);
     settle(time_.nowMicros());
-    return carrier < carriers_.size() ? failing(carrier) : "no such carrier";
+    return carrier < carriers_.size() ? failing(carrier, time_.nowMicros()) : "no such carrier";
 }
 
 // ---- registers read ----
@@ -335,7 +408,7 @@ uint16_t CarrierModel::noiseReading(uint16_t p1High)
     const bool locked = phase_ == Phase::Locked;
     const CarrierSetup* s = locked ? &carriers_[carrier_].setup : nullptr;
     const uint8_t reference = pathReg(AGC2REF);
-    double cn = s ? s->cnDb : -3.0; // an unlocked estimator sees only noise
+    double cn = s ? cnAt(static_cast<size_t>(carrier_), time_.nowMicros()) : -3.0; // unlocked: noise only
     const bool dual = chip_ == DemodChip::Stv0910;
     if (p1High == NOISE1)
         p1High = chip_ == DemodChip::Stv0903 ? NOSDATAT1 : (!s || s->dvbs2) ? NNOSPLHT1 : NNOSDATAT1;
@@ -356,10 +429,10 @@ uint16_t CarrierModel::noiseReading(uint16_t p1High)
     return static_cast<uint16_t>(std::clamp(std::round(mean * (1 + jitter(0.01))), 0.0, 65535.0));
 }
 
-void CarrierModel::levelRegisters(uint16_t& agc1, uint16_t& agc2) const
+void CarrierModel::levelRegisters(int64_t now, uint16_t& agc1, uint16_t& agc2) const
 {
     for (size_t c = 0; c < carriers_.size(); ++c) {
-        if (!receptionFailing(c).empty())
+        if (!receptionFailing(c, now).empty())
             continue;
         const CarrierSetup& s = carriers_[c].setup;
         const int dbm = static_cast<int>(std::lround(s.levelDbm));
@@ -414,8 +487,9 @@ std::optional<uint8_t> CarrierModel::answerPath(uint16_t p1)
         if (phase_ == Phase::Searching)
             for (size_t c = 0; c < carriers_.size(); ++c) {
                 const CarrierSetup& cs = carriers_[c].setup;
-                const int64_t header = searchStart_ + searchSetupMicros + symbolsMicros(acquisitionSymbols / 2, cs.symbolRate);
-                if (cs.dvbs2 && !judged_[c] && now >= header && failing(c).empty())
+                const int64_t periodStart = nextJudged_[c] - searchPeriod(c);
+                const int64_t header = periodStart + searchSetupMicros + symbolsMicros(acquisitionSymbols / 2, cs.symbolRate);
+                if (cs.dvbs2 && now >= header && failing(c, now).empty())
                     return 0x20; // the DVB-S2 frame header found, the lock still to come
             }
         return 0;
@@ -487,7 +561,7 @@ std::optional<uint8_t> CarrierModel::answerPath(uint16_t p1)
     case AGC2I1:
     case AGC2I0: {
         uint16_t agc1 = 0, agc2 = 0;
-        levelRegisters(agc1, agc2);
+        levelRegisters(time_.nowMicros(), agc1, agc2);
         const uint16_t v = p1 <= AGCIQIN0 ? agc1 : agc2;
         return byteOf(v, (p1 == AGCIQIN1 || p1 == AGC2I1) ? 8 : 0);
     }
@@ -558,7 +632,8 @@ void CarrierModel::deliver(int64_t from, int64_t to, const Sink& sink)
 {
     std::lock_guard lock(mutex_);
     settle(to);
-    auto emit = [&](int c, int64_t a, int64_t b) {
+    // `whole`: the stream stops at `b`; the packet under way then is sent to its end.
+    auto emit = [&](int c, int64_t a, int64_t b, bool whole) {
         if (c < 0 || b <= a)
             return;
         TsLooper& stream = *carriers_[static_cast<size_t>(c)].stream;
@@ -566,7 +641,9 @@ void CarrierModel::deliver(int64_t from, int64_t to, const Sink& sink)
         const uint64_t begin = bytePosition(static_cast<size_t>(c), a);
         if (stream.position() < begin)
             stream.skip((begin + 187) / 188 * 188 - stream.position());
-        const uint64_t end = bytePosition(static_cast<size_t>(c), b);
+        uint64_t end = bytePosition(static_cast<size_t>(c), b);
+        if (whole)
+            end = (end + 187) / 188 * 188;
         while (stream.position() < end) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(end - stream.position(), buffer_.size()));
             stream.read(buffer_.data(), n);
@@ -579,11 +656,11 @@ void CarrierModel::deliver(int64_t from, int64_t to, const Sink& sink)
         ++i;
     int64_t segment = from;
     for (size_t j = i + 1; j < flow_.size() && flow_[j].time < to; ++j) {
-        emit(flow_[j - 1].carrier, segment, flow_[j].time);
+        emit(flow_[j - 1].carrier, segment, flow_[j].time, true);
         segment = flow_[j].time;
         i = j;
     }
-    emit(flow_[i].carrier, segment, to);
+    emit(flow_[i].carrier, segment, to, false);
     flow_.erase(flow_.begin(), flow_.begin() + static_cast<ptrdiff_t>(i));
 }
 
@@ -593,13 +670,18 @@ int64_t CarrierModel::waitFor(int64_t now, uint64_t bytes)
     settle(now);
     if (const int c = flowingCarrier(); c >= 0)
         return static_cast<int64_t>(std::ceil(bytes * 8e6 / carriers_[static_cast<size_t>(c)].setup.usefulBitRate())) + 1;
-    if (phase_ == Phase::Locked && !fec_ && fecAt_ > now)
-        return fecAt_ - now;
+    if (phase_ == Phase::Locked && !fec_) {
+        if (fecAt_ > now)
+            return fecAt_ - now;
+        // The FEC waits for the C/N to come back.
+        const int64_t change = nextChange(static_cast<size_t>(carrier_), now);
+        return change > now ? change - now : -1;
+    }
     if (phase_ == Phase::Searching) {
         int64_t next = -1;
         for (size_t c = 0; c < carriers_.size(); ++c)
-            if (!judged_[c] && (next < 0 || lockTime(c) < next))
-                next = lockTime(c);
+            if (next < 0 || nextJudged_[c] < next)
+                next = nextJudged_[c];
         return next > now ? next - now : 1;
     }
     return -1;

@@ -7,8 +7,9 @@
 //
 // It hears the demodulator's register writes (DemodulatorBehaviour), the tuners' writes and the GPIO
 // outputs, and feeds channel B (StreamFeed). Every change is taken at the board time it happens; the
-// timed steps of a search (lock 10 ms + 40,000 symbols after the start code, FEC and stream 20,000
-// symbols later) are settled at their own times before any later change.
+// timed steps of a search (each carrier judged every search period of 10 ms + 40,000 symbols from the
+// start code until one locks, FEC and stream 20,000 symbols after the lock) and the carriers' own changes
+// (outages, C/N steps) are settled at their own times before any later change.
 //
 // Thread-safe. Lock order: channel A or B, then the demodulator, then this model, then a tuner.
 #include "carrier_setup.h"
@@ -63,6 +64,8 @@ public:
         int carrier = -1; // the carrier locked to
     };
     State state();
+    // The board time from which the carriers' own changes (outages, C/N steps) are counted.
+    int64_t startMicros() const { return start_; }
     // What keeps a carrier from locking now (the first condition that fails); empty when nothing does.
     std::string whyNotLocked(size_t carrier);
 
@@ -78,24 +81,34 @@ private:
     std::optional<uint16_t> path1Of(uint16_t address) const;
     double masterClock() const;
 
-    // Condition checks (empty: holds).
-    std::string receptionFailing(size_t c) const;
-    std::string failing(size_t c) const;
+    // Condition checks at board time `t` (empty: holds).
+    std::string receptionFailing(size_t c, int64_t t) const;
+    std::string failing(size_t c, int64_t t) const;
+    double cnAt(size_t c, int64_t t) const { return carriers_[c].setup.cnDbAt(t - start_); }
+    // The carrier's next change of its own after `t` (board time); -1: none.
+    int64_t nextChange(size_t c, int64_t t) const;
     double offsetHz(size_t c) const;
     std::shared_ptr<TunerRegisterModel> tunerFor(size_t c, std::string& why) const;
 
     void settle(int64_t now);
+    // One step of the search due by `now`; false when none is.
+    bool searchStep(int64_t now);
+    // One change of the locked carrier due by `now` (its FEC, its own change); false when none is.
+    bool lockedStep(int64_t now);
+    void countErrors(int64_t until);
     void recheck(int64_t now);
     void unlock(int64_t now);
+    // The search goes on from `now`: every carrier judged a search period later, and every period on.
+    void searchFrom(int64_t now);
     void noteFlow(int64_t time);
     int flowingCarrier() const;
-    int64_t lockTime(size_t c) const;
+    int64_t searchPeriod(size_t c) const;
     int64_t fecDelay(size_t c) const;
     double bitErrorRate(size_t c) const;
 
     std::optional<uint8_t> answerPath(uint16_t p1);
     uint16_t noiseReading(uint16_t p1High);
-    void levelRegisters(uint16_t& agc1, uint16_t& agc2) const;
+    void levelRegisters(int64_t now, uint16_t& agc1, uint16_t& agc2) const;
     uint64_t bytePosition(size_t c, int64_t time) const;
     double jitter(double spread);
 
@@ -114,10 +127,9 @@ private:
     Phase phase_ = Phase::Idle;
     bool armed_ = false; // the last DMDISTATE write was 0x1F
     uint8_t searchCode_ = 0;
-    int64_t searchStart_ = 0;
-    std::vector<bool> judged_; // carriers whose lock time in this search has come
+    std::vector<int64_t> nextJudged_; // each carrier's next judgement in this search
+    int64_t lockCheckedUntil_ = 0;    // the locked carrier's own changes are settled up to here
     int carrier_ = -1;
-    int64_t lockedAt_ = 0;
     int64_t fecAt_ = -1; // -1: the FEC never locks (C/N below the threshold)
     bool fec_ = false;
     double errors1_ = 0, errors2_ = 0, ldpcErrors_ = 0;

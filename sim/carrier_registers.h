@@ -38,6 +38,7 @@ inline constexpr uint16_t PLHMODCOD = 0xF424;
 inline constexpr uint16_t AGC2REF = 0xF42D;
 inline constexpr uint16_t AGC2I1 = 0xF436;
 inline constexpr uint16_t AGC2I0 = 0xF437;
+inline constexpr uint16_t CARCFG = 0xF438;
 inline constexpr uint16_t CFRUP1 = 0xF442;
 inline constexpr uint16_t CFRUP0 = 0xF443;
 inline constexpr uint16_t CFRLOW1 = 0xF446;

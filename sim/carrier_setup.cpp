@@ -3,6 +3,7 @@
 #include "dvb_modes.h"
 #include "scenario_numbers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <utility>
@@ -39,7 +40,60 @@ bool splitModulation(const std::string& text, Modulation& modulation, std::strin
     return text.find(' ') == std::string::npos;
 }
 
+// "<ms>:<value>, <ms>:<value>, ...": each pair's time (0 to 10^9 ms) and value, given to `take`.
+template <typename Take>
+bool timedPairs(const std::string& value, const char* valueName, Take take, std::string& error)
+{
+    std::istringstream items(value);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        const size_t first = item.find_first_not_of(" \t");
+        const size_t last = item.find_last_not_of(" \t");
+        const std::string pair = first == std::string::npos ? "" : item.substr(first, last - first + 1);
+        const size_t colon = pair.find(':');
+        if (colon == std::string::npos)
+            return error = std::string("takes <ms>:<") + valueName + ">, ...: " + value, false;
+        int64_t ms = 0;
+        if (!ParseBoundedInt(pair.substr(0, colon), 0, 1'000'000'000, ms, error) ||
+            !take(ms * 1000, pair.substr(colon + 1)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool CarrierSetup::onAirAt(int64_t sinceStart) const
+{
+    return std::none_of(outages.begin(), outages.end(), [sinceStart](const Outage& o) {
+        return sinceStart >= o.start && sinceStart < o.start + o.length;
+    });
+}
+
+double CarrierSetup::cnDbAt(int64_t sinceStart) const
+{
+    double cn = cnDb;
+    for (const CnStep& step : cnSteps)
+        if (step.at <= sinceStart)
+            cn = step.cnDb;
+    return cn;
+}
+
+int64_t CarrierSetup::nextChangeAfter(int64_t sinceStart) const
+{
+    int64_t next = -1;
+    const auto consider = [&](int64_t t) {
+        if (t > sinceStart && (next < 0 || t < next))
+            next = t;
+    };
+    for (const Outage& o : outages) {
+        consider(o.start);
+        consider(o.start + o.length);
+    }
+    for (const CnStep& step : cnSteps)
+        consider(step.at);
+    return next;
+}
 
 double CarrierSetup::usefulBitRate() const
 {
@@ -112,7 +166,8 @@ bool SetCarrierKey(CarrierSetup& c, const std::string& name, const std::string& 
             return error = "must be 0, 13 or 18: " + value, false;
         c.lnbVolts = static_cast<int>(n);
     } else if (name == "tone") {
-        return flag(value, c.tone, error);
+        c.anyTone = value == "any";
+        return c.anyTone || flag(value, c.tone, error);
     } else if (name == "timing_offset") {
         if (!ParseBoundedInt(value, -1'000'000, 1'000'000, n, error))
             return false;
@@ -138,6 +193,32 @@ bool SetCarrierKey(CarrierSetup& c, const std::string& name, const std::string& 
         c.equaliser = taps;
     } else if (name == "iq_swapped") {
         return flag(value, c.iqSwapped, error);
+    } else if (name == "outages") {
+        std::vector<CarrierSetup::Outage> spans;
+        const bool ok = timedPairs(value, "length ms", [&](int64_t start, const std::string& length) {
+            int64_t ms = 0;
+            if (!ParseBoundedInt(length, 1, 1'000'000'000, ms, error))
+                return false;
+            spans.push_back({start, ms * 1000});
+            return true;
+        }, error);
+        if (!ok)
+            return false;
+        std::sort(spans.begin(), spans.end(), [](const CarrierSetup::Outage& a, const CarrierSetup::Outage& b) { return a.start < b.start; });
+        c.outages = std::move(spans);
+    } else if (name == "cn_steps") {
+        std::vector<CarrierSetup::CnStep> steps;
+        const bool ok = timedPairs(value, "dB", [&](int64_t at, const std::string& db) {
+            double cn = 0;
+            if (!ParseBoundedDouble(db, -10, 40, cn, error))
+                return false;
+            steps.push_back({at, cn});
+            return true;
+        }, error);
+        if (!ok)
+            return false;
+        std::stable_sort(steps.begin(), steps.end(), [](const CarrierSetup::CnStep& a, const CarrierSetup::CnStep& b) { return a.at < b.at; });
+        c.cnSteps = std::move(steps);
     } else if (name == "ts_file") {
         const std::filesystem::path p(value);
         c.tsFile = (p.is_absolute() ? p : std::filesystem::path(directory) / p).string();

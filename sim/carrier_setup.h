@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ondrel::sim {
 
@@ -25,6 +26,7 @@ struct CarrierSetup {
     double levelDbm = -50.0;
     int lnbVolts = 0;                  // the LNB supply the input must give: 0 (none), 13 or 18
     bool tone = false;                 // the 22 kHz tone the input must carry
+    bool anyTone = false;              // the tone makes no difference to it (`tone = any`)
     std::string tsFile;                // its transport stream; empty: the built-in clip
     // What the demodulator's timing and equaliser show while locked to it.
     int32_t timingOffset = 0;          // S/s: its symbol clock off the nominal rate (TMGREG)
@@ -32,11 +34,28 @@ struct CarrierSetup {
     // Equaliser coefficients, I then Q of taps 1 to 8 (EQUAI1/EQUAQ1 ... EQUAI8/EQUAQ8).
     std::array<int8_t, 16> equaliser = {1, 0, -2, 1, 4, -2, 30, 6, 8, -3, -3, -2, 2, 1, -1, 0};
     bool iqSwapped = false;            // its spectrum arrives inverted (FECM bit 0)
+    // Changes in time, counted in microseconds from the board's start: spans off the air, and C/N steps
+    // (from its time on, the C/N is the step's), both in time order.
+    struct Outage {
+        int64_t start = 0;
+        int64_t length = 0;
+    };
+    struct CnStep {
+        int64_t at = 0;
+        double cnDb = 0;
+    };
+    std::vector<Outage> outages;
+    std::vector<CnStep> cnSteps;
 
     // Bit rate of the transport stream it carries.
     double usefulBitRate() const;
     // The C/N from which the FEC decodes without error (dB).
     double thresholdDb() const;
+    // On the air `sinceStart` microseconds after the board's start, and its C/N then.
+    bool onAirAt(int64_t sinceStart) const;
+    double cnDbAt(int64_t sinceStart) const;
+    // The first time after `sinceStart` at which it changes (goes off or on the air, a C/N step); -1: none.
+    int64_t nextChangeAfter(int64_t sinceStart) const;
 };
 
 // Takes one key of a [carrierN] section; false with `error` set when the key is unknown or its value is

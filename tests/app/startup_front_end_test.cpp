@@ -123,14 +123,15 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
     EXPECT_EQ(r.frontEndLines(), expected);
     EXPECT_TRUE(r.messages.empty());
 
-    // Every register write, in order, up to the stream output set-up: between the tuner probe and the
+    // Every register write, in order, up to the stream output set-up: after the initial set the DVB-S code
+    // rates the window shows ('All'); between the tuner probe and the
     // stream output the repeater opens and closes for the tuner's initialisation and setters, the AGC1
     // reference of the kind is set, the demodulator gets its normal clock (the low-symbol-rate box is
     // off) with the AGC2 reference that goes with it, the cold-start search, set once by the selector and
     // once directly, and the AGC references once more (the configuration read comes after the stream
     // output; the STV0910 has no AGC1 push-pull register).
     const Writes writeTest = {{0xF536, 0xFF}};
-    const Writes afterInit = {{0xF416, 0x1F}};
+    const Writes afterInit = {{0xF416, 0x1F}, {0xF33C, 0x7F}}; // path 1 stopped; every DVB-S code rate shown
     const Writes tunerProbe = {{0xF12A, 0xB8}, {0xF12A, 0x38}};
     const Writes streamOutput = {{0xF373, 0x00}, {0xF372, 0x80}, {0xF370, 0xB0},
                                  {0xF372, 0x80}, {0xF372, 0x81}, {0xF372, 0x80}};

@@ -401,6 +401,7 @@ struct ModeBoard : SearchBoard {
 TEST(DvbMode, EachArmOfTheTable)
 {
     const Writes coldStart = {{0xF416, 0x1F}, {0xF416, 0x15}};
+    const Writes allRates = {{0xF53C, 0x7F}}; // the rates FecSQPSKrg shows, before the retune
     struct Arm {
         int select;
         int mode;
@@ -413,17 +414,17 @@ TEST(DvbMode, EachArmOfTheTable)
         int searches;
     };
     const Arm arms[] = {
-        {2, 0, coldStart + Writes{{0xF414, 0x59}} + ModeBoard::Cascade(0x59), {"réglage DVBmode mode multiple DVBS"}, "DVB-S", true, 0, false, 1},
-        {2, 1, coldStart + Writes{{0xF414, 0x99}} + ModeBoard::Cascade(0x99), {"réglage DVBmode mode multiple DVBS2"}, "DVB-S2", false, 1, true, 1},
-        {2, 2, coldStart + Writes{{0xF414, 0xD9}} + ModeBoard::Cascade(0xD9), {"réglage DVBmode mode multiple AutoDVB"}, "", true, 0, false, 1},
-        {1, 0, coldStart + Writes{{0xF414, 0x59}} + ModeBoard::Cascade(0x59), {"réglage DVBmode mode solo DVB S avec choix des FECs"}, "DVB-S", true, 0, false, 1},
-        {1, 1, coldStart + Writes{{0xF414, 0x99}} + ModeBoard::Cascade(0x99), {"réglage DVBmode mode solo DVB S2"}, "DVB-S2", false, 7, true, 1},
+        {2, 0, coldStart + Writes{{0xF414, 0x59}} + ModeBoard::Cascade(0x59) + allRates, {"réglage DVBmode mode multiple DVBS"}, "DVB-S", true, 0, false, 1},
+        {2, 1, coldStart + Writes{{0xF414, 0x99}} + ModeBoard::Cascade(0x99) + allRates, {"réglage DVBmode mode multiple DVBS2"}, "DVB-S2", false, 1, true, 1},
+        {2, 2, coldStart + Writes{{0xF414, 0xD9}} + ModeBoard::Cascade(0xD9) + allRates, {"réglage DVBmode mode multiple AutoDVB"}, "", true, 0, false, 1},
+        {1, 0, coldStart + Writes{{0xF414, 0x59}} + ModeBoard::Cascade(0x59) + allRates, {"réglage DVBmode mode solo DVB S avec choix des FECs"}, "DVB-S", true, 0, false, 1},
+        {1, 1, coldStart + Writes{{0xF414, 0x99}} + ModeBoard::Cascade(0x99) + allRates, {"réglage DVBmode mode solo DVB S2"}, "DVB-S2", false, 7, true, 1},
         // 'Auto' in 'solo fec' falls back to 'DVB-S': the nested run applies it (and retunes), then this one.
-        {1, 2, coldStart + coldStart + Writes{{0xF414, 0x59}} + ModeBoard::Cascade(0x59),
+        {1, 2, coldStart + coldStart + Writes{{0xF414, 0x59}} + ModeBoard::Cascade(0x59) + allRates,
          {"réglage DVBmode mode solo DVB S avec choix des FECs", "réglage DVBmode mode solo DVB S avec choix des FECs"}, "DVB-S", true, 0, false, 2},
-        {0, 0, coldStart + Writes{{0xF414, 0x59}} + ModeBoard::Cascade(0x59), {"réglage DVBmode mode blind DVBS"}, "DVB-S", true, 0, false, 1},
-        {0, 1, coldStart + Writes{{0xF414, 0x99}} + ModeBoard::Cascade(0x99), {"réglage DVBmode mode blind DVBS2"}, "DVB-S2", false, 1, true, 1},
-        {0, 2, coldStart + Writes{{0xF414, 0xD9}} + ModeBoard::Cascade(0xD9), {"réglage DVBmode mode blind AutoDVB"}, "", false, 0, false, 1},
+        {0, 0, coldStart + Writes{{0xF414, 0x59}} + ModeBoard::Cascade(0x59) + allRates, {"réglage DVBmode mode blind DVBS"}, "DVB-S", true, 0, false, 1},
+        {0, 1, coldStart + Writes{{0xF414, 0x99}} + ModeBoard::Cascade(0x99) + allRates, {"réglage DVBmode mode blind DVBS2"}, "DVB-S2", false, 1, true, 1},
+        {0, 2, coldStart + Writes{{0xF414, 0xD9}} + ModeBoard::Cascade(0xD9) + allRates, {"réglage DVBmode mode blind AutoDVB"}, "", false, 0, false, 1},
     };
     for (const Arm& arm : arms) {
         SCOPED_TRACE("select " + std::to_string(arm.select) + " mode " + std::to_string(arm.mode));
@@ -480,7 +481,7 @@ TEST(DvbMode, WithoutAChoiceOrAWriteNothingIsRetuned)
     // No select mode: only the retune.
     ModeBoard d;
     d.searchControls.DVBmodeRg->SetItemIndex(1);
-    EXPECT_EQ(d.beforeRetune(), (Writes{{0xF416, 0x1F}, {0xF416, 0x15}}));
+    EXPECT_EQ(d.beforeRetune(), (Writes{{0xF416, 0x1F}, {0xF416, 0x15}, {0xF53C, 0x7F}}));
     EXPECT_EQ(d.state.SearchCount, 1);
 }
 
@@ -547,12 +548,13 @@ TEST(CodeRate, PunctureMaskThenASearch)
         EXPECT_EQ(b.hooks.front(), "StopLDPCmode");
     }
 
-    // In DVB-S2 only the search starts.
+    // In DVB-S2 the rates shown are written all the same (an automatic search may find DVB-S), then the
+    // search starts.
     ModeBoard s2;
     s2.searchControls.DemodStateTxt->setText("DVB-S2");
     s2.search->FEC_DVBSRgClick();
     const Writes writes = s2.demodWrites();
-    EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [](const auto& w) { return w.first == 0xF53C; }), 0);
+    EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [](const auto& w) { return w.first == 0xF53C; }), 1);
     EXPECT_EQ(s2.state.SearchCount, 1);
 
     // A refused mask ends it before the search.

@@ -233,25 +233,36 @@ TEST(RefreshTick, LockGainedResumesTheReaderAndLostPausesIt)
 
 TEST(RefreshTick, OneSearchRestartPerLostLock)
 {
-    TickBoard b;
+    // The carrier goes off the air twice for 1.5 s (longer than the tick's pauses on a lost stream), 20 s
+    // and 30 s into the board's hour (the tick board starts there); the demodulator loses it and finds it
+    // again.
+    constexpr int64_t hour = 3'600'000'000;
+    sim::Scenario scenario = sim::defaultScenario();
+    scenario.bridges[0].carriers[0].outages = {{hour + 20'000'000, 1'500'000}, {hour + 30'000'000, 1'500'000}};
+    TickBoard b(scenario);
     LockStream(b);
+    const int64_t boardStart = b.model().startMicros();
+    ASSERT_LT(b.clock.nowMicros(), boardStart + hour + 20'000'000) << "locked before the first outage";
     // Each tick's trace: the definitive lock lamp and the searches counted so far.
     std::vector<std::pair<bool, int32_t>> trace;
-    const auto run = [&](int ticks) {
-        for (int i = 0; i < ticks; ++i) {
+    const auto runUntil = [&](int64_t sinceStart) {
+        while (b.clock.nowMicros() < boardStart + sinceStart) {
             b.tickAfter();
             trace.emplace_back(frontend::LampOn(*b.controls.LedLockDefinitif), b.state.SearchCount);
         }
     };
     const int32_t before = b.state.SearchCount;
-    for (int loss = 1; loss <= 2; ++loss) {
-        b.force(reg::DSTATUS, 0); // no lock read for five ticks
-        run(5);
-        b.release(reg::DSTATUS);
-        run(10); // the restarted search locks again
-        EXPECT_EQ(b.state.SearchCount, before + loss) << "after loss " << loss;
-        EXPECT_TRUE(trace.back().first) << "locked again after loss " << loss;
+    runUntil(hour + 20'000'000);
+    for (const int64_t outage : {hour + 20'000'000, hour + 30'000'000}) {
+        const size_t first = trace.size();
+        runUntil(outage + 1'500'000);
+        EXPECT_TRUE(std::any_of(trace.begin() + static_cast<ptrdiff_t>(first), trace.end(),
+                                [](const auto& t) { return !t.first; }))
+            << "unlocked while off the air";
+        runUntil(outage + 4'000'000); // the restarted search locks again
+        EXPECT_TRUE(trace.back().first) << "locked again after the outage at " << outage;
     }
+    EXPECT_EQ(b.state.SearchCount, before + 2);
     // The count rose on the first unlocked tick of each loss only.
     int rises = 0;
     int32_t count = before;

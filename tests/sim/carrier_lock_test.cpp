@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace ondrel::testing {
 namespace {
@@ -124,6 +126,7 @@ TEST(SimCarrierLock, EachBrokenConditionKeepsTheLockAway)
 TEST(SimCarrierLock, OnlyAStartCodeAfter0x1FSearches)
 {
     CarrierBoard b(5, {Carrier()});
+    ASSERT_TRUE(b.demod->WritePath(0xF416, 0x1C)); // stopped, whatever the initial set started
     ASSERT_TRUE(b.tune(1'255'000) && b.symbolRate(rate));
     ASSERT_TRUE(b.demod->WritePath(0xF416, 0x15)); // no 0x1F before it
     b.waitForLock(rate);
@@ -136,7 +139,7 @@ TEST(SimCarrierLock, OnlyAStartCodeAfter0x1FSearches)
     EXPECT_EQ(b.status().dStatus, 0x00);
 }
 
-TEST(SimCarrierLock, ABrokenConditionUnlocksUntilTheNextStartCode)
+TEST(SimCarrierLock, ABrokenConditionUnlocksAndTheSearchGoesOnUntilAStop)
 {
     sim::CarrierSetup c = Carrier();
     c.lnbVolts = 18;
@@ -147,16 +150,78 @@ TEST(SimCarrierLock, ABrokenConditionUnlocksUntilTheNextStartCode)
 
     ASSERT_TRUE(b.lnb('A', 13, false));
     EXPECT_EQ(b.status(), hw::DemodStatus{});
+    EXPECT_TRUE(b.model().state().searching);
+    b.waitForLock(rate);
+    EXPECT_EQ(b.status(), hw::DemodStatus{}) << "the search goes on, without the carrier";
     ASSERT_TRUE(b.lnb('A', 18, false));
     b.waitForLock(rate);
-    EXPECT_EQ(b.status(), hw::DemodStatus{}) << "restoring the supply does not search again";
+    b.waitForLock(rate); // the judgement of the search period under way, then the FEC and the stream
+    EXPECT_EQ(b.status().tsStatus, 0x81) << "the supply restored: found again without a start code";
 
-    ASSERT_TRUE(b.search());
-    b.waitForLock(rate);
-    EXPECT_EQ(b.status().tsStatus, 0x81);
-    // A retune breaks it too.
+    // A retune breaks it too; a stop (0x1C) ends the search.
     ASSERT_TRUE(b.tune(1'275'000));
     EXPECT_EQ(b.status().dStatus, 0x00);
+    ASSERT_TRUE(b.demod->WritePath(0xF416, 0x1C));
+    ASSERT_TRUE(b.tune(1'255'000));
+    b.waitForLock(rate);
+    b.waitForLock(rate);
+    EXPECT_EQ(b.status().dStatus, 0x00) << "stopped";
+    EXPECT_FALSE(b.model().state().searching);
+}
+
+TEST(SimCarrierLock, CarcfgBit7SearchesTheDerotatorsRangeElseTheWindow)
+{
+    sim::CarrierSetup c = Carrier();
+    c.frequencyKhz = 1'254'700; // 300 kHz below the tuner
+    for (const bool scan : {false, true}) {
+        SCOPED_TRACE(scan ? "CARCFG bit 7 set" : "CARCFG bit 7 clear");
+        CarrierBoard b(5, {c});
+        // A window above the tuner only, as a low-rate search leaves it.
+        for (const auto& [reg, value] : {std::pair{0xF242, 0x03}, {0xF243, 0xCA}, {0xF246, 0x00}, {0xF247, 0x00}})
+            ASSERT_TRUE(b.demod->Write(static_cast<uint16_t>(reg), static_cast<uint8_t>(value)));
+        ASSERT_TRUE(b.demod->WritePath(0xF438, scan ? 0xC6 : 0x46));
+        ASSERT_TRUE(b.tune(1'255'000) && b.symbolRate(rate) && b.search());
+        b.waitForLock(rate);
+        EXPECT_EQ(b.status().dStatus, scan ? 0xE8 : 0x00) << b.model().whyNotLocked(0);
+    }
+}
+
+TEST(SimCarrierLock, TheCarriersOwnChangesUnlockAndTheSearchFindsItAgain)
+{
+    // Times from the board's start (ms); the search of a 2 MS/s carrier takes 30 ms, its FEC 10 ms more.
+    struct Case {
+        const char* what;
+        std::vector<sim::CarrierSetup::Outage> outages;
+        std::vector<sim::CarrierSetup::CnStep> cnSteps;
+        int64_t atMs;     // while the change holds
+        bool demodLocked; // then
+        bool streamLocked;
+        int64_t backMs; // after the return: locked again, stream and all
+    };
+    const Case cases[] = {
+        {"an outage of 150 ms", {{1'000'000, 150'000}}, {}, 1'100, false, false, 1'250},
+        {"an outage of 5 s", {{1'000'000, 5'000'000}}, {}, 5'900, false, false, 6'100},
+        {"a fade under the threshold", {}, {{1'000'000, 3.0}, {2'000'000, 12.0}}, 1'900, true, false, 2'050},
+        {"a fade 2 dB under the threshold", {}, {{1'000'000, 2.0}, {2'000'000, 12.0}}, 1'900, false, false, 2'100},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        sim::CarrierSetup c = Carrier();
+        c.outages = k.outages;
+        c.cnSteps = k.cnSteps;
+        CarrierBoard b(5, {c});
+        const int64_t start = b.model().startMicros();
+        ASSERT_TRUE(tuneTo(b, c));
+        b.waitForLock(rate);
+        ASSERT_EQ(b.status().tsStatus, 0x81);
+        b.clock.advance(start + k.atMs * 1000 - b.clock.nowMicros());
+        const sim::CarrierModel::State during = b.model().state();
+        EXPECT_EQ(during.demodLocked, k.demodLocked);
+        EXPECT_EQ(during.streamLocked, k.streamLocked);
+        EXPECT_EQ(during.searching, !k.demodLocked);
+        b.clock.advance(start + k.backMs * 1000 - b.clock.nowMicros());
+        EXPECT_EQ(b.status().tsStatus, 0x81) << "found again without a start code";
+    }
 }
 
 TEST(SimCarrierLock, UnderTheThresholdTheDemodulatorLocksButNotTheStream)

@@ -87,3 +87,33 @@ TEST(SimCarrierStream, WithoutACarrierChannelBRunsFree)
 
 } // namespace
 } // namespace ondrel::testing
+
+namespace ondrel::testing {
+namespace {
+
+TEST(SimCarrierStream, AnOutageStopsTheStreamAtItsStartAfterTheWholePacket)
+{
+    sim::CarrierSetup c;
+    c.outages = {{3'000'000, 500'000}};
+    CarrierBoard b(5, {c});
+    sim::ChannelB& channel = b.library->board().bridge(0).channelB();
+    ASSERT_TRUE(b.tune(1'255'000) && b.symbolRate(250'000) && b.search());
+    const int64_t start = b.model().startMicros();
+    b.clock.advance(start + 2'000'000 - b.clock.nowMicros());
+    ASSERT_TRUE(b.model().state().streamLocked);
+    ASSERT_TRUE(channel.purgeRx());
+    b.clock.advance(1'200'000); // 0.2 s into the outage
+    uint32_t n = 0;
+    ASSERT_TRUE(channel.queueStatus(n));
+    const double bytesPerSecond = c.usefulBitRate() / 8;
+    EXPECT_NEAR(n, bytesPerSecond, 188.0) << "the second before the outage, none of it";
+    // The stream stops after a whole packet.
+    std::vector<uint8_t> bytes(n);
+    uint32_t got = 0;
+    ASSERT_TRUE(channel.read(bytes.data(), n, got));
+    ASSERT_EQ(got, n);
+    EXPECT_EQ(bytes[n - 188], 0x47);
+}
+
+} // namespace
+} // namespace ondrel::testing

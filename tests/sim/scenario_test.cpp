@@ -102,6 +102,8 @@ timing_offset = -1500
 timing_lock = -300
 equaliser = 1 2 3 4 5 6 7 8 -1 -2 -3 -4 -5 -6 -7 -128
 iq_swapped = 1
+outages = 5000:1000, 2000:150
+cn_steps = 3000:2.5, 4000:9
 [carrier3]
 bridge = 1
 mode = dvbs
@@ -131,6 +133,17 @@ code_rate = 5/6
     EXPECT_EQ(a.timingLock, -300);
     EXPECT_EQ(a.equaliser, (std::array<int8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, -1, -2, -3, -4, -5, -6, -7, -128}));
     EXPECT_TRUE(a.iqSwapped);
+    // Outages in time order, in microseconds; the C/N as the steps give it.
+    ASSERT_EQ(a.outages.size(), 2u);
+    EXPECT_EQ(a.outages[0].start, 2'000'000);
+    EXPECT_EQ(a.outages[0].length, 150'000);
+    EXPECT_FALSE(a.onAirAt(2'149'999));
+    EXPECT_TRUE(a.onAirAt(2'150'000));
+    EXPECT_EQ(a.cnDbAt(2'999'999), 9.5);
+    EXPECT_EQ(a.cnDbAt(3'000'000), 2.5);
+    EXPECT_EQ(a.cnDbAt(4'500'000), 9.0);
+    EXPECT_EQ(a.nextChangeAfter(4'000'000), 5'000'000);
+    EXPECT_EQ(a.nextChangeAfter(6'000'000), -1);
     ASSERT_EQ(s.bridges[1].carriers.size(), 1u);
     const CarrierSetup& b = s.bridges[1].carriers[0];
     EXPECT_EQ(b.index, 3);
@@ -180,6 +193,11 @@ TEST(SimScenario, EveryNumberIsBoundedWithAClearError)
         {"[carrier0]\nequaliser = 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", "equaliser: takes 16 values"},
         {"[carrier0]\nequaliser = 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 128\n", "equaliser: must be"},
         {"[carrier0]\niq_swapped = 2\n", "iq_swapped: must be"},
+        {"[carrier0]\ntone = maybe\n", "tone: must be"},
+        {"[carrier0]\noutages = 1000\n", "outages: takes <ms>:<length ms>"},
+        {"[carrier0]\noutages = 1000:0\n", "outages: must be"},
+        {"[carrier0]\ncn_steps = 1000:41\n", "cn_steps: must be"},
+        {"[carrier0]\ncn_steps = -5:3\n", "cn_steps: must be"},
     };
     for (const auto& [text, reason] : bad) {
         SCOPED_TRACE(text);

@@ -1,0 +1,619 @@
+// The reception matrix: the whole window on the simulated board in virtual time, from start-up with the
+// configuration's presets (frequency preset 1 with its input, LNB supply and tone; symbol-rate preset 1;
+// the DVB mode), for carriers of every standard, rate and frame, offsets, both inputs, the tone modes,
+// outages and fades. Each case checks the lock lamps, the programme list and the datagrams the reader sends
+// to 127.0.0.1 against the carrier's own packets: none corrupted, doubled or lost within a run of the
+// lock, none from a time the carrier was off the air.
+#include "support/qt_environment.h"
+
+#include "app/main_window.h"
+#include "app/programme_list_area.h"
+#include "app/stream_controls.h"
+#include "hardware/bridge_devices.h"
+#include "hardware/clock.h"
+#include "sim/carrier_model.h"
+#include "sim/default_clip.h"
+#include "sim/sim_library.h"
+#include "sim/ts_looper.h"
+#include "widgets/image_led.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <optional>
+#include <set>
+#include <utility>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ondrel::testing {
+namespace {
+
+const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+constexpr int64_t Ms = 1000;
+constexpr size_t Packet = 188;
+
+// Board time that the test's thread moves: its own waits and advance() move it, 10 ms at a time, each
+// step waiting for the other threads whose waits it ends (the stream reader's polls, channel B's reads)
+// to wake, so that the reader takes the stream step by step as on a board, whatever the window's own waits.
+class PacedClock final : public Clock {
+public:
+    int64_t nowMicros() override { return now_.load(std::memory_order_acquire); }
+    void sleepMicros(int64_t us) override
+    {
+        if (us <= 0)
+            return;
+        if (std::this_thread::get_id() == owner_) {
+            advance(us);
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        const int64_t end = nowMicros() + us;
+        const auto waiting = waiting_.insert(end);
+        while (!moved_.wait_for(lock, std::chrono::milliseconds(20), [&] { return nowMicros() >= end; }))
+            if (free_.load()) {
+                now_.store(std::max(nowMicros(), end), std::memory_order_release);
+                break;
+            }
+        waiting_.erase(waiting);
+        lock.unlock();
+        woken_.notify_all();
+    }
+    void advance(int64_t us)
+    {
+        const int64_t target = nowMicros() + us;
+        while (nowMicros() < target) {
+            std::unique_lock lock(mutex_);
+            now_.store(std::min(target, nowMicros() + 10'000), std::memory_order_release);
+            moved_.notify_all();
+            woken_.wait_for(lock, std::chrono::milliseconds(20),
+                            [&] { return waiting_.empty() || *waiting_.begin() > nowMicros(); });
+            lock.unlock();
+            // A reader busy with what arrived is given the time a board's reader has.
+            for (int i = 0; settled_ && i < 50 && !settled_(); ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    // From now on a thread that waits while the test's thread is held up (the shut-down joining the reader)
+    // moves the time itself after a while.
+    void SetFree() { free_ = true; }
+    // Whether the stream's consumers have taken what the last step brought (checked by the test's thread).
+    void SetSettled(std::function<bool()> settled) { settled_ = std::move(settled); }
+
+private:
+    const std::thread::id owner_ = std::this_thread::get_id();
+    std::atomic<int64_t> now_{1'000'000};
+    std::mutex mutex_;
+    std::condition_variable moved_, woken_;
+    std::multiset<int64_t> waiting_; // the ends of the other threads' waits under way
+    std::function<bool()> settled_;
+    std::atomic<bool> free_{false};
+};
+
+// The datagrams that reach a port of 127.0.0.1, taken by a thread of their own as they come.
+class Datagrams {
+public:
+    Datagrams()
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        // Room for what the reader may send while this thread waits for a processor.
+        const int size = 64 << 20;
+        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+            (void)::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size); // as much as allowed
+        const timeval wake{0, 20'000};
+        (void)::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wake, sizeof wake);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Datagrams()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    bool Bound() const { return bound_; }
+    uint16_t Port() const { return port_; }
+    std::vector<std::vector<uint8_t>> Taken()
+    {
+        std::lock_guard lock(mutex_);
+        return taken_;
+    }
+    size_t Count()
+    {
+        std::lock_guard lock(mutex_);
+        return taken_.size();
+    }
+
+private:
+    void Run()
+    {
+        std::vector<uint8_t> buffer(65536);
+        while (!stop_) {
+            const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                continue;
+            std::lock_guard lock(mutex_);
+            taken_.emplace_back(buffer.begin(), buffer.begin() + n);
+        }
+    }
+
+    int fd_ = -1;
+    bool bound_ = false;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::vector<uint8_t>> taken_;
+    std::thread thread_;
+};
+
+// The carrier's own stream, as its transmitter sends it from the board's start: packet k goes out at
+// k x 188 x 8 / bit rate seconds.
+class CarrierPackets {
+public:
+    explicit CarrierPackets(double bitRate) : bitRate_(bitRate)
+    {
+        const auto clip = sim::DefaultClip();
+        std::string error;
+        looper_ = sim::TsLooper::create(std::vector<uint8_t>(clip.begin(), clip.end()), bitRate, error);
+        EXPECT_TRUE(looper_) << error;
+    }
+    const uint8_t* At(size_t k)
+    {
+        while (bytes_.size() < (k + 1) * Packet) {
+            const size_t from = bytes_.size();
+            bytes_.resize(from + 4096 * Packet);
+            looper_->read(bytes_.data() + from, 4096 * Packet);
+        }
+        return bytes_.data() + k * Packet;
+    }
+    int64_t TimeOf(size_t k) const { return static_cast<int64_t>(k * Packet * 8 * 1e6 / bitRate_); }
+    static bool Null(const uint8_t* p) { return ((p[1] & 0x1F) << 8 | p[2]) == 0x1FFF; }
+
+private:
+    double bitRate_;
+    std::unique_ptr<sim::TsLooper> looper_;
+    std::vector<uint8_t> bytes_;
+};
+
+// Where the received packets sit in the carrier's stream: runs of consecutive packets. Null packets
+// carry nothing and look all alike: they are passed over on both sides. A packet found nowhere ahead of
+// the previous one (or without its sync byte) is corrupt, invented or doubled: it is noted with the number
+// of runs before it. (The bridge's queue overflows while the reader is paused, as a chip's does; the
+// reader forwards the block that spans the bytes lost, as it reads it.)
+struct Runs {
+    struct Run {
+        size_t first = 0, last = 0; // packet numbers in the carrier's stream
+    };
+    std::vector<Run> runs;
+    std::vector<size_t> corrupt; // for each packet not found: how many runs came before it
+    std::string fault;           // a datagram that is not whole packets
+};
+
+Runs Place(const std::vector<std::vector<uint8_t>>& datagrams, CarrierPackets& carrier, size_t searchLimit)
+{
+    std::vector<const uint8_t*> got;
+    for (const auto& d : datagrams) {
+        if (d.size() % Packet != 0)
+            return {{}, {}, "a datagram of " + std::to_string(d.size()) + " bytes"};
+        for (size_t i = 0; i < d.size(); i += Packet)
+            if (d[i] != 0x47 || !CarrierPackets::Null(d.data() + i))
+                got.push_back(d.data() + i);
+    }
+    const auto nextFull = [&](size_t k) {
+        while (CarrierPackets::Null(carrier.At(k)))
+            ++k;
+        return k;
+    };
+    Runs r;
+    size_t next = 0; // the carrier's packet that continues the current run
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (!r.runs.empty() && std::memcmp(carrier.At(next), got[i], Packet) == 0) {
+            r.runs.back().last = next;
+            next = nextFull(next + 1);
+            continue;
+        }
+        // A table packet recurs (same section, same continuity count): a run is placed where the packets
+        // that follow match as well.
+        const auto matchesFrom = [&](size_t k) {
+            for (size_t j = i; j < std::min(got.size(), i + 8); ++j, k = nextFull(k + 1))
+                if (std::memcmp(carrier.At(k), got[j], Packet) != 0)
+                    return false;
+            return true;
+        };
+        bool placed = false;
+        for (size_t k = next; got[i][0] == 0x47 && k < next + searchLimit && !placed; ++k) {
+            if (std::memcmp(carrier.At(k), got[i], Packet) == 0 && matchesFrom(k)) {
+                r.runs.push_back({k, k});
+                next = nextFull(k + 1);
+                placed = true;
+            }
+        }
+        if (!placed)
+            r.corrupt.push_back(r.runs.size());
+    }
+    return r;
+}
+
+struct Case {
+    const char* name;
+    sim::CarrierSetup carrier;
+    std::string dvbMode = "AUTO";      // [modulation] DVBmode
+    int64_t entryOffsetKhz = 0;        // the entry's frequency minus the carrier's
+    std::string input = "A";           // Freq1Fplug
+    std::string lnb = "0";             // Freq1LNBvoltage
+    std::string tone = "Off";          // Freq1_22kHz
+    bool locks = true;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+sim::CarrierSetup DvbS(int rateIndex, uint32_t symbolRate)
+{
+    sim::CarrierSetup c;
+    c.dvbs2 = false;
+    c.dvbsRate = rateIndex; // 1/2 2/3 3/4 5/6 6/7 7/8
+    c.symbolRate = symbolRate;
+    return c;
+}
+
+// MODCODs: 4 QPSK 1/2, 7 QPSK 3/4, 13 8PSK 2/3, 14 8PSK 3/4, 16 8PSK 8/9, 19 16APSK 3/4.
+sim::CarrierSetup DvbS2(int modcod, uint32_t symbolRate, bool shortFrames = false)
+{
+    sim::CarrierSetup c;
+    c.modcod = modcod;
+    c.symbolRate = symbolRate;
+    c.shortFrames = shortFrames;
+    return c;
+}
+
+template <typename Change>
+sim::CarrierSetup With(sim::CarrierSetup c, Change change)
+{
+    change(c);
+    return c;
+}
+
+std::vector<Case> Cases()
+{
+    const auto offAir = [](std::vector<sim::CarrierSetup::Outage> o) {
+        return With(DvbS2(7, 1'000'000), [&](sim::CarrierSetup& c) { c.outages = o; });
+    };
+    return {
+        // DVB-S QPSK: each rate in each mode, each symbol rate in each mode.
+        {"DvbS_1_2_1000_Auto", DvbS(0, 1'000'000)},
+        {"DvbS_3_4_2000_Auto", DvbS(2, 2'000'000)},
+        {"DvbS_7_8_27500_Auto", DvbS(5, 27'500'000)},
+        {"DvbS_1_2_27500_DvbS", DvbS(0, 27'500'000), "DVBS"},
+        {"DvbS_3_4_1000_DvbS", DvbS(2, 1'000'000), "DVBS"},
+        {"DvbS_7_8_2000_DvbS", DvbS(5, 2'000'000), "DVBS"},
+        // DVB-S2: QPSK, 8PSK and 16APSK, long and short frames, from 33 to 27,500 kS/s.
+        {"DvbS2_Qpsk_3_4_Long_33", DvbS2(7, 33'000)},
+        {"DvbS2_8psk_2_3_Short_250", DvbS2(13, 250'000, true)},
+        {"DvbS2_Qpsk_1_2_Short_1500", DvbS2(4, 1'500'000, true)},
+        {"DvbS2_16apsk_3_4_Long_1500", DvbS2(19, 1'500'000)},
+        {"DvbS2_8psk_3_4_Long_4000", DvbS2(14, 4'000'000)},
+        {"DvbS2_Qpsk_1_2_Long_27500", DvbS2(4, 27'500'000)},
+        {"DvbS2_8psk_8_9_Short_27500", DvbS2(16, 27'500'000, true)},
+        // Offsets inside the search window, above and below the entry, at a low and a normal rate.
+        {"Above_250", DvbS2(7, 250'000), "AUTO", -100},
+        {"Below_250", DvbS2(7, 250'000), "AUTO", 100},
+        {"Above_4000", DvbS2(7, 4'000'000), "AUTO", -1'000},
+        {"Below_4000", DvbS(2, 4'000'000), "AUTO", 1'000},
+        // The inputs, the LNB supply and the tone.
+        {"InputB", With(DvbS2(7, 1'000'000), [](auto& c) { c.input = 'B'; }), "AUTO", 0, "B"},
+        {"Supply18VAndTone", With(DvbS2(7, 1'000'000), [](auto& c) { c.lnbVolts = 18, c.tone = true; }), "AUTO", 0,
+         "A", "18", "On"},
+        {"ToneModeTsInputA", With(DvbS2(7, 1'000'000), [](auto& c) { c.anyTone = true; }), "AUTO", 0, "A", "0", "TS"},
+        {"ToneModeTsInputB", With(DvbS2(7, 1'000'000), [](auto& c) { c.input = 'B', c.anyTone = true; }), "AUTO", 0,
+         "B", "0", "TS"},
+        // Outages and fades, 10 s after the board's start (start-up takes some 4 s of board time).
+        {"Outage150ms", offAir({{10'000 * Ms, 150 * Ms}})},
+        {"Outage1s", offAir({{10'000 * Ms, 1'000 * Ms}})},
+        {"Outage5s", offAir({{10'000 * Ms, 5'000 * Ms}})},
+        {"FadeUnderTheThreshold",
+         With(DvbS2(7, 1'000'000), [](auto& c) { c.cnSteps = {{10'000 * Ms, 3.0}, {11'000 * Ms, 12.0}}; })},
+        {"UnderTheThresholdFromTheStart", With(DvbS2(7, 1'000'000), [](auto& c) { c.cnDb = 1.0; }), "AUTO", 0, "A",
+         "0", "Off", false},
+    };
+}
+
+// A look at the window.
+struct Seen {
+    int64_t time = 0;
+    bool definitive = false, fec = false, streamLamp = false, readerRunning = false, all = false;
+};
+
+class ReceptionMatrix : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        const Case& k = GetParam();
+        configName = "ondrelConfigMatrix" + std::string(k.name) + ".ini";
+        configPath = (QCoreApplication::applicationDirPath() + "/").toStdString() + configName;
+        const int64_t entry = k.carrier.frequencyKhz + k.entryOffsetKhz;
+        std::ofstream(configPath) << "[modulation]\nDVBmode=" << k.dvbMode << "\n"
+                                  << "[buttons]\nudp_switch=1\n"
+                                  << "[UDP]\nTS_AddrUDP=127.0.0.1\nTS_LocalIP=127.0.0.1\n"
+                                  << "[SRPresetButtons]\nSR1Value=" << k.carrier.symbolRate / 1000 << "\n"
+                                  << "[FreqPresetButtons]\nFreq1Value=" << entry << "\nFreq1Offset=00000000\n"
+                                  << "Freq1Fplug=" << k.input << "\nFreq1LNBvoltage=" << k.lnb
+                                  << "\nFreq1_22kHz=" << k.tone << "\n";
+
+        sim::Scenario scenario = sim::defaultScenario();
+        scenario.bridges[0].carriers = {k.carrier};
+        std::string error;
+        library = sim::SimLibrary::create(scenario, error);
+        ASSERT_TRUE(library) << error;
+        const auto record = [this](const std::string& m) { messages.push_back(m); };
+        devices = std::make_unique<hw::BridgeDevices>(*library, record, [](const std::string&) {});
+        window = std::make_unique<app::MainWindow>(*devices, std::vector<std::string>{configName}, record);
+        // While the reader runs, each step of time waits a little for it to bring the bridge's queue down.
+        clock.SetSettled([this] {
+            Look();
+            uint32_t queued = 0;
+            return !window || !window->state().TsThreadRunning.load() ||
+                   !library->board().bridge(0).channelB().queueStatus(queued) || queued < 256 * 1024;
+        });
+        ASSERT_TRUE(window->FormCreate());
+        // The stream goes to this test's own port on 127.0.0.1.
+        ASSERT_TRUE(datagrams.Bound());
+        window->state().ConfigSettings.set("TS_Port", std::to_string(datagrams.Port()));
+        window->streamControls().Outputs().InitTS_UDP();
+        window->show();
+    }
+    void TearDown() override
+    {
+        clock.SetSettled(nullptr);
+        clock.SetFree();
+        if (window)
+            window->close();
+        window.reset();
+        std::remove(configPath.c_str());
+    }
+
+    sim::CarrierModel& model() { return *library->board().bridge(0).frontEnd().carrier; }
+    int64_t sinceStart() { return clock.nowMicros() - model().startMicros(); }
+
+    // Ticks every 100 ms of board time (the programme list's analysis every 250 ms) until `done` or until
+    // `untilMs` after the board's start; each tick's view is kept.
+    bool RunUntil(int64_t untilMs, const std::function<bool()>& done = [] { return false; })
+    {
+        app::ProgrammeListArea& list = window->programmeList();
+        while (sinceStart() < untilMs * Ms && !done()) {
+            if (clock.nowMicros() < lastTick + 100 * Ms)
+                clock.advance(lastTick + 100 * Ms - clock.nowMicros());
+            lastTick = clock.nowMicros();
+            window->refreshTick().AfficheMesures();
+            QCoreApplication::processEvents();
+            if (list.TmrAnalyseDVB->isActive() && lastTick >= lastAnalysis + 250 * Ms) {
+                lastAnalysis = lastTick;
+                list.AnalyseDVBTimer();
+            }
+            Look();
+        }
+        return done();
+    }
+    // The window as it stands now: after every tick, and at every step of time, also within a tick's pauses.
+    void Look()
+    {
+        if (!window)
+            return;
+        const frontend::RefreshControls& lamps = window->refreshControls();
+        seen.push_back({sinceStart(), lamps.LedLockDefinitif->Tag() == 1, lamps.LedViterbiOuLDPC->Tag() == 1,
+                        lamps.LedTS_OK->Tag() == 1, window->state().TsThreadRunning.load(), AllLampsOn()});
+    }
+
+    bool AllLampsOn()
+    {
+        const frontend::RefreshControls& lamps = window->refreshControls();
+        for (const widgets::ImageLed* lamp : {lamps.LedCar_lock, lamps.LedTimingLock, lamps.LedLockDefinitif,
+                                              lamps.LedViterbiOuLDPC, lamps.LedTS_OK, lamps.LedTSDataPresent})
+            if (lamp->Tag() != 1)
+                return false;
+        return window->state().TsThreadRunning.load();
+    }
+    bool ProgrammeListed()
+    {
+        const std::vector<std::string> lines = window->programmeList().Memo2Lines();
+        return std::find(lines.begin(), lines.end(), "Program1: Ondrel Sim") != lines.end();
+    }
+    // The first look from `fromMs` on that shows `what`; -1: none.
+    int64_t FirstSeen(int64_t fromMs, bool Seen::*what, bool value = true) const
+    {
+        int64_t first = -1;
+        for (const Seen& s : seen)
+            if (s.time >= fromMs * Ms && s.*what == value && (first < 0 || s.time < first))
+                first = s.time;
+        return first;
+    }
+    std::string Why()
+    {
+        const frontend::RefreshControls& lamps = window->refreshControls();
+        std::string why = "at " + std::to_string(sinceStart() / 1000) + " ms: '" + model().whyNotLocked(0) + "', " +
+                          window->findChild<QLabel*>("DemodStateTxt")->text().toStdString() + ", lamps";
+        for (const widgets::ImageLed* lamp : {lamps.LedCar_lock, lamps.LedTimingLock, lamps.LedLockDefinitif,
+                                              lamps.LedViterbiOuLDPC, lamps.LedTS_OK, lamps.LedTSDataPresent})
+            why += " " + std::to_string(lamp->Tag());
+        why += ", reader " + std::to_string(window->state().TsThreadRunning.load()) + ", datagrams " +
+               std::to_string(datagrams.Count()) + ", programmes " +
+               ::testing::PrintToString(window->programmeList().Memo2Lines());
+        return why;
+    }
+
+    PacedClock clock;
+    ScopedClock scoped{clock};
+    Datagrams datagrams;
+    std::string configName, configPath;
+    std::unique_ptr<sim::SimLibrary> library;
+    std::vector<std::string> messages;
+    std::unique_ptr<hw::BridgeDevices> devices;
+    std::unique_ptr<app::MainWindow> window;
+    int64_t lastTick = 0, lastAnalysis = 0;
+    std::vector<Seen> seen;
+};
+
+// DVB-S2 from this rate on is not forwarded (the reader's limit).
+bool Forwarded(const sim::CarrierSetup& c) { return !c.dvbs2 || c.symbolRate < 27'500'000; }
+
+TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
+{
+    const Case& k = GetParam();
+    const sim::CarrierSetup& c = k.carrier;
+    // The search period of the carrier, a second of stream, the programme list.
+    const int64_t settleMs = 12'000 + static_cast<int64_t>(3 * 40'000 * 1e3 / c.symbolRate);
+    if (!k.locks) {
+        RunUntil(settleMs);
+        EXPECT_EQ(FirstSeen(0, &Seen::definitive), -1) << "a lock reported";
+        EXPECT_FALSE(model().state().demodLocked);
+        EXPECT_EQ(datagrams.Count(), 0u);
+        return;
+    }
+    // 'TS' tone mode: the tone of the input in use (input B: path 1's DISTXCFG) is off until the reader
+    // runs; the other input's is left alone.
+    sim::Demodulator& chip = *library->board().bridge(0).frontEnd().demodulator;
+    const uint16_t toneUsed = k.input == "B" ? 0xF702 : 0xF742, toneOther = k.input == "B" ? 0xF742 : 0xF702;
+    const uint8_t otherTone = chip.reg(toneOther);
+    if (k.tone == "TS") {
+        EXPECT_EQ(chip.reg(toneUsed) & 0x03, 2) << "no tone before the reader runs";
+    }
+    const auto streaming = [&] {
+        return AllLampsOn() && ProgrammeListed() && (!Forwarded(c) || datagrams.Count() >= 20);
+    };
+    const int64_t lastChange = c.outages.empty() ? (c.cnSteps.empty() ? 0 : c.cnSteps.back().at / Ms)
+                                                 : (c.outages.back().start + c.outages.back().length) / Ms;
+    ASSERT_TRUE(RunUntil(settleMs, streaming))
+        << Why();
+    if (k.tone == "TS") {
+        EXPECT_EQ(chip.reg(toneUsed) & 0x03, 0) << "the tone on while the reader runs";
+        EXPECT_EQ(chip.reg(toneOther), otherTone) << "the other input's tone left alone";
+    }
+    const std::string state = window->findChild<QLabel*>("DemodStateTxt")->text().toStdString();
+    EXPECT_EQ(state, c.dvbs2 ? "DVB-S2" : "DVB-S");
+
+    if (!c.outages.empty() || !c.cnSteps.empty()) {
+        const int64_t changeMs = (c.outages.empty() ? c.cnSteps.front().at : c.outages.front().start) / Ms;
+        ASSERT_LT(sinceStart(), changeMs * Ms) << "streaming before the carrier changes";
+        const size_t before = datagrams.Count();
+        RunUntil(lastChange + 1'500);
+        if (!c.outages.empty()) {
+            // Unlocked and the reader paused while off the air; locked within 1 s of the return, and the
+            // reader resumed.
+            std::string trace, last;
+            for (const Seen& t : seen) {
+                const std::string state = std::string(t.definitive ? "L" : "-") + (t.fec ? "F" : "-") +
+                                          (t.readerRunning ? "R" : "-") + (t.all ? "A" : "-");
+                if (t.time >= (changeMs - 300) * Ms && t.time <= (lastChange + 1'600) * Ms && state != last)
+                    trace += " " + std::to_string(t.time / 1000) + state;
+                last = state;
+            }
+            SCOPED_TRACE("changes seen (ms, Lock, Fec, Reader, All):" + trace);
+            // A lock lost and found again between two reads of the demodulator's state is not seen: a short
+            // outage may show only as the stream's loss.
+            // A loss shorter than two tick periods may fall between the tick's reads and go unseen (the
+            // search finds the carrier again by itself); a longer one is always seen.
+            const int64_t off = FirstSeen(changeMs, &Seen::all, false);
+            const int64_t length = c.outages.front().length;
+            if (length >= 200 * Ms || off != -1) {
+                EXPECT_GE(off, changeMs * Ms);
+                EXPECT_LE(off, changeMs * Ms + 1'000 * Ms);
+                EXPECT_NE(FirstSeen(changeMs, &Seen::readerRunning, false), -1) << "the reader paused";
+            }
+            // Every lamp on and the reader resumed: the tick's two pauses of 0.5 s on a lost stream and its
+            // pause of 0.5 s on a found one come on top of the search.
+            const int64_t back = FirstSeen(lastChange, &Seen::all);
+            ASSERT_NE(back, -1) << Why();
+            EXPECT_LE(back - lastChange * Ms, 1'500 * Ms) << "locked again " << (back - lastChange * Ms) / 1000
+                                                          << " ms after the return";
+        } else {
+            // FEC and stream lost under the threshold (the tick under way may miss the FEC lamp's fall while
+            // it pauses on the lost stream), regained after it.
+            const int64_t lost = FirstSeen(changeMs, &Seen::all, false);
+            EXPECT_NE(lost, -1);
+            EXPECT_LT(lost, lastChange * Ms);
+            EXPECT_NE(FirstSeen(lastChange, &Seen::fec), -1);
+        }
+        ASSERT_TRUE(RunUntil(lastChange + 5'000, [&] { return AllLampsOn() && datagrams.Count() >= before + 20; }))
+            << Why();
+    }
+
+    // The datagrams: 1316-byte blocks of the carrier's packets, in order, none doubled or corrupt; runs of
+    // the lock, each broken only where the carrier was off the air.
+    const std::vector<std::vector<uint8_t>> taken = datagrams.Taken();
+    clock.SetFree();
+    window->close();
+    if (!Forwarded(c)) {
+        EXPECT_TRUE(taken.empty());
+        return;
+    }
+    for (const auto& d : taken)
+        ASSERT_EQ(d.size(), 1316u);
+    CarrierPackets carrier(c.usefulBitRate());
+    const size_t limit = static_cast<size_t>(c.usefulBitRate() * 30 / (Packet * 8)); // 30 s of packets
+    Runs runs = Place(taken, carrier, limit);
+    ASSERT_TRUE(runs.fault.empty()) << runs.fault;
+    // What piled up in the bridge's queue before the reader first ran (up to the queue's overflow) may come
+    // first; the check starts with the run under way a second after the window first showed the stream.
+    const int64_t shownAt = FirstSeen(0, &Seen::all);
+    ASSERT_NE(shownAt, -1);
+    size_t passed = 0;
+    while (runs.runs.size() > 1 && carrier.TimeOf(runs.runs.front().last) < shownAt + 1'000 * Ms) {
+        runs.runs.erase(runs.runs.begin());
+        ++passed;
+    }
+    for (const size_t before : runs.corrupt)
+        EXPECT_LE(before, passed) << "a packet that is not the carrier's, after " << before << " runs";
+    // The span without a stream: the outage, or the fade under the threshold.
+    std::optional<std::pair<int64_t, int64_t>> gap;
+    if (!c.outages.empty())
+        gap = {c.outages.front().start, c.outages.front().start + c.outages.front().length};
+    else if (c.cnSteps.size() == 2)
+        gap = {c.cnSteps[0].at, c.cnSteps[1].at};
+    std::string shown;
+    for (const Runs::Run& r : runs.runs)
+        shown += " [" + std::to_string(carrier.TimeOf(r.first) / 1000) + " ms, " +
+                 std::to_string(carrier.TimeOf(r.last) / 1000) + " ms: " + std::to_string(r.last - r.first + 1) +
+                 " packets]";
+    SCOPED_TRACE("runs of the carrier's stream received:" + shown);
+    if (!gap) {
+        EXPECT_EQ(runs.runs.size(), 1u) << "none lost";
+    } else {
+        ASSERT_EQ(runs.runs.size(), 2u) << "one run before the carrier's change, one after";
+        EXPECT_LT(carrier.TimeOf(runs.runs[0].last), gap->first) << "nothing of the gap";
+        EXPECT_GE(carrier.TimeOf(runs.runs[1].first), gap->second) << "nothing of the gap";
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Carriers, ReceptionMatrix, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ondrel::testing
