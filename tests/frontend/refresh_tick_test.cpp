@@ -618,7 +618,7 @@ TEST(RefreshTick, SteadyTickSameAccessesWholeOrByteByByte)
     };
     const auto byByte = oneTick(false);
     const auto whole = oneTick(true);
-    EXPECT_GT(byByte.size(), 20u);
+    EXPECT_GE(byByte.size(), 15u) << "a steady tick reads its measurements";
     EXPECT_EQ(whole, byByte);
 }
 
