@@ -92,7 +92,7 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     WireMeasurements();
     WireTuningAndSearch();
     WireExpertPanels();
-    const PresetTuningView stationTuning = WirePresets(); // a message and a memory write the same controls
+    const PresetTuningView stationTuning = WirePresets(); // what a message and a memory write through
     WireStreamControls();
     // The Quit button, made here so that it keeps its place in the window's focus order.
     BtnQuitter = new QPushButton(QStringLiteral("Quit"), PanelQuit);

@@ -25,7 +25,6 @@ void MainWindow::WireMessages(const PresetTuningView& stationTuning)
     memories_ = std::make_unique<Memories>(
         PanelCommandesTuner, [stationControls] { return TakeSoloSnapshot(stationControls); },
         MakeSoloRecallView(stationControls, messages_->Station()));
-
 }
 
 } // namespace ondrel::app
