@@ -2,12 +2,10 @@
 
 #include "command_line.h"
 #include "image_switch.h"
-#include "layout/placements.h"
 #include "layout/window_texts.h"
 #include "nim_identification.h"
 #include "presets.h"
 #include "shut_down.h"
-#include "messages/window_station.h"
 
 #include "widgets/bitmap.h"
 #include "widgets/memo.h"
@@ -21,7 +19,6 @@
 #include "hardware/clock.h"
 #include "hardware/demod.h"
 #include "hardware/i2c_master.h"
-#include "hardware/tuners/tuner_probe.h"
 #include "stream/playback/audio_gain.h"
 #include "stream/playback/playback_graph.h"
 
@@ -38,8 +35,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTextDocument>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,294 +85,23 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     setObjectName("frmMain");
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildPanels();
-    demod_ = std::make_unique<hw::Demod>(i2cMaster_->i2c, i2cMaster_->gpio);
-    frontend::FrontEndView view;
-    view.memo = [this](const std::string& line) { Memo1Add(line); };
-    view.setBandWidthMaximum = [this](int maximum) { TBarBandWidth->setMaximum(maximum); };
-    view.clearLockLeds = [this] {
-        for (widgets::ImageLed* led : refreshControls_->lockLeds())
-            led->SetTag(0);
-    };
-    view.tsErrorBitItem = [this] { return expertControls_->RgTSerrorBit->ItemIndex(); };
-    frontEnd_ = std::make_unique<frontend::FrontEndInit>(*demod_, state_, std::move(view), [this](uint8_t kind, uint8_t address) {
-        return hw::ProbeTuner(hw::TunerBus{i2cMaster_->i2c, demod_->DemodI2cAddress}, kind, address);
-    });
-    displays_ = std::make_unique<frontend::FrontPanelDisplays>(
-        hw::DisplayBusOn(i2cMaster_->i2c), state_, [this](const std::string& line) { Memo1Add(line); });
-    frontend::TunerView tunerView;
-    tunerView.memo = [this](const std::string& line) { Memo1Add(line); };
-    tunerView.digoleText = [this](int column, int row, const std::string& text) { displays_->DigoleText(column, row, text); };
-    tunerView.oledText = [this](int column, int page, const std::string& text, int font) {
-        displays_->OledText(column, page, text, font);
-    };
-    tunerView.setNimName = [this](const std::string& name) { NimNameTxt->setText(QString::fromStdString(name)); };
-    tuner_ = std::make_unique<frontend::TunerHandling>(*demod_, state_, *tunerControls_, std::move(tunerView));
-    tuner_->SetInputControls(RgLNB, Rg22kHz);
-
-    // The tuning inputs and the carrier search. The hooks into the measurement and expert areas stay empty
-    // until those areas exist; the programme areas are made further down.
-    tuningView_.memo = [this](const std::string& line) { Memo1Add(line); };
-    tuningView_.windowShown = [this] { return windowShown_; };
-    tuningView_.showFrequency = [this](const std::string& text) { displays_->Frequency(text); };
-    tuningView_.showSymbolRate = [this](const std::string& text) { displays_->SymbolRate(text); };
-    tuningView_.ChangeVideoCodec = [this] { selection_->ChangeVideoCodec(); };
-    tuningView_.setProviderTxt = [this](const std::string& text) {
-        selection_->ProviderTxt->setText(QString::fromStdString(text));
-    };
-    tuningView_.setProgramRcvTxt = [this](const std::string& text) {
-        selection_->ProgramRcvTxt->setText(QString::fromStdString(text));
-    };
-    tuningView_.autoPidButtonOn = [this] { return programmeList_->AutoPIDbtn->Tag() == 1; };
-    tuningView_.switchAutoPidButtonOn = [this] { programmeList_->AutoPIDbtn->SetTag(1); };
-    tuningView_.ButtonGetPidSwitched = [this] { programmeList_->ButtonGetPidSwitched(); };
-    tuningView_.focusAutoPidButton = [this] {
-        if (PanelDecodage->isVisible())
-            programmeList_->AutoPIDbtn->setFocus();
-    };
-    tuningView_.streamReaderLedOn = [this] { return programmeList_->LedGetTSthreadON->Tag() == 1; };
-    tuningView_.lockLedOn = [this](frontend::LockLed led) {
-        const frontend::RefreshControls& c = *refreshControls_;
-        const widgets::ImageLed* lamp = nullptr;
-        switch (led) {
-        case frontend::LockLed::CarrierLock: lamp = c.LedCar_lock; break;
-        case frontend::LockLed::TimingLock: lamp = c.LedTimingLock; break;
-        case frontend::LockLed::DefinitiveLock: lamp = c.LedLockDefinitif; break;
-        case frontend::LockLed::Fec: lamp = c.ledFEC; break;
-        case frontend::LockLed::ViterbiOrLdpc: lamp = c.LedViterbiOuLDPC; break;
-        }
-        return frontend::LampOn(*lamp);
-    };
-    // The measurements and the decoder set-up, which the tuning reaches through its hooks.
-    measurementView_.memo = tuningView_.memo;
-    measurementView_.lockLedOn = tuningView_.lockLedOn;
-    measurementView_.showRfLevel = [this](int dbm) { displays_->RfLevel(dbm); };
-    measurementView_.showMer = [this](const std::string& text) { displays_->Mer(text); };
-    measurementView_.noiseScope = [this](int value) {
-        zScope3->SetChannel1(value);
-        if (!zScope3->AutoPush())
-            zScope3->Push();
-    };
-    measurementView_.soundTag = [this] { return BtnSound->Tag(); };
-    measurementView_.setSoundTag = [this](int tag) { BtnSound->SetTag(tag); };
-    measurementView_.ChangeDerotatorConfig = [this] { frontend::Run(tuningView_.ChangeDerotatorConfig); };
-    measurements_ = std::make_unique<frontend::Measurements>(*demod_, state_, *measurementControls_, *searchControls_,
-                                                             *tunerControls_, widgets::ProgramAudioOut(),
-                                                             measurementView_);
-    agcReferences_ = std::make_unique<frontend::AgcReferences>(*demod_, state_, *measurementControls_, *searchControls_,
-                                                               displayGuard_);
-    decoder_ = std::make_unique<frontend::DecoderSetup>(*demod_, state_, *searchControls_, *decoderControls_,
-                                                        measurementView_, &displayGuard_);
-    connect(BtnSound, &ImageSwitch::clicked, this, [this] { measurements_->btnSoundClick(); });
-    tuningView_.Activate_modcod_Full = [this] { decoder_->Activate_modcod_Full(); };
-    tuningView_.SetLDPCmode = [this] { decoder_->SetLDPCmode(); };
-    tuningView_.StopLDPCmode = [this] { decoder_->StopLDPCmode(); };
-    tuningView_.SetErrorTypeControl = [this] { measurements_->SetErrorTypeControl(); };
-    tuningView_.AGC2RefBarChange = [this] { agcReferences_->setSTV0903AGC2Ref(); };
-    dmdcfgmd_ = std::make_unique<frontend::DmdcfgmdPanel>(*demod_, *tuningControls_, tuningView_);
-    carrierSearch_ = std::make_unique<frontend::CarrierSearch>(*demod_, state_, *tuningControls_, *searchControls_,
-                                                               *tunerControls_->FplugChoiceRg, *dmdcfgmd_, tuningView_);
-    tuningInputs_ = std::make_unique<frontend::TuningInputs>(*demod_, i2cMaster_->gpio, state_, *tuningControls_,
-                                                             *searchControls_, *tunerControls_, *tuner_,
-                                                             *carrierSearch_, *dmdcfgmd_, tuningView_);
-
-    // The expert register panels, the carrier loop panel and the live displays, which the tuning, the
-    // search, the decoder's correction bars and the refresh tick reach through their hooks.
-    frontend::ExpertView expertView;
-    expertView.memo = tuningView_.memo;
-    expertView.zcWaveVolume2 = zcWaveVolume2;
-    expert_ = std::make_unique<frontend::ExpertRegisters>(*demod_, state_, *expertControls_, *searchControls_,
-                                                          displayGuard_, std::move(expertView));
-    carrierLoop_ = std::make_unique<frontend::CarrierLoop>(*demod_, state_, *loopControls_, *searchControls_,
-                                                           *decoderControls_, *carrierSearch_, displayGuard_,
-                                                           tuningView_.memo);
-    frontend::LiveView liveView;
-    liveView.memo = tuningView_.memo;
-    liveView.zcSpectrum1 = zcSpectrum1;
-    liveView.zcSpectrum2 = zcSpectrum2;
-    liveDisplays_ = std::make_unique<frontend::LiveDisplays>(*demod_, state_, *loopControls_, *searchControls_,
-                                                             std::move(liveView));
-    tuningView_.AfficheDerotatorConfig = [this] { carrierLoop_->AfficheDerotatorConfig(); };
-    tuningView_.AfficheDerotCarrierOffsetInit = [this] { carrierLoop_->AfficheDerotCarrierOffsetInit(); };
-    tuningView_.AfficheSymbolrateDeviationAndCarrierWidth = [this] {
-        liveDisplays_->AfficheSymbolrateDeviationAndCarrierWidth();
-    };
-    tuningView_.ChangeDerotatorConfig = [this] { carrierLoop_->ChangeDerotatorConfig(); };
-    tuningView_.RgDCoffsetCompClick = [this] { expert_->RgDCoffsetCompClick(); };
-
-    // The frequency and symbol-rate presets drive the tuning entries and their handlers.
-    PresetTuningView presetView;
-    presetView.keepItChecked = [this] { return searchControls_->KeepItcheckbox->isChecked(); };
-    presetView.setOffsetSign = [this](const std::string& sign) {
-        tuningControls_->OffsetSignBtn->setText(QString::fromStdString(sign));
-    };
-    presetView.setLnbOffsetText = [this](const std::string& text) {
-        tuningControls_->MskLNBOffset->SetText(QString::fromStdString(text));
-    };
-    presetView.setFrequencyText = [this](const std::string& text) {
-        tuningControls_->mskFrequency->SetText(QString::fromStdString(text));
-    };
-    presetView.frequencyChange = [this] { tuningInputs_->mskFrequencyChange(); };
-    presetView.setDoppler = [this](bool on) { searchControls_->DopplerCheckbox->setChecked(on); };
-    presetView.setFplugItem = [this](int item) { tunerControls_->FplugChoiceRg->SetItemIndex(item); };
-    presetView.lnbEnabled = [this] { return RgLNB->isEnabled(); };
-    presetView.setLnbItem = [this](int item) { RgLNB->SetItemIndex(item); };
-    presetView.setTone22kItem = [this](int item) { Rg22kHz->SetItemIndex(item); };
-    presetView.readBackBandwidth = [this] { tuner_->ReadBackBandwidthByKind(); };
-    presetView.setSymbolRateText = [this](const std::string& text) {
-        tuningControls_->mskSymbolRate->SetText(QString::fromStdString(text));
-    };
-    presetView.symbolRateChange = [this] { tuningInputs_->mskSymbolRateChange(); };
-    const PresetTuningView stationTuning = presetView; // a message and a memory write the same controls
-    presets_ = std::make_unique<Presets>(state_, PanelCommandesTuner, OscarPanel, std::move(presetView));
-
-    // The analysis' notes go to the programme list's memo.
-    analysis_ = std::make_unique<stream::TsAnalysis>([this](const std::string& line) {
-        if (programmeList_)
-            programmeList_->Memo2Add(line);
-    });
-    StreamWindowHooks streamHooks;
-    streamHooks.memo = [this](const std::string& line) { Memo1Add(line); };
-    streamHooks.message = [this](const std::string& text) { ShowMessage(text); };
-    streamHooks.analysisTimer = [this](bool on) {
-        if (programmeList_)
-            programmeList_->SetAnalysisTimer(on);
-    };
-    streamHooks.streamDeviceLost = [this] {
-        if (lockTracking_)
-            lockTracking_->ShowStreamDeviceLost();
-    };
-    streamControls_ = std::make_unique<StreamControls>(devices_, state_, *analysis_, PanelDecodage, std::move(streamHooks));
+    // Each area's hooks are in its own wiring file; the order here is the order the areas are made and their
+    // handlers connected in, which later areas rely on.
+    WireFrontEnd();
+    WireTuningHooks();
+    WireMeasurements();
+    WireTuningAndSearch();
+    WireExpertPanels();
+    const PresetTuningView stationTuning = WirePresets(); // what a message and a memory write through
+    WireStreamControls();
+    // The Quit button, made here so that it keeps its place in the window's focus order.
     BtnQuitter = new QPushButton(QStringLiteral("Quit"), PanelQuit);
     BtnQuitter->setObjectName("BtnQuitter");
     connect(BtnQuitter, &QPushButton::clicked, this, [this] { btnExitClick(); });
-
-    // The playback graph's messages are the window's messages.
-    stream::SetGraphMessageSink([this](const std::string& text) { ShowMessage(text); });
-    ProgrammeSelectionView selectionView;
-    selectionView.memo = [this](const std::string& line) { Memo1Add(line); };
-    selection_ = std::make_unique<ProgrammeSelection>(state_, *analysis_, PanelDecodage, pnlVideo, std::move(selectionView));
-    ProgrammeListView listView;
-    listView.viterbiLockTag = [this] { return refreshControls_->LedViterbiOuLDPC->Tag(); };
-    // The window's captions are the English ones whatever the [Language] text says, and its own texts
-    // follow them: the list's count line and the "no video" caption are English (frenchTexts left empty).
-    programmeList_ = std::make_unique<ProgrammeListArea>(state_, *analysis_, *selection_, PanelDecodage, PanelDecodage,
-                                                         std::move(listView));
-
-    // The constellation beside the scopes, and the carrier-offset trace on the settings panel.
-    constellation_ = std::make_unique<frontend::Constellation>(*demod_, state_, PanelInstruments);
-    offsetTrace_ = std::make_unique<frontend::OffsetTrace>(state_, PanelReglages, *TraceDerot,
-                                                           *refreshControls_->ExpertOnOff,
-                                                           *tuningControls_->FreqScanWidthRg);
-
-    // The refresh tick: it reads the front end, pauses and resumes the stream reader, drives the programme
-    // areas' lamps and codec radio and runs the measurements, the decoder's displays, the constellation and
-    // the trace. The hooks into the expert areas stay empty until those areas exist.
-    frontend::RefreshView& refresh = refreshView_;
-    refresh.memo = [this](const std::string& line) { Memo1Add(line); };
-    // English like the captions (frenchTexts left empty): "searching", not "recherche".
-    readerControl_ = std::make_unique<ReaderControl>(streamControls_->Outputs());
-    refresh.reader = readerControl_.get();
-    refresh.frontEndLost = [this] { return devices_.Loss.Lost('A'); };
-    // A device of the bridge gone: its line, from whichever thread noticed, on the main thread, and the
-    // lamps go dark (the tick no longer reads what would put them out).
-    devices_.Loss.SetNotice([this](const std::string& line) {
-        QMetaObject::invokeMethod(this, [this, line] { ShowDeviceLoss(line); }, Qt::QueuedConnection);
-    });
-    refresh.LedGetTSthreadON = programmeList_->LedGetTSthreadON;
-    refresh.ChoixCodecVideo = selection_->ChoixCodecVideo;
-    refresh.RgFormat = selection_->RgFormat;
-    refresh.zScope1 = zScope1;
-    refresh.graphBuilt = [this] { return selection_->GraphBuilt(); };
-    refresh.pictureShown = [this] { return pnlVideo->HasPicture(); };
-    refresh.ResizeVideo = [](int& width, int& height) { stream::ResizeVideo(width, height, true); };
-    refresh.windowPosition = [this](int& top, int& left) {
-        top = y();
-        left = x();
-    };
-    refresh.extraPanelVisible = [this] { return ExtraPanel->isVisible(); };
-    refresh.settingsPanelShowing = [this] { return PanelReglages->isVisible(); };
-    refresh.AfficheRFlevelSTV0903 = [this] { measurements_->AfficheRFlevelSTV0903(); };
-    refresh.AfficheMER = [this] { measurements_->AfficheMER(); };
-    refresh.AfficheNoise = [this] { measurements_->AfficheNoise(); };
-    refresh.AfficheVber = [this] { measurements_->AfficheVber(); };
-    refresh.AfficheErreurs = [this] { measurements_->AfficheErreurs(); };
-    refresh.CnToneTick = [this] { measurements_->SoundTick(); };
-    refresh.AfficheFec = [this] { decoder_->AfficheFec(); };
-    refresh.AfficheAndOptimiseModCod = [this] { decoder_->AfficheAndOptimiseModCod(); };
-    refresh.suspendConstellation = [this] { constellation_->Suspend(); };
-    refresh.resumeConstellation = [this] { constellation_->Resume(); };
-    refresh.traceInitialised = [this] { return offsetTrace_->TraceInitialised(); };
-    refresh.InitTraceDerot = [this] { offsetTrace_->InitTraceDerot(); };
-    refresh.dessineTraceDerot = [this] { offsetTrace_->dessineTraceDerot(); };
-    refresh.AfficheTimingLock = [this] { liveDisplays_->AfficheTimingLock(); };
-    refresh.AfficheEqualizer = [this] { liveDisplays_->AfficheEqualizer(); };
-    refresh.getIQswapState = [this] { expert_->getIQswapState(); };
-    lockTracking_ = std::make_unique<frontend::LockTracking>(*demod_, state_, *tuningControls_, *searchControls_,
-                                                             *refreshControls_, *carrierSearch_, *tuningInputs_,
-                                                             tuningView_, refreshView_);
-    refreshTick_ = std::make_unique<frontend::RefreshTick>(*demod_, i2cMaster_->gpio, state_, *tuningControls_,
-                                                           *searchControls_, *refreshControls_, *tuner_,
-                                                           *lockTracking_, tuningView_, refreshView_);
-
-    // The reception reports read what the front-end areas show.
-    ReportSources sources;
-    sources.mskFrequency = tuningControls_->mskFrequency;
-    sources.BaseBandGainTxt = tunerControls_->BaseBandGainTxt;
-    sources.StAGC1Unit = measurementControls_->StAGC1Unit;
-    sources.MeterLevel1 = measurementControls_->MeterLevel1;
-    sources.StNoise = measurementControls_->StNoise;
-    sources.DVBmodeRg = searchControls_->DVBmodeRg;
-    sources.DemodStateTxt = searchControls_->DemodStateTxt;
-    sources.GgVber = searchControls_->GgVber;
-    sources.NbErr1Txt = measurementControls_->NbErr1Txt;
-    sources.NbErr2Txt = measurementControls_->NbErr2Txt;
-    sources.NbErr3Txt = searchControls_->NbErr3Txt;
-    sources.FecTxt = searchControls_->FecTxt;
-    sources.LedCar_lock = refreshControls_->LedCar_lock;
-    sources.LedTimingLock = refreshControls_->LedTimingLock;
-    sources.zLedTSdataStatus = refreshControls_->zLedTSdataStatus;
-    reports_ = std::make_unique<ReceptionReports>(state_, PanelReglages, sources,
-                                                  [this](const std::string& line) { Memo1Add(line); });
-    // Its report fields become settings through the expert panels' handlers.
-    expert_->BindReportFields(reports_->DirAntenne, reports_->GainAntenne, reports_->GainPreampli);
-
-    // The picture reports read the programme and video controls and share the reports' switch and counters.
-    PictureSources pictureSources;
-    pictureSources.ProgramRcvTxt = selection_->ProgramRcvTxt;
-    pictureSources.InfoProgramTxt = searchControls_->InfoProgramTxt;
-    pictureSources.largeurTxt = refreshControls_->largeurTxt;
-    pictureSources.hauteurTxt = refreshControls_->hauteurTxt;
-    pictureSources.RgFormat = selection_->RgFormat;
-    pictureSources.mskVideoPid = selection_->mskVideoPid;
-    pictureSources.ChoixCodecVideo = selection_->ChoixCodecVideo;
-    pictureSources.LedBytesReceived = refreshControls_->LedBytesReceived;
-    pictureSources.graphBuilt = [this] { return selection_->GraphBuilt(); };
-    pictureSources.WebOnOffBtn = reports_->WebOnOffBtn;
-    pictureSources.NbWebErrTxt = reports_->NbWebErrTxt;
-    pictureSources.TxtErrorNumber = reports_->TxtErrorNumber;
-    pictureSources.ClickPhoto = refreshControls_->ClickPhoto;
-    pictures_ = std::make_unique<PictureReports>(state_, ExtraPanel, PanelCommandesTuner->parentWidget(),
-                                                 std::move(pictureSources),
-                                                 [this](const std::string& line) { Memo1Add(line); });
-    TimerPhoto = pictures_->TimerPhoto;
-
-    // The configuration messages on the settings panel and the memories on the tuner panel, which write the
-    // tuning, search, tuner and programme controls through their handlers.
-    const StationWindowControls stationControls{state_, *tuningControls_, *searchControls_, *refreshControls_,
-                                                *selection_, *programmeList_, *tunerControls_->FplugChoiceRg};
-    const StationView stationView =
-        MakeStationView(stationControls, stationTuning, [this](const std::string& line) { Memo1Add(line); });
-    StationMessagesView messagesView;
-    messagesView.memo = [this](const std::string& line) { Memo1Add(line); };
-    messagesView.selectBlindMode = [this] { searchControls_->Select2ModRg->SetItemIndex(0); };
-    messages_ = std::make_unique<StationMessages>(state_, PanelReglages, stationView, std::move(messagesView));
-    tuningView_.clearMemoStation = [this] {
-        if (messages_)
-            messages_->ClearMemoStation();
-    };
-    memories_ = std::make_unique<Memories>(
-        PanelCommandesTuner, [stationControls] { return TakeSoloSnapshot(stationControls); },
-        MakeSoloRecallView(stationControls, messages_->Station()));
+    WireProgrammes();
+    WireDisplays();
+    WireReports();
+    WireMessages(stationTuning);
 
     io_.memo = [this](const std::string& line) { Memo1Add(line); };
     io_.message = [this](const std::string& text) { ShowMessage(text); };
@@ -385,40 +109,7 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
         if (Memo1)
             Memo1->repaint();
     };
-
-    // The window's arrangement: the display modes, the keys, the floating panels, the texts; then every
-    // control to its place.
-    layout::WindowPanels panels{this,          PanelCommandesTuner, PanelReglages, CadreEcran, pnlVideo,
-                                PanelDecodage, PanelInstruments,    PanelQuit,     ExtraPanel, OscarPanel,
-                                PanelMemo1,    LicensePanel,        PanelDebug};
-    layout::WindowLayoutControls layoutControls;
-    layoutControls.RgFormat = selection_->RgFormat;
-    layoutControls.FormatTxt = refreshControls_->FormatTxt;
-    layoutControls.largeurTxt = refreshControls_->largeurTxt;
-    layoutControls.hauteurTxt = refreshControls_->hauteurTxt;
-    layoutControls.ExpertOnOff = refreshControls_->ExpertOnOff;
-    layout::WindowLayoutView layoutView;
-    layoutView.dessineTraceDerot = [this] { frontend::Run(refreshView_.dessineTraceDerot); };
-    layoutView.resetTraceCounter = [this] { refreshTick_->ResetTraceCounter(); };
-    layoutView.graphBuilt = [this] { return selection_->GraphBuilt(); };
-    layoutView.ResizeVideo = [] {
-        int width = 0;
-        int height = 0;
-        stream::ResizeVideo(width, height, true);
-    };
-    layout_ = std::make_unique<layout::WindowLayout>(state_, panels, layoutControls, std::move(layoutView));
-    layout_->AddPausedTimer(&refreshTick_->tmrUpdate);
-    layout_->AddPausedTimer(&constellation_->TmrConstell);
-    setWindowTitle(QString::fromUtf8(layout::DesignedTitle));
-    layout::ApplyPlacements(this);
-    // The log as wide as its rules of 70 "x" need on one line, with its frame, margins and scroll bar.
-    const int ruleWidth = Memo1->fontMetrics().horizontalAdvance(QString(70, QLatin1Char('x'))) +
-                          Memo1->verticalScrollBar()->sizeHint().width() + 2 * Memo1->frameWidth() +
-                          2 * int(Memo1->document()->documentMargin()) + 2 * PanelMemo1->frameWidth() + 8;
-    PanelMemo1->resize(std::max(PanelMemo1->width(), ruleWidth), PanelMemo1->height());
-    // The video panel under every panel but the settings panel, whose frame it fills in the expert view.
-    pnlVideo->lower();
-    PanelReglages->lower();
+    WireLayout();
 }
 
 MainWindow::~MainWindow()
@@ -835,148 +526,6 @@ bool MainWindow::IdentifyFrontEnd()
     const std::string lineBreak = "\n\r";
     ShowSplashHint(lineBreak + HintText(id) + lineBreak);
     return true;
-}
-
-void MainWindow::ApplyConfiguredCaptions()
-{
-    // The window title and the English captions, then the captions of the file: the preset buttons and the
-    // station's texts.
-    layout_->ShowCallSign(configRead_.Step4Captions.OM_ID);
-    layout_->LangueChangeGB(state_.NimKind);
-    for (const auto& [name, text] : configRead_.Step4Captions.captions) {
-        presets_->SetCaption(name, text);
-        reports_->SetCaption(name, text);
-    }
-}
-
-void MainWindow::ApplyConfiguredSwitches()
-{
-    // In the file's order, each with its log lines in place: the stream outputs' crossing, the search
-    // switches, the web and recording switches, the stream error bit, the expert view, the position (set by
-    // the read) and the video mode, whose zoom radio lays the window out when its item moves.
-    const ConfigStep7Switches& step = configRead_.Step7Switches;
-    ApplyConfiguredTsCrossing();
-    ApplyConfiguredSearchSwitches();
-    if (step.WebOn)
-        pictures_->ApplyConfiguredChoixImage(step.ChoixImageIndex);
-    reports_->ApplyWebSwitch(step.WebOn);
-    streamControls_->Outputs().SetRecordSwitch(step.RecordOn);
-    streamControls_->Outputs().imgRecordClick();
-    for (const std::string& line : step.tsErrorBitMemo)
-        Memo1Add(line);
-    ApplyConfiguredTsErrorBit();
-    refreshControls_->ExpertOnOff->SetTag(step.ExpertOn ? 1 : 0);
-    for (const std::string& line : step.positionMemo)
-        Memo1Add(line);
-    if (step.videoMode)
-        layout_->RgAffichage->SetItemIndex(step.videoMode->RgAffichageIndex);
-}
-
-void MainWindow::ApplyConfiguredBasebandGain()
-{
-    const ConfigStep11BasebandGain& gain = configRead_.Step11BasebandGain;
-    if (gain.apply) {
-        tunerControls_->CboxBBgain->SetChecked(gain.CboxBBgainChecked);
-        if (gain.TbarBaseBandGainPosition) {
-            tunerControls_->TbarBaseBandGain->SetPosition(*gain.TbarBaseBandGainPosition);
-            switch (gain.setter) {
-            case BasebandGainSetter::STV6110: tuner_->setSTV6110BaseBandGain(); break;
-            case BasebandGainSetter::STB6100: tuner_->setSTB6100BaseBandGain(); break;
-            case BasebandGainSetter::STV6111: tuner_->setSTV6111BaseBandGain(); break;
-            case BasebandGainSetter::STV6120: tuner_->setSTV6120BaseBandGain(); break;
-            case BasebandGainSetter::None: break;
-            }
-            if (gain.thenSetTScroise)
-                expert_->SetTScroise();
-        }
-    }
-    if (gain.disableCboxBBgain) {
-        tunerControls_->CboxBBgain->SetChecked(false);
-        tunerControls_->CboxBBgain->setEnabled(false);
-    }
-}
-
-void MainWindow::ApplyConfiguredSearchSwitches()
-{
-    // Each box or radio that changes runs its handler: the symbol rate entry again, a search start.
-    const ConfigStep7Switches& step = configRead_.Step7Switches;
-    for (QCheckBox* box : {tuningControls_->autoPllCorrQPSK, tuningControls_->AutoPllCorrQPSK2,
-                           tuningControls_->Autopllcorr8PSK, tuningControls_->AutopllcorrAPSK})
-        box->setChecked(step.PllCorrectionOn);
-    tuningControls_->WideSRScan->setChecked(step.WideSRScan);
-    tuningControls_->RgSRfix->SetItemIndex(step.RgSRfixIndex);
-}
-
-void MainWindow::ApplyConfiguredModes()
-{
-    const ConfigStep8Modes& step = configRead_.Step8Modes;
-    for (const int index : step.Select2ModRgIndices)
-        searchControls_->Select2ModRg->SetItemIndex(index);
-    for (const int index : step.DVBmodeRgIndices)
-        searchControls_->DVBmodeRg->SetItemIndex(index);
-    messages_->AutoMsgConfigChk->SetChecked(step.AutoMsgConfigChk);
-    if (step.EnableRgLNB)
-        RgLNB->SetEnabled(true);
-}
-
-void MainWindow::ApplyConfiguredSymbolRate()
-{
-    if (!configRead_.Step12SymbolRate)
-        return;
-    const ConfigStep12SymbolRate& step = *configRead_.Step12SymbolRate;
-    tuningControls_->mskSymbolRate->SetText(QString::fromStdString(step.mskSymbolRateText));
-    tuningControls_->LowSRcheck->setChecked(step.LowSRcheck);
-    tuningInputs_->LowSRonoff();
-}
-
-void MainWindow::ApplyConfiguredTsCrossing()
-{
-    expertControls_->TScroiseBtn->SetSwitchOn(configRead_.Step7Switches.TScroiseOn);
-    expert_->SetTScroise();
-}
-
-void MainWindow::ApplyConfiguredTsErrorBit()
-{
-    const ConfigStep7Switches& step = configRead_.Step7Switches;
-    if (!step.RgTSerrorBitIndex)
-        return; // a bad value: logged by the read, the bit stays
-    // A new item runs the handler; the item already shown is written once all the same.
-    if (expertControls_->RgTSerrorBit->ItemIndex() != *step.RgTSerrorBitIndex)
-        expertControls_->RgTSerrorBit->SetItemIndex(*step.RgTSerrorBitIndex);
-    else
-        expert_->RgTSerrorBitClick();
-}
-
-void MainWindow::ApplyConfiguredDecoder()
-{
-    carrierSearch_->DVBmodeRgClick();
-    // The read-backs of the expert panels.
-    expert_->getViterbiConfig();
-    expert_->getSTV0903AGC1betaAndPWM();
-    agcReferences_->getSTV0903AGC1Ref();
-    expert_->getSTV0903AGC2Coef();
-    expert_->getAGC1Speed();
-    expert_->getIQCompensationState();
-    expert_->AfficheIQmode();
-    carrierLoop_->GetSFRInit();
-    carrierLoop_->GetSFRUp();
-    carrierLoop_->GetSFRLow();
-    carrierLoop_->GetCFRInc();
-    expert_->GetKDIV78();
-    expert_->GetVTH78();
-    // A new configuration starts from a cold start.
-    state_.ColdStartLockSeen = false;
-    state_.WarmStartFlag = false;
-    tuningInputs_->ShowMasterClock();
-    if (state_.BoardEdition.Pro)
-        tuner_->FplugChoiceRgClick();
-}
-
-void MainWindow::InitTunersOfKind()
-{
-    tuner_->SetGainBarByKind();
-    tuner_->InitTunerByKind();
-    agcReferences_->SetUpForKind(); // the push-pull box and the AGC1 reference of the kind
 }
 
 void MainWindow::ShowSplashHint(const std::string& text)

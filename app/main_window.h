@@ -168,6 +168,22 @@ protected:
 
 private:
     void buildPanels();
+    // The areas made and wired, in the constructor's order; each area's hooks are in its own wiring file
+    // (app/wiring/ for the front-end areas and the programmes, beside the area for the reports, the messages
+    // and the layout).
+    void WireFrontEnd();
+    void WireTuningHooks();
+    void WireMeasurements();
+    void WireTuningAndSearch();
+    void WireExpertPanels();
+    // The presets; returns the tuning hooks a configuration message and a memory write through.
+    PresetTuningView WirePresets();
+    void WireStreamControls();
+    void WireProgrammes();
+    void WireDisplays();
+    void WireReports();
+    void WireMessages(const PresetTuningView& stationTuning);
+    void WireLayout();
     void FormShow();
     void FatalStop(const std::string& message);
     // The clean-up of the Quit button (`exitButton`) or of the window's destruction, in the order of each;
