@@ -182,12 +182,12 @@ TEST(ConfigRead, ValuesAndMemoLinesByCase)
             EXPECT_EQ(r.Step12SymbolRate->LowSRcheck, lowSr);
         };
     };
-    auto gain = [](std::optional<int> position, BasebandGainSetter setter, bool tsCroise, bool disable) {
+    auto gain = [](std::optional<int> gainPosition, BasebandGainSetter setter, bool tsCroise, bool disable) {
         return [=](const ConfigReadResult& r) {
             const ConfigStep11BasebandGain& g = r.Step11BasebandGain;
             EXPECT_TRUE(g.apply);
             EXPECT_FALSE(g.CboxBBgainChecked);
-            EXPECT_EQ(g.TbarBaseBandGainPosition, position);
+            EXPECT_EQ(g.TbarBaseBandGainPosition, gainPosition);
             EXPECT_EQ(g.setter, setter);
             EXPECT_EQ(g.thenSetTScroise, tsCroise);
             EXPECT_EQ(g.disableCboxBBgain, disable);

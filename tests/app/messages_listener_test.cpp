@@ -136,8 +136,9 @@ TEST_F(MessagesFixture, ListenerSetUpStatuses)
         }
         EXPECT_EQ(memo1, c.lines);
         EXPECT_EQ(messages->IdIPMCastClient1->Running(), c.running);
-        if (c.running)
+        if (c.running) {
             EXPECT_EQ(messages->MulticastGroupTxt->text().toStdString(), group + ":" + port);
+        }
     }
 }
 
@@ -320,8 +321,9 @@ TEST_F(MessagesFixture, BadInput)
         EXPECT_EQ(state.ConfigMessagePending, c.pending);
         messages->ConfigStationBtnClick();
         EXPECT_EQ(station.trace, c.applied);
-        if (!c.applied.empty())
+        if (!c.applied.empty()) {
             EXPECT_EQ(Lines().back(), MessageAppliedLine);
+        }
     }
 }
 

@@ -528,11 +528,11 @@ TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
             // reader resumed.
             std::string trace, last;
             for (const Seen& t : seen) {
-                const std::string state = std::string(t.definitive ? "L" : "-") + (t.fec ? "F" : "-") +
+                const std::string lamps = std::string(t.definitive ? "L" : "-") + (t.fec ? "F" : "-") +
                                           (t.readerRunning ? "R" : "-") + (t.all ? "A" : "-");
-                if (t.time >= (changeMs - 300) * Ms && t.time <= (lastChange + 1'600) * Ms && state != last)
-                    trace += " " + std::to_string(t.time / 1000) + state;
-                last = state;
+                if (t.time >= (changeMs - 300) * Ms && t.time <= (lastChange + 1'600) * Ms && lamps != last)
+                    trace += " " + std::to_string(t.time / 1000) + lamps;
+                last = lamps;
             }
             SCOPED_TRACE("changes seen (ms, Lock, Fec, Reader, All):" + trace);
             // A lock lost and found again between two reads of the demodulator's state is not seen: a short
@@ -613,7 +613,7 @@ TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
 }
 
 INSTANTIATE_TEST_SUITE_P(Carriers, ReceptionMatrix, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace ondrel::testing

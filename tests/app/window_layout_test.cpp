@@ -284,8 +284,8 @@ TEST_F(ShownWindow, ATitleBarPressPausesTheTimersUntilTheUsersNextInput)
             QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                               Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(to, &wheel);
-        } else if (type >= QEvent::MouseButtonPress && type <= QEvent::MouseMove ||
-                   type >= QEvent::NonClientAreaMouseMove && type <= QEvent::NonClientAreaMouseButtonDblClick) {
+        } else if ((type >= QEvent::MouseButtonPress && type <= QEvent::MouseMove) ||
+                   (type >= QEvent::NonClientAreaMouseMove && type <= QEvent::NonClientAreaMouseButtonDblClick)) {
             QMouseEvent mouse(type, QPointF(5, -10), QPointF(5, -10), Qt::LeftButton, Qt::LeftButton,
                               Qt::NoModifier);
             QCoreApplication::sendEvent(to, &mouse);

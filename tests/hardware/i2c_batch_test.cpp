@@ -250,8 +250,9 @@ TEST(BatchedAnswers, SilentEngineFailsWithinItsBound)
         const int64_t before = board.clock.nowMicros();
         uint8_t value = 0x99;
         EXPECT_FALSE(transfers[i](value));
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(value, 0);
+        }
         EXPECT_LE(board.clock.nowMicros() - before, 2 * hw::MpsseEngine::AnswerTimeoutMicros + 5'000);
     }
     EXPECT_TRUE(board.messages.empty());
