@@ -4,7 +4,6 @@
 
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -27,6 +26,7 @@ TWebThread::~TWebThread()
 void TWebThread::Terminate()
 {
     terminated_.store(true, std::memory_order_release);
+    stopAsked_.Notify();
     if (IdHTTP1)
         IdHTTP1->Cancel();
 }
@@ -60,8 +60,7 @@ void TWebThread::Execute()
     // pugixml needs no per-thread set-up.
     try {
         while (!Terminated()) {
-            for (int64_t slept = 0; slept < CycleSleepMicros && !Terminated(); slept += SleepSliceMicros)
-                currentClock().sleepMicros(std::min(SleepSliceMicros, CycleSleepMicros - slept));
+            stopAsked_.WaitFor([this] { return Terminated(); }, CycleSleepMicros);
             if (Terminated() || !Cycle())
                 break;
         }

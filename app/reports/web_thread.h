@@ -12,6 +12,7 @@
 #include "app/reports/report_document.h"
 #include "web/report_upload.h"
 
+#include "hardware/event_wait.h"
 #include "receiver/receiver_state.h"
 #include "stream/reader/main_thread_mailbox.h"
 
@@ -52,8 +53,6 @@ struct WebThreadLinks {
 class TWebThread {
 public:
     static constexpr int64_t CycleSleepMicros = 400'000;
-    // The sleep is taken in slices this long, the stop request looked at after each.
-    static constexpr int64_t SleepSliceMicros = 50'000;
 
     // Starts the thread at once; it owns `IdHTTP1`.
     TWebThread(WebThreadLinks links, std::unique_ptr<web::ReportPoster> IdHTTP1);
@@ -85,6 +84,7 @@ private:
     std::string NbErrTxt = "0";
     ReportSnapshot snapshot_;
     std::atomic<bool> terminated_{false};
+    EventSignal stopAsked_; // wakes the cycle's sleep when the stop is asked for
     std::atomic<bool> finished_{false};
     std::thread thread_;
 };

@@ -435,7 +435,7 @@ TEST_F(PicturesWindow, FiveHostNotFoundFailuresSelectStop)
 {
     std::vector<std::string> urls; // written on the upload thread, read after each step's end
     makePoster = [&urls] { return std::make_unique<HostNotFoundPoster>(&urls); };
-    state.ConfigSettings.set("ReportServer", "reports.ondrel.invalid");
+    state.ConfigSettings.set("ReportServer", "127.0.0.1:9");
     Make();
     pictures->ChoixImage->SetItemIndex(app::ChoixAuto);
     ASSERT_TRUE(pictures->TimerPhoto->isActive());
@@ -450,7 +450,7 @@ TEST_F(PicturesWindow, FiveHostNotFoundFailuresSelectStop)
     EXPECT_EQ(pictures->ChoixImage->ItemIndex(), app::ChoixStop);
     EXPECT_FALSE(pictures->TimerPhoto->isActive());
     EXPECT_EQ(pictures->SizeString->text(), "00000");
-    EXPECT_EQ(urls, std::vector<std::string>(5, "http://reports.ondrel.invalid/pavrino-ihm/pavrino-set.php"));
+    EXPECT_EQ(urls, std::vector<std::string>(5, "http://127.0.0.1:9/pavrino-ihm/pavrino-set.php"));
 }
 
 TEST_F(PicturesWindow, PeriodAndTimer)
