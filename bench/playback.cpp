@@ -2,8 +2,11 @@
 // same run, on the same test streams:
 //   filesrc ! decodebin (the transport stream demultiplexed, both streams decoded)
 //     pictures: queue ! videoconvert ! the panel's format ! fakesink sync=true
-//     sound:    queue ! audioconvert ! audioresample ! fakesink sync=true
-// Both sinks of both graphs wait for the clock, so both play at the stream's pace.
+//     sound:    queue ! audioconvert ! audioresample ! volume ! audiopanorama (the programme's volume and
+//               balance, as ours has them) ! fakesink sync=true
+// Both sinks of both graphs wait for the clock, so both play at the stream's pace. Before any run every
+// plugin either graph uses is loaded (the equal-work graph plays each stream once, untimed), so that
+// neither pays for a first load the other does not.
 // - Processor time per second of stream (the Time column shows CPU milliseconds per stream second): the
 //   graph's own threads only. The feeding thread and this thread (building, polling, releasing) are
 //   taken off, for both graphs alike.
@@ -161,7 +164,8 @@ Played PlayEqualWork(const Input& input, const char* panelCaps)
     const std::string description =
         "filesrc location=\"" + input.path + "\" ! decodebin name=d "
         "d. ! video/x-raw ! queue ! videoconvert ! " + panelCaps + " ! fakesink name=pictures sync=true "
-        "d. ! audio/x-raw ! queue ! audioconvert ! audioresample ! fakesink name=sound sync=true";
+        "d. ! audio/x-raw ! queue ! audioconvert ! audioresample ! volume ! audiopanorama method=simple ! "
+        "fakesink name=sound sync=true";
     GError* failure = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &failure);
     if (failure) {
@@ -294,6 +298,11 @@ int main(int argc, char** argv)
         return 1;
     }
     SetGraphMessageSink([](const std::string& text) { std::fprintf(stderr, "graph: %s\n", text.c_str()); });
+    for (const char* stream : {"mpeg2_mpa", "h264_aac", "h265_ac3"}) {
+        const Input input = Load(stream);
+        if (input.Usable())
+            PlayEqualWork(input, kPanelCaps);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

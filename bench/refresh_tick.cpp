@@ -14,6 +14,7 @@
 //
 // The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1), as the
 // receiver does in scripts/demo.
+#include "graph_marks.h"
 #include "locked_window.h"
 #include "stream/playback/playback_graph.h"
 
@@ -22,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 
 #include <gst/gst.h>
 
@@ -127,6 +129,9 @@ void BM_StartToFirstPicture(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer elapsed;
         elapsed.start();
+        const int64_t origin = g_get_monotonic_time();
+        const auto now = [&] { return double(g_get_monotonic_time() - origin) / 1000.0; };
+        std::vector<std::unique_ptr<bench::GraphMarks>> marks; // outlive the graphs they watch
         testing::SimBoardWindow r;
         if (!r.window) {
             state.SkipWithError("start-up failed");
@@ -139,42 +144,58 @@ void BM_StartToFirstPicture(benchmark::State& state)
         }
         r.window->show();
         auto* video = r.window->findChild<widgets::VideoPanelWidget*>("pnlVideo");
-        int64_t lockedMs = -1;
-        int64_t streamMs = -1;
-        int64_t bytesMs = -1;
-        int64_t graphStartMs = -1; // the last time the graph was set running
-        int64_t firstSendMs = -1;  // the graph now running took its first bytes
-        bool graphRunning = false;
+        auto* memo2 = r.window->findChild<QPlainTextEdit*>("Memo2");
+        double lockedMs = -1;
+        double bytesMs = -1; // the reader's first bytes
+        double listMs = -1;  // the programme list shown
+        int buildsAfterBytes = 0;
         while (elapsed.elapsed() < 60'000 && !video->HasPicture()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (lockedMs < 0 && r.window->refreshControls().LedLockDefinitif->Tag() == 1)
-                lockedMs = elapsed.elapsed();
-            if (streamMs < 0 && r.window->state().TsThreadRunning)
-                streamMs = elapsed.elapsed();
-            if (bytesMs < 0 && r.window->state().TsBytesTotal > 0)
-                bytesMs = elapsed.elapsed();
-            const bool running = r.window->state().GraphRunning;
-            if (running && !graphRunning) {
-                graphStartMs = elapsed.elapsed();
-                firstSendMs = -1;
+            // Each graph is marked: a new one may take the place of the one before at the same address.
+            if (stream::PlaybackGraph && !g_object_get_data(G_OBJECT(stream::PlaybackGraph->FGraphBuilder), "marks")) {
+                g_object_set_data(G_OBJECT(stream::PlaybackGraph->FGraphBuilder), "marks", stream::PlaybackGraph.get());
+                marks.push_back(std::make_unique<bench::GraphMarks>());
+                marks.back()->Attach(*stream::PlaybackGraph);
+                if (bytesMs >= 0)
+                    ++buildsAfterBytes;
             }
-            if (firstSendMs < 0 && stream::GetPlaybackCounters().source.bytesQueued > 0)
-                firstSendMs = elapsed.elapsed();
-            graphRunning = running;
+            if (lockedMs < 0 && r.window->refreshControls().LedLockDefinitif->Tag() == 1)
+                lockedMs = now();
+            if (bytesMs < 0 && r.window->state().TsBytesTotal > 0)
+                bytesMs = now();
+            if (listMs < 0 && memo2 && memo2->toPlainText().contains(QStringLiteral("programs found")))
+                listMs = now();
         }
-        if (!video->HasPicture()) {
+        if (!video->HasPicture() || marks.empty()) {
             state.SkipWithError("no picture within a minute");
             return;
         }
-        const int64_t pictureMs = elapsed.elapsed();
+        const double pictureMs = now();
+        const bench::GraphMarks& m = *marks.back();
+        const auto at = [&](const std::atomic<int64_t>& mark) {
+            return mark.load() ? double(mark.load() - origin) / 1000.0 : -1.0;
+        };
+        // The channel's byte rate, from what the reader took in until the picture.
+        const double rate = double(r.window->state().TsBytesTotal) / std::max(1.0, pictureMs - bytesMs) * 1000.0;
         state.SetIterationTime(double(elapsed.nsecsElapsed()) * 1e-9);
-        state.counters["lock_ms"] = double(lockedMs);
-        state.counters["lock_to_picture_ms"] = double(pictureMs - lockedMs);
-        state.counters["reader_ms"] = double(streamMs);
-        state.counters["first_bytes_ms"] = double(bytesMs);
-        state.counters["graph_run_ms"] = double(graphStartMs);
-        state.counters["send_to_picture_ms"] = double(pictureMs - firstSendMs);
-        state.counters["bytes_read"] = double(r.window->state().TsBytesTotal);
+        state.counters["lock_ms"] = lockedMs;
+        state.counters["lock_to_picture_ms"] = pictureMs - lockedMs;
+        state.counters["graph_builds_after_bytes"] = buildsAfterBytes;
+        // From lock to picture, step by step, on the graph that showed it (-1: a step's end was not seen).
+        const auto step = [](double from, double to) { return from < 0 || to < 0 ? -1.0 : to - from; };
+        state.counters["a_lock_to_bytes_ms"] = step(lockedMs, bytesMs);         // the reader's first bytes
+        state.counters["b_bytes_to_list_ms"] = step(bytesMs, listMs);           // the programme list
+        state.counters["c_list_to_push_ms"] = step(listMs, at(m.sourceFirst));  // rebuilt, run, a batch gathered
+        state.counters["d_push_to_key_ms"] = step(at(m.sourceFirst), at(m.demuxKey)); // the decodable picture
+                                                                                      // out of the demultiplexer
+        state.counters["e_key_to_decoded_ms"] = step(at(m.demuxKey), at(m.decodedFirst));
+        state.counters["f_decoded_to_shown_ms"] = step(at(m.decodedFirst), pictureMs); // seen by the main thread
+        // The share of d that is the stream's own wait for its next decodable picture: the bytes before it
+        // in what the graph took, at the channel's rate (-1: its start was not seen in the packets).
+        state.counters["key_wait_in_stream_ms"] =
+            m.keyStart.load() ? double(m.keyStartOffset.load()) / rate * 1000.0 : -1.0;
+        // First data to first picture in the graph.
+        state.counters["push_to_picture_ms"] = step(at(m.sourceFirst), pictureMs);
     }
 }
 

@@ -14,4 +14,9 @@ struct DecoderFound {
 // Nothing when no decoder takes the caps (or the caps cannot be read). GStreamer must be initialised.
 std::optional<DecoderFound> FindDecoder(const char* capsText);
 
+// Loads the plugins of the parser and the decoder that decodebin will choose for the caps, so that the
+// stream's first bytes do not wait for them to load (the libav plugin takes several hundred
+// milliseconds). False when the caps cannot be read or a plugin does not load.
+bool LoadDecoding(const char* capsText);
+
 } // namespace ondrel::stream

@@ -36,11 +36,12 @@ bool AddToGraph(GstElement* graph, GstElement* element)
 }
 
 // Long name of the decoder the registry ranks highest for caps, as decodebin would choose it; empty
-// when no decoder takes them.
+// when no decoder takes them or its plugin does not load. The parser's and decoder's plugins are loaded
+// with the graph, so that the first bytes find them ready.
 std::string BestDecoder(const char* capsText)
 {
     const std::optional<DecoderFound> found = FindDecoder(capsText);
-    return found ? found->longName : std::string();
+    return found && LoadDecoding(capsText) ? found->longName : std::string();
 }
 
 bool AudioDisabled()

@@ -1,4 +1,6 @@
 // The playback graph fed with the committed test streams, as the stream reader feeds it.
+#include "stream/playback/decoder_lookup.h"
+#include "stream/playback/graph_name.h"
 #include "stream/playback/graph_timing.h"
 #include "stream/playback/playback_graph.h"
 
@@ -8,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -354,6 +357,32 @@ TEST_F(PlaybackGraphTest, BeforeThePictureTheFormatSizeIsReported)
     EXPECT_EQ(width, 720);
     EXPECT_EQ(height, 576);
     EXPECT_FALSE(GetVideoSnapshot());
+}
+
+// The decoders' plugins come with the graph, not with the stream's first bytes (the libav plugin alone
+// takes hundreds of milliseconds to load, which the first picture would wait for).
+TEST_F(PlaybackGraphTest, BuildingLoadsTheDecodersOfItsCodecPair)
+{
+    const auto loaded = [](const char* caps) {
+        const std::optional<DecoderFound> decoder = FindDecoder(caps);
+        if (!decoder)
+            return false;
+        GstElementFactory* factory = gst_element_factory_find(decoder->factory.c_str());
+        GstPlugin* plugin = factory ? gst_plugin_feature_get_plugin(GST_PLUGIN_FEATURE(factory)) : nullptr;
+        const bool is = plugin && gst_plugin_is_loaded(plugin);
+        if (plugin)
+            gst_object_unref(plugin);
+        if (factory)
+            gst_object_unref(factory);
+        return is;
+    };
+    const char* video = VideoCodecStream(VideoCodec::H264).caps;
+    const char* audio = AudioCodecStream(AudioCodec::Aac).caps;
+    ASSERT_FALSE(loaded(video)) << "loaded before any graph: the test shows nothing";
+    std::string error;
+    ASSERT_TRUE(Build("decod H264AAC.grf", error));
+    EXPECT_TRUE(loaded(video));
+    EXPECT_TRUE(loaded(audio));
 }
 
 TEST_F(PlaybackGraphTest, OperationsWithoutAGraphSaySo)
