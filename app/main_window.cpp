@@ -627,7 +627,7 @@ public:
     explicit CleanUpSteps(MainWindow& w) : w_(w) {}
 
     void StopGraphFeed() override { w_.state_.GraphRunning = false; }
-    bool Pause(uint32_t micros) override { return WaitMicroseconds(micros); }
+    bool AwaitFeedEnd(uint32_t boundMicros) override { return stream::AwaitHandOverEnd(boundMicros).precise; }
     void StopTimers() override
     {
         w_.layout_->ShutDownBegun(); // no title-bar release starts a timer again

@@ -6,7 +6,7 @@ namespace ondrel::app {
 
 namespace {
 
-constexpr uint32_t GraphFeedPauseMicros = 200'000;
+constexpr uint32_t FeedEndMicros = 200'000; // the longest wait for the reader's last hand-over
 constexpr uint32_t ResetSettleMicros = 10'000;
 
 // Runs one step; a failure it raises is swallowed.
@@ -35,7 +35,7 @@ bool QuitCleanUp(ShutDownSteps& s)
 {
     // 1. The graph is no longer fed; the timers stop.
     Safely([&] { s.StopGraphFeed(); });
-    Safely([&] { s.Pause(GraphFeedPauseMicros); });
+    Safely([&] { s.AwaitFeedEnd(FeedEndMicros); });
     Safely([&] { s.StopTimers(); });
     // 2. The stream reader. A failed timed wait ends the handler here (the window stays, and Quit can be
     // pressed again); a failure raised while stopping the reader is swallowed and the clean-up goes on.
@@ -60,7 +60,7 @@ bool QuitCleanUp(ShutDownSteps& s)
 void DestroyCleanUp(ShutDownSteps& s)
 {
     Safely([&] { s.StopGraphFeed(); });
-    Safely([&] { s.Pause(GraphFeedPauseMicros); });
+    Safely([&] { s.AwaitFeedEnd(FeedEndMicros); });
     Safely([&] { s.StopTimers(); });
     // The window must not go while the reader runs: its end is always waited for.
     ReaderStopped(s, false);

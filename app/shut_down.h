@@ -20,7 +20,9 @@ class ShutDownSteps {
 public:
     virtual ~ShutDownSteps() = default;
     virtual void StopGraphFeed() = 0;       // GraphRunning := 0
-    virtual bool Pause(uint32_t micros) = 0; // a timed wait of the main thread; false when it failed
+    // Waits, at most `boundMicros`, until a hand-over of the reader to the graph that was under way when
+    // the feed stopped has ended; false when the clock cannot time the wait.
+    virtual bool AwaitFeedEnd(uint32_t boundMicros) = 0;
     virtual void StopTimers() = 0;          // TmrAnalyseDVB, tmrUpdate, TmrConstell
     // The stream reader ends and is waited for. With `exitButton` a failed timed wait ends the step at once
     // (false: the Quit button stops there); otherwise the wait for its end always happens.

@@ -270,7 +270,12 @@ void RefreshTick::BounceCodec()
     if (item < 0 || item > 2)
         return;
     codec->SetItemIndex(CodecBounceItem(item));
-    WaitMicroseconds(100'000);
+    // The graph built for the other codec settles (100 ms at most) before the codec goes back.
+    constexpr int64_t SettleMicros = 100'000;
+    if (view_.awaitGraphSettled)
+        view_.awaitGraphSettled(SettleMicros);
+    else
+        WaitMicroseconds(SettleMicros);
     if (!stopped_)
         codec->SetItemIndex(item);
 }

@@ -49,6 +49,9 @@ struct RefreshView {
 
     // The video panel and the playback graph.
     std::function<bool()> graphBuilt;   // LedGraphe on (false when unanswered)
+    // Waits, at most the bound, until the graph's last state change has completed (unanswered: the whole
+    // bound is waited).
+    std::function<EventWaitResult(int64_t boundMicros)> awaitGraphSettled;
     std::function<bool()> pictureShown; // pnlVideo holds a picture it got from the graph (false when unanswered)
     // ResizeVideo: fits the video into pnlVideo and gives the picture's native size.
     std::function<void(int& width, int& height)> ResizeVideo;

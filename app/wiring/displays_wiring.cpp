@@ -38,6 +38,7 @@ void MainWindow::WireDisplays()
     refresh.RgFormat = selection_->RgFormat;
     refresh.zScope1 = zScope1;
     refresh.graphBuilt = [this] { return selection_->GraphBuilt(); };
+    refresh.awaitGraphSettled = [](int64_t bound) { return stream::AwaitGraphSettled(bound); };
     refresh.pictureShown = [this] { return pnlVideo->HasPicture(); };
     refresh.ResizeVideo = [](int& width, int& height) { stream::ResizeVideo(width, height, true); };
     refresh.windowPosition = [this](int& top, int& left) {

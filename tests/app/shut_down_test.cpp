@@ -37,9 +37,9 @@ public:
     std::string raisingStep;
 
     void StopGraphFeed() override { Step("GraphRunning:=0"); }
-    bool Pause(uint32_t micros) override
+    bool AwaitFeedEnd(uint32_t boundMicros) override
     {
-        Step("pause " + std::to_string(micros / 1000) + "ms");
+        Step("feed end within " + std::to_string(boundMicros / 1000) + "ms");
         return true;
     }
     void StopTimers() override { Step("timers off"); }
@@ -70,12 +70,12 @@ private:
 
 TEST(ShutDownOrder, QuitAndDestructionEachInTheirOrder)
 {
-    const Trace quit = {"GraphRunning:=0",         "pause 200ms",         "timers off",
+    const Trace quit = {"GraphRunning:=0",         "feed end within 200ms",         "timers off",
                         "reader (Quit)",           "AnalysisResetRequest:=0", "FreeDirectShowGraph",
                         "UDP released",            "recording closed",    "switches off, UdpOutputOn:=0",
                         "LEDs and LNB off",        "report thread stopped", "channels (Quit)",
                         "data log closed",         "DestroyDvbTables"};
-    const Trace destroy = {"GraphRunning:=0",      "pause 200ms",         "timers off",
+    const Trace destroy = {"GraphRunning:=0",      "feed end within 200ms",         "timers off",
                            "reader (destroy)",     "FreeDirectShowGraph", "UDP released",
                            "recording closed",     "LEDs and LNB off",    "switches off",
                            "report thread stopped", "channels (destroy)", "AnalysisResetRequest:=0",

@@ -291,16 +291,20 @@ TEST(RefreshTick, OneDecodingRebuildPerFallOfTheBytes)
     EXPECT_TRUE(b.controls.ClickPhoto->isEnabled());
     EXPECT_EQ(Text(b.searchControls.ByteReceivedTxt), "320 kb/s");
 
-    // The bytes stop: H264 (item 1) goes to Mpeg2 and back 100 ms later, once however long they stay away.
+    // The bytes stop: H264 (item 1) goes to Mpeg2 and back once the graph built for it has settled, 100 ms
+    // later at most, once however long they stay away.
     bytesFor(5, 0);
     EXPECT_EQ(b.codecChanges, (std::vector<int>{0, 1}));
     ASSERT_EQ(b.codecChangeTimes.size(), 2u);
     EXPECT_EQ(b.codecChangeTimes[1] - b.codecChangeTimes[0], 100'000);
     EXPECT_FALSE(b.controls.ClickPhoto->isEnabled());
-    // They come back and fall again: one more rebuild.
+    // They come back and fall again: one more rebuild, back as soon as the graph has settled.
+    b.graphSettlesAfterMicros = 30'000;
     bytesFor(2, 4000);
     bytesFor(3, 0);
     EXPECT_EQ(b.codecChanges, (std::vector<int>{0, 1, 0, 1}));
+    ASSERT_EQ(b.codecChangeTimes.size(), 4u);
+    EXPECT_EQ(b.codecChangeTimes[3] - b.codecChangeTimes[2], 30'000);
 
     // No rebuild over a graph that was never built, nor while the reader's lamp is off.
     b.codecChanges.clear();

@@ -15,6 +15,7 @@
 #include "widgets/image_led.h"
 #include "widgets/scope.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -101,6 +102,10 @@ struct TickBoard : TuningBoard {
         refresh.RgFormat = &RgFormat;
         refresh.zScope1 = &zScope1;
         refresh.graphBuilt = [this] { return graphBuilt; };
+        refresh.awaitGraphSettled = [this](int64_t bound) {
+            clock.advance(std::min(graphSettlesAfterMicros, bound));
+            return EventWaitResult{graphSettlesAfterMicros <= bound, true};
+        };
         refresh.pictureShown = [this] { return pictureShown; };
         refresh.ResizeVideo = [this](int& width, int& height) {
             width = nativeSize.first;
@@ -172,6 +177,7 @@ struct TickBoard : TuningBoard {
     widgets::RadioGroup RgFormat{&decodingPanel};
     widgets::TzScope zScope1{&decodingPanel};
     bool graphBuilt = true;
+    int64_t graphSettlesAfterMicros = 1'000'000; // how long a rebuilt graph takes to settle
     bool pictureShown = false;
     std::pair<int, int> nativeSize{320, 240};
     bool settingsShowing = false;
