@@ -261,14 +261,54 @@ EventWaitResult AwaitHandOverEnd(int64_t boundMicros)
         boundMicros);
 }
 
+namespace {
+
+// Whether the graph's last state change has gone as far as it can before stream data comes: every element
+// has reached the graph's target state but the two decoding bins, which complete their change only once
+// they have decoded something (the graph runs live; they let data through meanwhile). GraphLock held.
+bool GraphSettledLocked(TDirectShowGraph& graph)
+{
+    GstElement* pipeline = graph.FGraphBuilder;
+    if (gst_element_get_state(pipeline, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC)
+        return true;
+    const GstState target = GST_STATE_TARGET(pipeline);
+    bool settled = true;
+    GstIterator* children = gst_bin_iterate_elements(GST_BIN(pipeline));
+    GValue item = G_VALUE_INIT;
+    bool more = true;
+    while (more && settled) {
+        switch (gst_iterator_next(children, &item)) {
+        case GST_ITERATOR_OK: {
+            auto* child = GST_ELEMENT(g_value_get_object(&item));
+            const bool decoding = child == graph.FRuntime->videoDecoding || child == graph.FRuntime->audioDecoding;
+            GstState state = GST_STATE_VOID_PENDING;
+            if (!decoding && (gst_element_get_state(child, &state, nullptr, 0) == GST_STATE_CHANGE_ASYNC || state != target))
+                settled = false;
+            g_value_reset(&item);
+            break;
+        }
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(children);
+            settled = true;
+            break;
+        default:
+            more = false;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
+    return settled;
+}
+
+} // namespace
+
 EventWaitResult AwaitGraphSettled(int64_t boundMicros)
 {
     return GraphEvents().WaitFor(
         [] {
             std::lock_guard lock(GraphLock);
-            if (!PlaybackGraph || !PlaybackGraph->FGraphBuilder)
-                return true;
-            return gst_element_get_state(PlaybackGraph->FGraphBuilder, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC;
+            return !PlaybackGraph || !PlaybackGraph->FGraphBuilder || GraphSettledLocked(*PlaybackGraph);
         },
         boundMicros);
 }

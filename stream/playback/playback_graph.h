@@ -106,7 +106,9 @@ void GetGraphFilterName(int index, std::string& name);
 // No hand-over to the stream source is under way (GraphLock is free); meant for after GraphRunning was
 // cleared, when no new one starts.
 EventWaitResult AwaitHandOverEnd(int64_t boundMicros);
-// The graph's last state change has completed (at once without a graph, or for a graph never run).
+// The graph's last state change has completed as far as it can without stream data: every element is in
+// the target state but the decoding bins, which get there once they have decoded something (at once
+// without a graph, or for a graph never run).
 EventWaitResult AwaitGraphSettled(int64_t boundMicros);
 // The feeder, after it has released GraphLock following a hand-over.
 void NotifyHandOverEnded();

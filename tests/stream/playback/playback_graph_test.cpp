@@ -385,6 +385,18 @@ TEST_F(PlaybackGraphTest, BuildingLoadsTheDecodersOfItsCodecPair)
     EXPECT_TRUE(loaded(audio));
 }
 
+// A running graph has settled once everything but its decoders is running: they finish their state change
+// only with decoded data, which a stream of the other codec (or none yet) never gives them.
+TEST_F(PlaybackGraphTest, ARunningGraphSettlesBeforeAnyDataIsDecoded)
+{
+    std::string error;
+    EXPECT_TRUE(AwaitGraphSettled(0).happened) << "no graph";
+    ASSERT_TRUE(Build("decod Mpeg2MPA.grf", error));
+    EXPECT_TRUE(AwaitGraphSettled(0).happened) << "never run";
+    Mpeg2DemultiplexerSetNewPids(256, 257);
+    EXPECT_TRUE(AwaitGraphSettled(5'000'000).happened);
+}
+
 TEST_F(PlaybackGraphTest, OperationsWithoutAGraphSaySo)
 {
     Mpeg2DemultiplexerSetNewPids(0x100, 0x101);
