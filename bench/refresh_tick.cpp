@@ -6,10 +6,14 @@
 //   with free transfers as the baseline of the program's own time;
 // - start to lock in virtual time at 125 us per transfer, each transaction sent whole and byte by byte:
 //   the board time and the USB transfers' share of it;
+// - the locked window in real time at 125 us per transfer, each transaction sent whole and byte by byte,
+//   beside free transfers: ticks a second and a 5 ms timer's lateness;
 // - start to first picture: the window from its creation (bring-up, configuration, presets, search, lock,
 //   the reader resumed, the programme list, the graph rebuilt for the clip's codecs) until the video panel
 //   shows the clip's first picture, in real time, with free USB transfers and at 125 us each (counters: start
-//   to lock, lock to first picture), beside "filesrc ! tsdemux ! decodebin ! fakesink" on the same clip:
+//   to lock, lock to first picture, each step between them on the graph that shows the picture, and how
+//   much of it the stream's own wait for its next decodable picture is), beside
+//   "filesrc ! tsdemux ! decodebin ! fakesink" on the same clip:
 //   in this process from its start to its first decoded buffer, and gst-launch-1.0 playing the whole clip.
 //
 // The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1), as the
@@ -23,13 +27,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <gst/gst.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -199,6 +206,69 @@ void BM_StartToFirstPicture(benchmark::State& state)
     }
 }
 
+// The window locked on the default board in real time, its timers run by Qt's event loop, the stream reader
+// and the picture running, every USB transfer of channel A costing the first argument (slept, as is the
+// bus's line time): ticks a second and how late a 5 ms timer made after the window's fires (median and worst:
+// what a click waits for), over ten seconds from three seconds after the lock, which is reached with free
+// transfers.
+void BM_LockedWindowRealTime(benchmark::State& state)
+{
+    constexpr int64_t measuredMs = 10'000;
+    constexpr int64_t probeMicros = 5'000;
+    for (auto _ : state) {
+        testing::SimBoardWindow r;
+        if (!r.window || !r.window->FormCreate()) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        r.window->i2cMaster().engine.setBatched(state.range(1) != 0);
+        r.window->show();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < 60'000 && !r.window->state().TsThreadRunning)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!r.window->state().TsThreadRunning) {
+            state.SkipWithError("no stream lock within a minute");
+            return;
+        }
+        r.channelA().setRoundTripMicros(state.range(0));
+        // The first picture and the programme list come in the first seconds after the lock: measured after.
+        const int64_t settled = elapsed.elapsed() + 3'000;
+        while (elapsed.elapsed() < settled)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        int ticks = 0;
+        const auto counted = QObject::connect(&r.window->refreshTick().tmrUpdate, &QTimer::timeout, [&] { ++ticks; });
+        std::vector<int64_t> lateness;
+        int64_t due = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(int(probeMicros / 1000));
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const int64_t now = elapsed.nsecsElapsed() / 1000;
+            lateness.push_back(std::max<int64_t>(0, now - due));
+            // As Qt goes on: an interval after it was due, or after now when that has passed.
+            due = due + probeMicros < now ? now + probeMicros : due + probeMicros;
+        });
+        QEventLoop loop;
+        QTimer::singleShot(int(measuredMs), &loop, &QEventLoop::quit);
+        const int64_t from = elapsed.nsecsElapsed() / 1000;
+        due = from + probeMicros;
+        probe.start();
+        loop.exec();
+        probe.stop();
+        QObject::disconnect(counted);
+        const double seconds = double(elapsed.nsecsElapsed() / 1000 - from) * 1e-6;
+        state.SetIterationTime(seconds);
+        state.counters["ticks_per_s"] = double(ticks) / seconds;
+        state.counters["batched"] = double(state.range(1));
+        if (!lateness.empty()) {
+            std::sort(lateness.begin(), lateness.end());
+            state.counters["timer5ms_late_median_ms"] = double(lateness[lateness.size() / 2]) / 1000.0;
+            state.counters["timer5ms_late_max_ms"] = double(lateness.back()) / 1000.0;
+        }
+    }
+}
+
 GstPadProbeReturn NoteFirstBuffer(GstPad*, GstPadProbeInfo*, gpointer at)
 {
     auto* first = static_cast<std::atomic<int64_t>*>(at);
@@ -264,6 +334,8 @@ BENCHMARK(BM_SteadyTick)->Args({125, 1})->Args({125, 0})->UseManualTime()->Unit(
 BENCHMARK(BM_SteadyTick)->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond);
 // Arguments: microseconds per USB transfer; 1 each I2C transaction sent whole, 0 byte by byte.
 BENCHMARK(BM_StartToLock)->Args({125, 1})->Args({125, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Arguments: microseconds per USB transfer on channel A; 1 each I2C transaction sent whole, 0 byte by byte.
+BENCHMARK(BM_LockedWindowRealTime)->Args({125, 1})->Args({125, 0})->Args({0, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Argument: microseconds per USB transfer on channel A.
 BENCHMARK(BM_StartToFirstPicture)->Arg(0)->Arg(125)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GstPipelineFirstBuffer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

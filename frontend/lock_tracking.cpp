@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <array>
 #include <cstdio>
 
 namespace ondrel::frontend {
@@ -200,11 +201,11 @@ void LockTracking::AfficheDemodStatus()
         // 5d. DVB-S2.
         if (demodState == "DVB-S2" || dvbMode == 1) {
             state_.DemodLockMode = 2;
-            uint8_t dmdModcod = 0, plhModcod = 0, pdelStatus2 = 0;
-            if (!demod_.ReadPath(reg::DMDMODCOD, dmdModcod) || !demod_.ReadPath(reg::PLHMODCOD, plhModcod) ||
-                !demod_.ReadPath(reg::PDELSTATUS2, pdelStatus2))
+            static constexpr std::array<uint16_t, 3> modcodRegs = {reg::DMDMODCOD, reg::PLHMODCOD, reg::PDELSTATUS2};
+            std::array<uint8_t, modcodRegs.size()> m{};
+            if (demod_.ReadPathRun(modcodRegs, m.data()) != modcodRegs.size())
                 return;
-            if (ModcodsAgree(dmdModcod, plhModcod, pdelStatus2)) {
+            if (ModcodsAgree(m[0], m[1], m[2])) {
                 if (!LampOn(*c_.ledFEC)) {
                     SwitchLamp(*c_.ledFEC, true);
                     Run(view_.AfficheAndOptimiseModCod);

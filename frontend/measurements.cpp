@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <array>
+
 namespace ondrel::frontend {
 
 namespace reg = hw::demodreg;
@@ -194,13 +196,15 @@ void Measurements::AfficheErreurs()
 {
     const bool fecKnown = FecKnown();
     if (DvbS2Mode()) {
-        uint8_t high = 0, low = 0;
-        if (!demod_.Read(reg::LDPCERR1, high) || !demod_.Read(reg::LDPCERR0, low))
+        static constexpr std::array<uint16_t, 2> ldpcRegs = {reg::LDPCERR1, reg::LDPCERR0};
+        std::array<uint8_t, ldpcRegs.size()> v{};
+        if (demod_.ReadRun(ldpcRegs, v.data()) != ldpcRegs.size())
             return;
-        const uint32_t count = LdpcErrorCount(state_.NimKind, high, low);
+        const uint32_t count = LdpcErrorCount(state_.NimKind, v[0], v[1]);
         search_.NbErr3Txt->setText(QString::number(count));
         // The single-path chips' counter is read and cleared.
-        if (state_.NimKind < 5 && (!demod_.Write(reg::LDPCERR1, 0) || !demod_.Write(reg::LDPCERR0, 0)))
+        static constexpr std::array<hw::RegisterWrite, 2> clear = {{{reg::LDPCERR1, 0}, {reg::LDPCERR0, 0}}};
+        if (state_.NimKind < 5 && demod_.WriteRun(clear) != clear.size())
             return;
         if (fecKnown) {
             search_.GgVber->setValue(LdpcErrorGauge(count));

@@ -13,6 +13,8 @@
 #include "hardware/regmaps/init_sequences.h"
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace ondrel::hw {
 
@@ -60,10 +62,27 @@ public:
             return i2c_.WriteDemodRegisters(address, writes);
         };
     }
-    // A run of reads of the demodulator at DemodI2cAddress (see MpsseI2c::ReadDemodRegisters).
+    // Runs of reads or writes of the demodulator at DemodI2cAddress (see MpsseI2c::ReadDemodRegisters).
     size_t ReadRun(std::span<const uint16_t> regs, uint8_t* values)
     {
         return i2c_.ReadDemodRegisters(DemodI2cAddress, regs, values);
+    }
+    size_t WriteRun(std::span<const RegisterWrite> writes) { return i2c_.WriteDemodRegisters(DemodI2cAddress, writes); }
+    // The same for registers of the path in use named by their path-1 addresses, read or written in order
+    // as one run; how many succeeded from the first on.
+    size_t ReadPathRun(std::span<const uint16_t> path1Regs, uint8_t* values)
+    {
+        std::vector<uint16_t> regs(path1Regs.begin(), path1Regs.end());
+        for (uint16_t& reg : regs)
+            reg = PathRegister(reg);
+        return ReadRun(regs, values);
+    }
+    size_t WritePathRun(std::span<const RegisterWrite> path1Writes)
+    {
+        std::vector<RegisterWrite> writes(path1Writes.begin(), path1Writes.end());
+        for (RegisterWrite& w : writes)
+            w.address = PathRegister(w.address);
+        return WriteRun(writes);
     }
 
     MpsseI2c& i2c() { return i2c_; }

@@ -3,6 +3,9 @@
 #include "hardware/demod_conversions.h"
 #include "hardware/demod_registers.h"
 
+#include <algorithm>
+#include <array>
+
 namespace ondrel::hw {
 
 using namespace demodreg;
@@ -25,20 +28,24 @@ bool WriteSetup(Demod& d, uint16_t sfrinit1, const SymbolRateSetup& setup)
 bool ReadFound(Demod& d, uint16_t sfr3, uint32_t masterClock, std::array<uint8_t, 4>& sfr, uint32_t& rate,
                int32_t& timingOffset)
 {
-    std::array<uint8_t, 4> bytes{};
+    // SFR3..SFR0 then TMGREG2..TMGREG0, as one run: the rate is given when its four bytes came.
+    const uint16_t tmgreg2 = static_cast<uint16_t>(sfr3 + (TMGREG2 - SFR3));
+    std::array<uint16_t, 7> regs{};
     for (uint16_t i = 0; i < 4; ++i)
-        if (!d.Read(static_cast<uint16_t>(sfr3 + i), bytes[i]))
-            return false;
-    sfr = bytes;
-    const uint32_t word = uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+        regs[i] = static_cast<uint16_t>(sfr3 + i);
+    for (uint16_t i = 0; i < 3; ++i)
+        regs[4 + i] = static_cast<uint16_t>(tmgreg2 + i);
+    std::array<uint8_t, regs.size()> v{};
+    const size_t read = d.ReadRun(regs, v.data());
+    if (read < 4)
+        return false;
+    std::copy_n(v.begin(), 4, sfr.begin());
+    const uint32_t word = uint32_t{v[0]} << 24 | uint32_t{v[1]} << 16 | uint32_t{v[2]} << 8 | v[3];
     const uint32_t found = FoundSymbolRate(word, masterClock);
     rate = found;
-    uint8_t tmg[3] = {};
-    const uint16_t tmgreg2 = static_cast<uint16_t>(sfr3 + (TMGREG2 - SFR3));
-    for (uint16_t i = 0; i < 3; ++i)
-        if (!d.Read(static_cast<uint16_t>(tmgreg2 + i), tmg[i]))
-            return false;
-    timingOffset = TimingOffset(found, uint32_t{tmg[0]} << 16 | uint32_t{tmg[1]} << 8 | tmg[2]);
+    if (read < regs.size())
+        return false;
+    timingOffset = TimingOffset(found, uint32_t{v[4]} << 16 | uint32_t{v[5]} << 8 | v[6]);
     return true;
 }
 
@@ -75,20 +82,22 @@ bool ReadSymbolRatePath2(Demod& d, std::array<uint8_t, 4>& sfr, uint32_t& rate, 
 
 bool ReadCarrierOffset(Demod& d, uint8_t nimKind, int32_t& offsetKhz)
 {
-    uint8_t c2 = 0, c1 = 0, c0 = 0;
-    if (!d.ReadPath(CFR2, c2) || !d.ReadPath(CFR1, c1) || !d.ReadPath(CFR0, c0))
+    static constexpr std::array<uint16_t, 3> regs = {CFR2, CFR1, CFR0};
+    std::array<uint8_t, regs.size()> c{};
+    if (d.ReadPathRun(regs, c.data()) != regs.size())
         return false;
     const uint32_t clock = nimKind >= 5 && nimKind <= 7 ? d.Stv0910MasterClock : d.DemodMasterClock;
-    offsetKhz = CarrierOffsetKhz(uint32_t{c2} << 16 | uint32_t{c1} << 8 | c0, clock);
+    offsetKhz = CarrierOffsetKhz(uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2], clock);
     return true;
 }
 
 bool ReadTsBitrate(Demod& d, uint32_t& bitsPerSecond)
 {
-    uint8_t high = 0, low = 0;
-    if (!d.ReadPath(TSBITRATE1, high) || !d.ReadPath(TSBITRATE0, low))
+    static constexpr std::array<uint16_t, 2> regs = {TSBITRATE1, TSBITRATE0};
+    std::array<uint8_t, regs.size()> v{};
+    if (d.ReadPathRun(regs, v.data()) != regs.size())
         return false;
-    bitsPerSecond = TsBitrate(d.DemodMasterClock, static_cast<uint16_t>(high << 8 | low));
+    bitsPerSecond = TsBitrate(d.DemodMasterClock, static_cast<uint16_t>(v[0] << 8 | v[1]));
     return true;
 }
 

@@ -14,16 +14,17 @@ using namespace demodreg;
 
 namespace {
 
-// Two path registers read in order; both outputs only when both reads succeeded.
+// Two path registers read in order as one run; each output only when its read succeeded.
 bool ReadPathPair(Demod& d, uint16_t first, uint16_t second, uint8_t& a, uint8_t& b)
 {
-    uint8_t va = 0, vb = 0;
-    if (!d.ReadPath(first, va))
+    const std::array<uint16_t, 2> regs = {first, second};
+    std::array<uint8_t, 2> v{};
+    const size_t read = d.ReadPathRun(regs, v.data());
+    if (read > 0)
+        a = v[0];
+    if (read < 2)
         return false;
-    a = va;
-    if (!d.ReadPath(second, vb))
-        return false;
-    b = vb;
+    b = v[1];
     return true;
 }
 
@@ -88,25 +89,30 @@ bool ReadAgc1Quadrature(Demod& d, uint8_t& value) { return ReadPathByte(d, AGC1Q
 
 bool ReadDcOffsets(Demod& d, int32_t& i, int32_t& q)
 {
-    uint8_t v = 0;
-    if (!d.ReadPath(IDCCOMP, v))
+    const std::array<uint16_t, 2> regs = {IDCCOMP, QDCCOMP};
+    std::array<uint8_t, 2> v{};
+    const size_t read = d.ReadPathRun(regs, v.data());
+    if (read > 0)
+        i = DcOffset(v[0], true);
+    if (read < 2)
         return false;
-    i = DcOffset(v, true);
-    if (!d.ReadPath(QDCCOMP, v))
-        return false;
-    q = DcOffset(v, false);
+    q = DcOffset(v[1], false);
     return true;
 }
 
 bool ReadEqualizerTaps(Demod& d, std::array<int32_t, 8>& taps)
 {
+    // I and Q of each tap in turn, as one run; the taps read before a failed read are given.
+    std::array<uint16_t, 2 * 8> regs{};
     for (uint16_t k = 0; k < taps.size(); ++k) {
-        uint8_t i = 0, q = 0;
-        if (!d.ReadPath(static_cast<uint16_t>(EQUAI1 + 2 * k), i) || !d.ReadPath(static_cast<uint16_t>(EQUAQ1 + 2 * k), q))
-            return false;
-        taps[k] = EqualizerTap(i, q);
+        regs[2 * k] = static_cast<uint16_t>(EQUAI1 + 2 * k);
+        regs[2 * k + 1] = static_cast<uint16_t>(EQUAQ1 + 2 * k);
     }
-    return true;
+    std::array<uint8_t, regs.size()> v{};
+    const size_t read = d.ReadPathRun(regs, v.data());
+    for (size_t k = 0; k < read / 2; ++k)
+        taps[k] = EqualizerTap(v[2 * k], v[2 * k + 1]);
+    return read == regs.size();
 }
 
 bool WriteAgc1PushPull(Demod& d, bool on)
@@ -177,7 +183,7 @@ bool ReadNoiseIndicator(Demod& d, uint8_t& high, uint8_t& low) { return ReadPath
 bool ReadTimingLock(Demod& d, int16_t& value)
 {
     uint8_t high = 0, low = 0;
-    if (!d.ReadPath(TMGLOCK1, high) || !d.ReadPath(TMGLOCK0, low))
+    if (!ReadPathPair(d, TMGLOCK1, TMGLOCK0, high, low))
         return false;
     value = Signed16(high, low);
     return true;

@@ -3,6 +3,8 @@
 #include "hardware/demod_conversions.h"
 #include "hardware/demod_registers.h"
 
+#include <array>
+
 namespace ondrel::hw {
 
 using namespace demodreg;
@@ -27,14 +29,17 @@ bool WriteSearchMode(Demod& d, uint16_t reg, uint8_t mode)
 
 bool ReadDemodStatus(Demod& d, DemodStatus& status)
 {
-    if (!ReadInto(d, DMDSTATE, status.dmdState) || !ReadInto(d, DSTATUS, status.dStatus) ||
-        !ReadInto(d, VSTATUSVIT, status.vStatusVit))
-        return false;
-    // The packet delineator's status is read three times in a row; the last value counts.
-    for (int i = 0; i < 3; ++i)
-        if (!ReadInto(d, PDELSTATUS1, status.pdelStatus1))
-            return false;
-    return ReadInto(d, TSSTATUS, status.tsStatus);
+    // One run: the packet delineator's status is read three times in a row, the last value counts. Each
+    // field is given only when its read succeeded.
+    static constexpr std::array<uint16_t, 7> regs = {DMDSTATE,    DSTATUS,     VSTATUSVIT, PDELSTATUS1,
+                                                     PDELSTATUS1, PDELSTATUS1, TSSTATUS};
+    std::array<uint8_t, regs.size()> v{};
+    const size_t read = d.ReadPathRun(regs, v.data());
+    uint8_t* const fields[regs.size()] = {&status.dmdState,    &status.dStatus,     &status.vStatusVit, &status.pdelStatus1,
+                                          &status.pdelStatus1, &status.pdelStatus1, &status.tsStatus};
+    for (size_t k = 0; k < read; ++k)
+        *fields[k] = v[k];
+    return read == regs.size();
 }
 
 bool ReadDvbSCodeRate(Demod& d, uint8_t& codeRate)
@@ -85,23 +90,29 @@ bool ReadViterbiErrorRate(Demod& d, uint8_t& percent)
 
 bool WriteErrorCounterControl(Demod& d, uint8_t control1, uint8_t control2)
 {
-    if (!d.WritePath(ERRCTRL1, control1) || !d.WritePath(ERRCTRL2, control2))
-        return false;
-    for (uint16_t i = 0; i < 5; ++i)
-        if (!d.WritePath(static_cast<uint16_t>(FBERCPT4 + i), 0))
-            return false;
-    return true;
+    // The control registers, then the frame counter FBERCPT4..0 cleared, as one run.
+    const std::array<RegisterWrite, 7> writes = {{{ERRCTRL1, control1},
+                                                  {ERRCTRL2, control2},
+                                                  {FBERCPT4, 0},
+                                                  {static_cast<uint16_t>(FBERCPT4 + 1), 0},
+                                                  {static_cast<uint16_t>(FBERCPT4 + 2), 0},
+                                                  {static_cast<uint16_t>(FBERCPT4 + 3), 0},
+                                                  {static_cast<uint16_t>(FBERCPT4 + 4), 0}}};
+    return d.WritePathRun(writes) == writes.size();
 }
 
 bool ReadErrorCounters(Demod& d, uint32_t& counter1, uint32_t& counter2)
 {
-    uint8_t high = 0, middle = 0, low = 0;
-    if (!d.ReadPath(ERRCNT12, high) || !d.ReadPath(ERRCNT11, middle) || !d.ReadPath(ERRCNT10, low))
+    // Counter 1 high to low, counter 2 high, low, middle: one run.
+    static constexpr std::array<uint16_t, 6> regs = {ERRCNT12, ERRCNT11, ERRCNT10, ERRCNT22, ERRCNT20, ERRCNT21};
+    std::array<uint8_t, regs.size()> v{};
+    const size_t read = d.ReadPathRun(regs, v.data());
+    if (read < 3)
         return false;
-    counter1 = ErrorCounter(high, middle, low);
-    if (!d.ReadPath(ERRCNT22, high) || !d.ReadPath(ERRCNT20, low) || !d.ReadPath(ERRCNT21, middle))
+    counter1 = ErrorCounter(v[0], v[1], v[2]);
+    if (read < regs.size())
         return false;
-    counter2 = ErrorCounter(high, middle, low);
+    counter2 = ErrorCounter(v[3], v[5], v[4]);
     return true;
 }
 

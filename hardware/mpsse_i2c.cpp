@@ -292,24 +292,62 @@ size_t MpsseI2c::I2cWriteRegister8Run(uint8_t device, uint8_t control, std::span
         [](size_t, const uint8_t*) {}, [&](size_t k) { return I2cWriteRegister8(device, control, values[k]); });
 }
 
+MpsseI2c::DeviceAndClose MpsseI2c::BatchedWithClose(const Repeater& repeater, const I2cOps& ops, uint8_t* data)
+{
+    DeviceAndClose result;
+    if (!engine_.batched() || !engine_.port().IsOpen())
+        return result;
+    I2cBatch batch(engine_);
+    if (!batch.Add(ops)) {
+        engine_.ClearMpsseQueue();
+        return result;
+    }
+    result.closeSent = batch.Add(DemodWriteOps(repeater.closeAt, RepeaterRegister, repeater.closeValue));
+    if (!batch.Send()) {
+        engine_.ClearMpsseQueue();
+        return result;
+    }
+    result.device = batch.Acknowledged(0);
+    result.closed = result.closeSent && batch.Acknowledged(1);
+    if (result.device && data)
+        batch.ReadBytes(0, data);
+    if (!result.device || !result.closed)
+        engine_.ClearMpsseQueue();
+    return result;
+}
+
 template <typename Transaction>
 bool MpsseI2c::RepeaterTransfer(const Repeater& repeater, const I2cOps& ops, uint8_t* data, Transaction&& transaction)
 {
-    if (!WriteDemodRegister(repeater.openAt, RepeaterRegister, repeater.openValue))
+    const auto open = [&] {
+        return WriteDemodRegister(repeater.openAt, RepeaterRegister, repeater.openValue) &&
+               WaitMicroseconds(repeater.openWaitMicros);
+    };
+    if (!open())
         return false;
-    if (!WaitMicroseconds(repeater.openWaitMicros))
-        return false;
-    bool done = false;
+    DeviceAndClose first;
     {
         std::lock_guard lock(engine_.I2cLock);
-        done = Batched(ops, data);
+        first = BatchedWithClose(repeater, ops, data);
+    }
+    bool done = first.device;
+    bool closed = first.closed;
+    if (!done && first.closeSent) {
+        // The closing write went out behind the refused device transaction (or with a void answer): the
+        // repeater is opened again for the transfer byte by byte.
+        closed = false;
+        if (!open())
+            return false;
+    }
+    if (!done) {
+        std::lock_guard lock(engine_.I2cLock);
         engine_.clearAnswerLost();
         for (int t = 0; t < repeaterTransactions && !done && !engine_.answerLost(); ++t) {
             engine_.clearAnswerDiscarded();
             done = transaction();
         }
     }
-    if (!WriteDemodRegister(repeater.closeAt, RepeaterRegister, repeater.closeValue))
+    if (!closed && !WriteDemodRegister(repeater.closeAt, RepeaterRegister, repeater.closeValue))
         return false;
     if (!WaitMicroseconds(repeaterCloseWaitMicros))
         return false;

@@ -83,6 +83,16 @@ private:
     // `ops` is the device transaction sent whole on a batched engine, `data` where the bytes it reads go.
     template <typename Transaction>
     bool RepeaterTransfer(const Repeater& repeater, const I2cOps& ops, uint8_t* data, Transaction&& transaction);
+    // Batched engines: the device transaction and the write that closes the repeater in one write, as
+    // nothing is decided between them. Whether the device transaction was acknowledged (its bytes then in
+    // `data`), whether the closing write went out with it and whether that was acknowledged; all false
+    // when nothing was sent, the first two when the answer is void.
+    struct DeviceAndClose {
+        bool device = false;
+        bool closeSent = false;
+        bool closed = false;
+    };
+    DeviceAndClose BatchedWithClose(const Repeater& repeater, const I2cOps& ops, uint8_t* data);
     // One transaction sent whole (batched engines only): true when every byte was acknowledged, with the
     // bytes read in `data`; false when it is to be done byte by byte.
     bool Batched(const I2cOps& ops, uint8_t* data = nullptr);

@@ -4,6 +4,7 @@
 #include "hardware/demod_registers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ondrel::hw {
@@ -42,12 +43,14 @@ std::optional<double> LogGain(double x, double a, double b)
     return -Round(a * std::log(x) - b);
 }
 
+// A register pair, high byte first, read as one run.
 bool ReadPair(Demod& d, uint16_t path1High, uint16_t& value)
 {
-    uint8_t high = 0, low = 0;
-    if (!d.ReadPath(path1High, high) || !d.ReadPath(static_cast<uint16_t>(path1High + 1), low))
+    const std::array<uint16_t, 2> regs = {path1High, static_cast<uint16_t>(path1High + 1)};
+    std::array<uint8_t, 2> v{};
+    if (d.ReadPathRun(regs, v.data()) != regs.size())
         return false;
-    value = static_cast<uint16_t>(high << 8 | low);
+    value = static_cast<uint16_t>(v[0] << 8 | v[1]);
     return true;
 }
 

@@ -196,6 +196,7 @@ struct Loader {
             {"gpio_low_inputs", 0, 0xFF},
             {"gpio_high_inputs", 0, 0xFF},
             {"usb_round_trip_us", 0, 1'000'000},
+            {"bus_time", 0, 1},
             {"engine_silent", 0, 1},
             {"stale_answers_at_us", 0, largestMicros},
             {"nack_address", 0, 0xFF},
@@ -219,6 +220,8 @@ struct Loader {
             b.gpioHighInputs = static_cast<uint8_t>(n);
         else if (name == "usb_round_trip_us")
             b.usbRoundTripMicros = n;
+        else if (name == "bus_time")
+            b.busTime = n != 0;
         else if (name == "engine_silent")
             b.engineSilent = n != 0;
         else if (name == "stale_answers_at_us")

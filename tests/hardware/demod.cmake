@@ -4,4 +4,5 @@ ondrel_test(hardware_demod_tests
     hardware/demod_clock_plan_test.cpp
     hardware/demod_conversions_test.cpp
     hardware/demod_routines_test.cpp
+    hardware/demod_runs_test.cpp
   LIBS ondrel_sim)

@@ -231,6 +231,63 @@ INSTANTIATE_TEST_SUITE_P(
                     1 + 13 * 11}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A device behind the repeater that refuses: the whole try (device transaction and closing write in one
+// write) is refused, the repeater is opened again and the transfer done byte by byte with that path's
+// tries. Results and the repeater's state at the end equal the byte path's; the bus carries one more
+// opening, and one more try of the device's address unless the whole try took the fault's only refusal.
+struct RepeaterRefusal {
+    const char* name;
+    sim::NackFault fault;
+    uint8_t device;
+    bool read;
+    int moreAddressTries;
+};
+
+class BatchedRepeaterRefusal : public ::testing::TestWithParam<RepeaterRefusal> {};
+
+TEST_P(BatchedRepeaterRefusal, OpenedAgainForTheByteByBytePath)
+{
+    const RepeaterRefusal& c = GetParam();
+    struct Seen {
+        bool ok;
+        uint8_t value;
+        uint8_t repeater;
+        int addressTries;
+        int openings;
+    };
+    const auto run = [&](bool batched) {
+        SimBoard board(sim::defaultScenario(), batched, true);
+        EXPECT_TRUE(board.start());
+        board.channelA().setNackFaults({c.fault});
+        uint8_t value = 0xEE;
+        const bool ok = c.read ? board.i2c().ReadTunerRegister(0xD2, c.device, 0x02, value)
+                               : board.i2c().WriteTunerRegister(0xD2, c.device, 0x02, 0x41);
+        Seen seen{ok, value, 0, board.written(c.device), board.written(0xB8)};
+        board.channelA().setNackFaults({});
+        EXPECT_TRUE(board.i2c().ReadDemodRegister(0xD2, hw::MpsseI2c::RepeaterRegister, seen.repeater));
+        if (!c.read && ok)
+            EXPECT_TRUE(board.i2c().ReadTunerRegister(0xD2, c.device, 0x02, seen.value));
+        EXPECT_TRUE(board.messages.empty());
+        return seen;
+    };
+    const Seen byByte = run(false);
+    const Seen batched = run(true);
+    EXPECT_EQ(batched.ok, byByte.ok);
+    EXPECT_EQ(batched.value, byByte.value);
+    EXPECT_EQ(batched.repeater, hw::MpsseI2c::I2cRepeaterValue);
+    EXPECT_EQ(byByte.repeater, hw::MpsseI2c::I2cRepeaterValue);
+    EXPECT_EQ(batched.addressTries, byByte.addressTries + c.moreAddressTries);
+    EXPECT_EQ(batched.openings, byByte.openings + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tuner, BatchedRepeaterRefusal,
+    ::testing::Values(RepeaterRefusal{"WriteAddressRefusedOnce", {0xC0, 0, 1}, 0xC0, false, 0},
+                      RepeaterRefusal{"WriteToAbsentDevice", {}, 0xC4, false, 1},
+                      RepeaterRefusal{"ReadAddressRefusedOnce", {0xC0, 0, 1}, 0xC0, true, 0},
+                      RepeaterRefusal{"ReadFromAbsentDevice", {}, 0xC4, true, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // A silent engine: every transfer fails within two answer time-outs (the whole try's and the first byte's),
 // a read leaves 0.
 TEST(BatchedAnswers, SilentEngineFailsWithinItsBound)

@@ -21,6 +21,7 @@ TEST(SimScenarioChannelA, KeysAreRead)
                    "gpio_low_inputs = 0x48\n"
                    "gpio_high_inputs = 0x0A\n"
                    "usb_round_trip_us = 125\n"
+                   "bus_time = 0\n"
                    "engine_silent = 1\n"
                    "unknown_commands = 8A 97 8D\n"
                    "stale_answers = FA AA\n"
@@ -36,6 +37,7 @@ TEST(SimScenarioChannelA, KeysAreRead)
     EXPECT_EQ(b.gpioLowInputs, 0x48);
     EXPECT_EQ(b.gpioHighInputs, 0x0A);
     EXPECT_EQ(b.usbRoundTripMicros, 125);
+    EXPECT_FALSE(b.busTime);
     EXPECT_TRUE(b.engineSilent);
     EXPECT_EQ(b.unknownCommands, (std::vector<uint8_t>{0x8A, 0x97, 0x8D}));
     EXPECT_EQ(b.staleAnswers, (std::vector<uint8_t>{0xFA, 0xAA}));
@@ -48,7 +50,7 @@ TEST(SimScenarioChannelA, KeysAreRead)
 
 TEST(SimScenarioChannelA, BadValuesAreRefusedWithTheirKey)
 {
-    ExpectRefusedWithTheirKey({"gpio_low_inputs = 0x100", "unknown_commands = 8", "stale_answers = zz", "engine_silent = yes",
+    ExpectRefusedWithTheirKey({"gpio_low_inputs = 0x100", "unknown_commands = 8", "stale_answers = zz", "engine_silent = yes", "bus_time = 2",
                                "gpio_wiring = second"});
 }
 
