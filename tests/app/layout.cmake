@@ -15,5 +15,6 @@ endforeach()
 ondrel_test(app_window_views_test SOURCES app/window_views_test.cpp LIBS ondrel_app Qt6::Test
   ENV QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-1280x1024.json ${ondrel_playback_env})
 add_test(NAME app_window_views_1024x600 COMMAND app_window_views_test)
-set_tests_properties(app_window_views_1024x600 PROPERTIES ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-1024x600.json;ONDREL_NETWORK=loopback;ONDREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;GST_PLUGIN_PATH=${ONDREL_GST_PLUGIN_DIR};GST_REGISTRY=${CMAKE_BINARY_DIR}/gst-registry-tests.bin;ONDREL_AUDIO=none")
+ondrel_test_environment(env app_window_views_1024x600 ${ondrel_playback_env}
+  QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-1024x600.json)
+set_tests_properties(app_window_views_1024x600 PROPERTIES ENVIRONMENT "${env}")

@@ -2,5 +2,5 @@
 add_executable(stream_controls_test app/stream_controls_test.cpp stream/reader/reader_rig.cpp)
 target_link_libraries(stream_controls_test PRIVATE ondrel_app GTest::gtest)
 target_include_directories(stream_controls_test PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-gtest_discover_tests(stream_controls_test DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ONDREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+gtest_discover_tests(stream_controls_test DISCOVERY_TIMEOUT 60)
+ondrel_discovered_tests_environment(stream_controls_test)

@@ -8,10 +8,8 @@ ondrel_test(sim_carrier_tests
     sim/ts_looper_test.cpp
   LIBS ondrel_sim)
 
-# Two passes of the carrier's clip through an ordinary GStreamer decoding chain (files only); the
-# registry cache lives in the build tree, as for the playback suites.
+# Two passes of the carrier's clip through an ordinary GStreamer decoding chain (files only).
 pkg_check_modules(SIM_CLIP_TEST_GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0)
 ondrel_test(sim_clip_decode_test
   SOURCES sim/clip_decode_test.cpp
-  LIBS ondrel_sim PkgConfig::SIM_CLIP_TEST_GST
-  ENV GST_REGISTRY=${CMAKE_BINARY_DIR}/gst-registry-tests.bin)
+  LIBS ondrel_sim PkgConfig::SIM_CLIP_TEST_GST)

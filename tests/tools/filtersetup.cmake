@@ -6,3 +6,8 @@ target_compile_definitions(filtersetup_test PRIVATE
   FILTERSETUP_EXECUTABLE="$<TARGET_FILE:filtersetup>"
   USRC_PLUGIN_FILE="$<TARGET_FILE:gstusrc>")
 add_dependencies(filtersetup_test filtersetup gstusrc)
+# Under AddressSanitizer the plugin filtersetup installs is sanitized: the system's gst-inspect-1.0 loads it
+# only with the sanitizer's runtime preloaded.
+if(ondrel_asan_runtime)
+  target_compile_definitions(filtersetup_test PRIVATE ONDREL_ASAN_RUNTIME="${ondrel_asan_runtime}")
+endif()

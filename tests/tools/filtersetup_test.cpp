@@ -267,7 +267,14 @@ TEST(Filtersetup, AFreshProcessFindsTheInstalledElement)
     options.captureStdout = true;
     options.workingDirectory = s.cwd().string();
     options.unset = s.unset;
-    ChildProcess child(inspect, {"usrcsrc"}, s.environment, options);
+    std::vector<std::string> environment = s.environment;
+#ifdef ONDREL_ASAN_RUNTIME
+    // The installed plugin is built with the address sanitizer, gst-inspect-1.0 is not: it loads the plugin
+    // with the sanitizer's runtime preloaded, and without a leak check of its own.
+    environment.push_back("LD_PRELOAD=" ONDREL_ASAN_RUNTIME);
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+    ChildProcess child(inspect, {"usrcsrc"}, environment, options);
     EXPECT_EQ(child.wait(std::chrono::seconds(120)), 0);
     bool fromInstalled = false;
     for (const std::string& line : child.lines())

@@ -18,6 +18,7 @@ add_dependencies(ondrelcheck_e2e_test ondrelcheck)
 # The checker's window on a 1280 x 1024 and a 1024 x 600 screen (the screens of the window views' suite).
 foreach(screen 1280x1024 1024x600)
   add_test(NAME ondrelcheck_window_${screen} COMMAND ondrelcheck_tests --gtest_filter=CheckerWindow.*)
-  set_tests_properties(ondrelcheck_window_${screen} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-${screen}.json;ONDREL_MESSAGES=stderr;ONDREL_BRIDGE=sim;ONDREL_AUDIO=none")
+  ondrel_test_environment(env ondrelcheck_window_${screen} ONDREL_MESSAGES=stderr ONDREL_BRIDGE=sim ONDREL_AUDIO=none
+    QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-${screen}.json)
+  set_tests_properties(ondrelcheck_window_${screen} PROPERTIES ENVIRONMENT "${env}")
 endforeach()

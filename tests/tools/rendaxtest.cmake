@@ -13,6 +13,7 @@ add_dependencies(rendaxtest_e2e_test rendaxtest)
 # The bench's window on a 1280 x 1024 and a 1024 x 600 screen (the screens of the window views' suite).
 foreach(screen 1280x1024 1024x600)
   add_test(NAME rendaxtest_window_${screen} COMMAND rendaxtest_tests --gtest_filter=BenchWindowLayout.*)
-  set_tests_properties(rendaxtest_window_${screen} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-${screen}.json;ONDREL_MESSAGES=stderr")
+  ondrel_test_environment(env rendaxtest_window_${screen} ONDREL_MESSAGES=stderr
+    QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-${screen}.json)
+  set_tests_properties(rendaxtest_window_${screen} PROPERTIES ENVIRONMENT "${env}")
 endforeach()

@@ -26,5 +26,5 @@ add_executable(widgets_test
 )
 target_link_libraries(widgets_test PRIVATE ondrel_widgets Qt6::Test GTest::gtest)
 target_include_directories(widgets_test PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-gtest_discover_tests(widgets_test DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ONDREL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+gtest_discover_tests(widgets_test DISCOVERY_TIMEOUT 60)
+ondrel_discovered_tests_environment(widgets_test)
