@@ -15,7 +15,11 @@
 // The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1), as the
 // receiver does in scripts/demo.
 #include "locked_window.h"
+
+#include "frontend/refresh_controls.h"
+#include "frontend/refresh_tick.h"
 #include "stream/playback/playback_graph.h"
+#include "widgets/video_panel_widget.h"
 
 #include "hardware/i2c_master.h"
 
