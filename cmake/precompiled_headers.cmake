@@ -7,6 +7,8 @@
 # Kinds: plain (plain C++ libraries), qt (Qt Widgets code), test (test programs without Qt), qt_test (test
 # programs with Qt).
 if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+  function(ondrel_precompiled_headers_host kind)
+  endfunction()
   function(ondrel_precompiled_headers target kind)
   endfunction()
   return()
@@ -38,8 +40,8 @@ set(ondrel_pch_libs_qt Qt6::Widgets Qt6::Multimedia)
 set(ondrel_pch_libs_test GTest::gtest GTest::gmock)
 set(ondrel_pch_libs_qt_test Qt6::Widgets Qt6::Multimedia GTest::gtest GTest::gmock)
 
-# ondrel_precompiled_headers(<target> <kind>): the target compiles with the kind's precompiled headers.
-function(ondrel_precompiled_headers target kind)
+# ondrel_precompiled_headers_host(<kind>): the target ondrel_pch_<kind> that precompiles the kind's headers.
+function(ondrel_precompiled_headers_host kind)
   set(host ondrel_pch_${kind})
   if(NOT TARGET ${host})
     # The host compiles nothing of its own: an empty source.
@@ -48,7 +50,12 @@ function(ondrel_precompiled_headers target kind)
     target_link_libraries(${host} PRIVATE ${ondrel_pch_libs_${kind}})
     target_precompile_headers(${host} PRIVATE ${ondrel_pch_headers_${kind}})
   endif()
-  target_precompile_headers(${target} REUSE_FROM ${host})
+endfunction()
+
+# ondrel_precompiled_headers(<target> <kind>): the target compiles with the kind's precompiled headers.
+function(ondrel_precompiled_headers target kind)
+  ondrel_precompiled_headers_host(${kind})
+  target_precompile_headers(${target} REUSE_FROM ondrel_pch_${kind})
 endfunction()
 
 # Whether <target> links a Qt library, directly or through the project's libraries.
