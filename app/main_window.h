@@ -1,76 +1,69 @@
 #pragma once
 // The receiver's main window: its panels, the log memo and the start-up and shut-down handlers.
-#include "bridge_bring_up.h"
-#include "messages/memories.h"
-#include "messages/station_messages.h"
-#include "full_initialisation.h"
-#include "layout/window_layout.h"
-#include "programme_list_area.h"
-#include "programme_selection.h"
-#include "presets.h"
-#include "reader_control.h"
-#include "reports/picture_reports.h"
-#include "reports/reception_reports.h"
-#include "stream_controls.h"
-#include "widgets/video_panel_widget.h"
-
-#include "frontend/front_panel_displays.h"
-#include "frontend/agc_references.h"
-#include "frontend/carrier_loop.h"
-#include "frontend/carrier_loop_controls.h"
-#include "frontend/carrier_search.h"
-#include "frontend/constellation.h"
-#include "frontend/decoder_controls.h"
-#include "frontend/decoder_setup.h"
-#include "frontend/display_guard.h"
-#include "frontend/dmdcfgmd_panel.h"
-#include "frontend/expert_controls.h"
-#include "frontend/expert_registers.h"
-#include "frontend/live_displays.h"
-#include "frontend/lock_tracking.h"
-#include "frontend/refresh_controls.h"
-#include "frontend/refresh_tick.h"
-#include "frontend/refresh_view.h"
-#include "frontend/measurement_controls.h"
-#include "frontend/measurement_view.h"
-#include "frontend/measurements.h"
-#include "frontend/offset_trace.h"
-#include "frontend/search_controls.h"
-#include "frontend/tuner_controls.h"
-#include "frontend/tuner_handling.h"
-#include "frontend/tuning_controls.h"
-#include "frontend/tuning_inputs.h"
-#include "frontend/tuning_view.h"
-#include "stream/analysis/ts_analysis.h"
-#include "receiver/receiver_state.h"
+#include "config/config_read.h"
 #include "startup_io.h"
-
-#include "hardware/bridge_devices.h"
+#include "frontend/display_guard.h"
+#include "frontend/measurement_view.h"
+#include "frontend/refresh_view.h"
+#include "frontend/tuning_view.h"
+#include "receiver/receiver_state.h"
 
 #include <QMainWindow>
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+// The areas are held by pointer and reached through the accessors below; a file that uses an area
+// includes its header itself, so that this header stays cheap for the many files that include it.
 namespace ondrel::widgets {
+class RadioGroup;
 class TzBitmap;
 class TzcMemo;
 class TzcSpectrum;
 class TzcWaveVolume;
 class TzScope;
+class VideoPanelWidget;
 } // namespace ondrel::widgets
 
 namespace ondrel::hw {
-struct I2cMaster;
+class BridgeDevices;
 class Demod;
+struct I2cMaster;
 } // namespace ondrel::hw
-namespace ondrel::frontend {
-class FrontEndInit;
+
+namespace ondrel::stream {
+class TsAnalysis;
 }
+
+namespace ondrel::frontend {
+class AgcReferences;
+class CarrierLoop;
+class CarrierLoopControls;
+class CarrierSearch;
+class Constellation;
+class DecoderControls;
+class DecoderSetup;
+class DmdcfgmdPanel;
+class ExpertControls;
+class ExpertRegisters;
+class FrontEndInit;
+class FrontPanelDisplays;
+class LiveDisplays;
+class LockTracking;
+class MeasurementControls;
+class Measurements;
+class OffsetTrace;
+class RefreshControls;
+class RefreshTick;
+class SearchControls;
+class TunerControls;
+class TunerHandling;
+class TuningControls;
+class TuningInputs;
+} // namespace ondrel::frontend
 
 class QFrame;
 class QLabel;
@@ -78,6 +71,23 @@ class QPushButton;
 class QSlider;
 class QTimer;
 class QWidget;
+
+namespace ondrel::app::layout {
+class WindowLayout;
+}
+
+namespace ondrel::app {
+class Memories;
+class PictureReports;
+class Presets;
+class ProgrammeListArea;
+class ProgrammeSelection;
+class ReaderControl;
+class ReceptionReports;
+class StationMessages;
+class StreamControls;
+struct PresetTuningView;
+} // namespace ondrel::app
 
 namespace ondrel::app {
 

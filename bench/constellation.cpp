@@ -12,6 +12,9 @@
 //   click waits for); beside it the same second with the sampling timer off, and with free transfers.
 #include "locked_window.h"
 
+#include "frontend/constellation.h"
+#include "frontend/refresh_tick.h"
+#include "hardware/demod.h"
 #include "hardware/i2c_master.h"
 
 #include "sim/scenario.h"

@@ -4,6 +4,7 @@
 // nothing (a running reader would move virtual time on its own). `error` says why when it does not get
 // there. The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1).
 #include "app/sim_board_window.h"
+#include "frontend/refresh_tick.h"
 #include "hardware/clock.h"
 
 #include <benchmark/benchmark.h>

@@ -20,7 +20,11 @@
 // receiver does in scripts/demo.
 #include "graph_marks.h"
 #include "locked_window.h"
+
+#include "frontend/refresh_controls.h"
+#include "frontend/refresh_tick.h"
 #include "stream/playback/playback_graph.h"
+#include "widgets/video_panel_widget.h"
 
 #include "hardware/i2c_master.h"
 

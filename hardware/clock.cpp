@@ -24,8 +24,16 @@ void VirtualClock::sleepMicros(int64_t us)
 {
     if (us > 0)
         now_.fetch_add(us, std::memory_order_acq_rel);
-    // Let other threads that poll this clock make progress.
-    std::this_thread::yield();
+    // Let other threads that poll this clock make progress: at each call that waits for nothing, and
+    // whenever this thread has moved the clock on by a poll step since it last yielded, so that no thread
+    // runs the clock far ahead of the others. Not after every short wait: a transfer of a byte at a time
+    // waits a few microseconds per byte, and a yield each is a system call each, millions of them.
+    thread_local int64_t sinceYield = 0;
+    sinceYield += us > 0 ? us : 0;
+    if (us <= 0 || sinceYield >= yieldStepMicros) {
+        sinceYield = 0;
+        std::this_thread::yield();
+    }
 }
 
 namespace {

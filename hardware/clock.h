@@ -34,6 +34,9 @@ public:
     void advance(int64_t us) { now_.fetch_add(us, std::memory_order_acq_rel); }
     void setPrecise(bool on) { precise_.store(on, std::memory_order_relaxed); }
 
+    // A thread that waits yields to the others at least once per this much of the time it waited.
+    static constexpr int64_t yieldStepMicros = 1000;
+
 private:
     std::atomic<int64_t> now_;
     std::atomic<bool> precise_{true};

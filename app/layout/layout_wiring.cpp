@@ -3,9 +3,15 @@
 #include "app/main_window.h"
 
 #include "app/layout/placements.h"
+#include "app/layout/window_layout.h"
 #include "app/layout/window_texts.h"
-#include "widgets/memo.h"
+#include "app/programme_selection.h"
+#include "frontend/constellation.h"
+#include "frontend/refresh_controls.h"
+#include "frontend/refresh_tick.h"
 #include "stream/playback/playback_graph.h"
+#include "widgets/memo.h"
+#include "widgets/video_panel_widget.h"
 #include <QFrame>
 #include <QScrollBar>
 #include <QTextDocument>

@@ -2,7 +2,16 @@
 // and programme controls.
 #include "app/main_window.h"
 
+#include "app/messages/memories.h"
+#include "app/messages/station_messages.h"
 #include "app/messages/window_station.h"
+#include "app/presets.h"
+#include "app/programme_list_area.h"
+#include "app/programme_selection.h"
+#include "frontend/refresh_controls.h"
+#include "frontend/search_controls.h"
+#include "frontend/tuner_controls.h"
+#include "frontend/tuning_controls.h"
 
 namespace ondrel::app {
 

@@ -1,6 +1,16 @@
 // The reports' wiring: the reception reports and the picture reports, and what they read of the window.
 #include "app/main_window.h"
 
+#include "app/programme_selection.h"
+#include "app/reports/picture_reports.h"
+#include "app/reports/reception_reports.h"
+#include "frontend/expert_registers.h"
+#include "frontend/measurement_controls.h"
+#include "frontend/refresh_controls.h"
+#include "frontend/search_controls.h"
+#include "frontend/tuner_controls.h"
+#include "frontend/tuning_controls.h"
+
 #include <QTimer>
 
 namespace ondrel::app {

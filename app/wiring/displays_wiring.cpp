@@ -2,11 +2,31 @@
 // tracking, which drive what the window shows of the front end.
 #include "app/main_window.h"
 
+#include "app/programme_list_area.h"
+#include "app/programme_selection.h"
+#include "app/reader_control.h"
+#include "app/stream_controls.h"
+#include "frontend/carrier_search.h"
+#include "frontend/constellation.h"
+#include "frontend/decoder_setup.h"
+#include "frontend/expert_registers.h"
+#include "frontend/live_displays.h"
+#include "frontend/lock_tracking.h"
+#include "frontend/measurements.h"
+#include "frontend/offset_trace.h"
+#include "frontend/refresh_controls.h"
+#include "frontend/refresh_tick.h"
+#include "frontend/search_controls.h"
+#include "frontend/tuner_handling.h"
+#include "frontend/tuning_controls.h"
+#include "frontend/tuning_inputs.h"
+#include "hardware/bridge_devices.h"
 #include "hardware/demod.h"
 #include "hardware/i2c_master.h"
+#include "stream/playback/playback_graph.h"
 #include "widgets/bitmap.h"
 #include "widgets/scope.h"
-#include "stream/playback/playback_graph.h"
+#include "widgets/video_panel_widget.h"
 #include <QCheckBox>
 
 namespace ondrel::app {

@@ -2,6 +2,14 @@
 // tuning's hooks into them.
 #include "app/main_window.h"
 
+#include "frontend/carrier_loop.h"
+#include "frontend/carrier_loop_controls.h"
+#include "frontend/carrier_search.h"
+#include "frontend/decoder_controls.h"
+#include "frontend/expert_controls.h"
+#include "frontend/expert_registers.h"
+#include "frontend/live_displays.h"
+#include "frontend/search_controls.h"
 #include "hardware/demod.h"
 #include "widgets/spectrum.h"
 #include "widgets/wave_volume.h"

@@ -2,7 +2,12 @@
 // the tuner handling.
 #include "app/main_window.h"
 
+#include "frontend/expert_controls.h"
 #include "frontend/front_end_init.h"
+#include "frontend/front_panel_displays.h"
+#include "frontend/refresh_controls.h"
+#include "frontend/tuner_controls.h"
+#include "frontend/tuner_handling.h"
 #include "hardware/demod.h"
 #include "hardware/i2c_master.h"
 #include "hardware/tuners/tuner_probe.h"

@@ -3,6 +3,14 @@
 #include "app/main_window.h"
 
 #include "app/image_switch.h"
+#include "frontend/agc_references.h"
+#include "frontend/decoder_controls.h"
+#include "frontend/decoder_setup.h"
+#include "frontend/front_panel_displays.h"
+#include "frontend/measurement_controls.h"
+#include "frontend/measurements.h"
+#include "frontend/search_controls.h"
+#include "frontend/tuner_controls.h"
 #include "hardware/demod.h"
 #include "widgets/scope.h"
 

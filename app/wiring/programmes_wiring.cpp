@@ -2,7 +2,15 @@
 // programme list.
 #include "app/main_window.h"
 
+#include "app/programme_list_area.h"
+#include "app/programme_selection.h"
+#include "app/stream_controls.h"
+#include "frontend/lock_tracking.h"
+#include "frontend/refresh_controls.h"
+#include "hardware/bridge_devices.h"
+#include "stream/analysis/ts_analysis.h"
 #include "stream/playback/playback_graph.h"
+#include "widgets/video_panel_widget.h"
 
 namespace ondrel::app {
 

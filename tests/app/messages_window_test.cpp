@@ -3,6 +3,14 @@
 // loopback multicast retunes the board's tuner, and the memories store and recall the window's set-up
 // through the controls' handlers. Handler waits run in virtual time; the datagram and the apply timer
 // are real, and every wait for them is bounded.
+#include "app/messages/memories.h"
+#include "app/messages/station_messages.h"
+#include "app/programme_list_area.h"
+#include "app/programme_selection.h"
+#include "app/stream_controls.h"
+#include "frontend/front_end_init.h"
+#include "frontend/refresh_controls.h"
+#include "frontend/tuning_inputs.h"
 #include "support/qt_environment.h"
 
 #include "app/loopback_multicast.h"

@@ -2,8 +2,8 @@
 # stand-in playback graph in virtual time, and the whole path on the simulated board's stream with the
 # real graph (bounded waits in real time).
 ondrel_test(app_programme_selection_test
-  SOURCES app/programme_selection_test.cpp stream/analysis/section_writer.cpp
-  LIBS ondrel_app)
+  SOURCES app/programme_selection_test.cpp
+  LIBS ondrel_test_support ondrel_app)
 
 pkg_check_modules(PROGRAMMES_TEST_GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
 ondrel_test(app_programmes_e2e_test

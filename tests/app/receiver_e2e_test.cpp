@@ -4,7 +4,14 @@
 // list finds the clip's programme, the playback graph puts its pictures into the video panel, the
 // reader forwards the stream to this machine, and reception reports go to a report service on it. Every
 // wait is bounded and ends as soon as its condition holds.
+#include "app/programme_list_area.h"
+#include "app/reports/picture_reports.h"
+#include "app/reports/reception_reports.h"
+#include "app/stream_controls.h"
+#include "frontend/refresh_controls.h"
+#include "frontend/refresh_tick.h"
 #include "support/qt_environment.h"
+#include "widgets/video_panel_widget.h"
 
 #include "app/sim_board_window.h"
 #include "support/loopback_http_server.h"

@@ -4,6 +4,9 @@
 // outages and fades. Each case checks the lock lamps, the programme list and the datagrams the reader sends
 // to 127.0.0.1 against the carrier's own packets: none corrupted, doubled or lost within a run of the
 // lock, none from a time the carrier was off the air.
+#include "frontend/front_end_init.h"
+#include "frontend/refresh_controls.h"
+#include "frontend/refresh_tick.h"
 #include "support/qt_environment.h"
 
 #include "app/main_window.h"

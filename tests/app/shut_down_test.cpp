@@ -1,6 +1,10 @@
 // The receiver's two shut-down orders as call traces, and the window's clean-up on simulated boards in
 // virtual time: the report thread caught inside its snapshot step, the data log, both LNB supplies, the
 // channels closed once, and the bridge library missing at start-up.
+#include "app/reports/reception_reports.h"
+#include "app/stream_controls.h"
+#include "frontend/refresh_tick.h"
+#include "hardware/i2c_master.h"
 #include "support/qt_environment.h"
 
 #include "app/main_window.h"

@@ -2,6 +2,14 @@
 // automatic, output to this machine): the configuration's frequency preset and the window's symbol-rate
 // presets bring the front end onto the board's carrier, in virtual time; the window's measurements and its
 // constellation show that carrier.
+#include "app/reports/reception_reports.h"
+#include "frontend/carrier_loop_controls.h"
+#include "frontend/constellation.h"
+#include "frontend/expert_controls.h"
+#include "frontend/front_end_init.h"
+#include "frontend/offset_trace.h"
+#include "frontend/refresh_controls.h"
+#include "frontend/refresh_tick.h"
 #include "support/qt_environment.h"
 
 #include "app/sim_board_window.h"

@@ -1,5 +1,6 @@
 // The configuration read inside the window's start-up on the simulated board: its log lines in the read's
 // order, and the settings that reach their controls.
+#include "app/reports/picture_reports.h"
 #include "support/qt_environment.h"
 
 #include "app/main_window.h"

@@ -3,6 +3,7 @@
 #include "support/qt_environment.h"
 
 #include "app/main_window.h"
+#include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
 #include "sim/sim_library.h"
 #include "widgets/check_box.h"

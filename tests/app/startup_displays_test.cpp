@@ -1,8 +1,10 @@
 // The receiver's start-up on a simulated Rendax-Pro whose configuration switches both front-panel displays on:
 // the log tells both set-ups went well and the displays show the layout with the tuning of the moment.
+#include "frontend/front_panel_displays.h"
 #include "support/qt_environment.h"
 
 #include "app/main_window.h"
+#include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
 #include "sim/displays.h"
 #include "sim/sim_library.h"

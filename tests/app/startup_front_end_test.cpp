@@ -1,6 +1,10 @@
 // Start-up from the bridge to the demodulator's stream output, on simulated boards in virtual time.
-#include "support/qt_environment.h"
+#include "app/programme_list_area.h"
+#include "app/programme_selection.h"
+#include "frontend/front_end_init.h"
+#include "frontend/tuning_controls.h"
 #include "hardware/demod_fixture.h"
+#include "support/qt_environment.h"
 
 #include "app/main_window.h"
 #include "app/nim_identification.h"

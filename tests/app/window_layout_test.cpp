@@ -2,12 +2,17 @@
 // controls inside their panels without overlaps or cut captions, the clicks on the video through the
 // display modes and the border each one gives, the keys, the title-bar pause of the timers, the log and
 // licence panels, the format radio, the title and the captions, the configuration's video mode.
+#include "app/layout/window_layout.h"
+#include "frontend/constellation.h"
+#include "frontend/refresh_tick.h"
 #include "support/qt_environment.h"
 #include "support/tidy_check.h"
+#include "widgets/video_panel_widget.h"
 
 #include "app/layout/floating_panels.h"
 #include "app/layout/window_texts.h"
 #include "app/sim_board_window.h"
+#include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
 #include "widgets/check_box.h"
 #include "widgets/drawn_control.h"

@@ -2,8 +2,10 @@
 // runs on a 1280 x 1024 and on a 1024 x 600 screen): the window on the screen, Quit where the client shows
 // it in every view with a border, the controls inside their panels without overlaps or cut captions, and
 // every panel opaque.
+#include "app/layout/window_layout.h"
 #include "support/qt_environment.h"
 #include "support/tidy_check.h"
+#include "widgets/video_panel_widget.h"
 
 #include "app/layout/screen_layout.h"
 #include "app/sim_board_window.h"

@@ -28,8 +28,8 @@ if(ONDREL_LIBFTDI1_STATIC)
   ondrel_on_emulated_ft2232h(ftdi_emulated_test)
 
   ondrel_test(ftdi_emulated_stream_test
-    SOURCES ft2232h/ftdi_stream_test.cpp stream/reader/reader_rig.cpp
-    LIBS ondrel_app)
+    SOURCES ft2232h/ftdi_stream_test.cpp
+    LIBS ondrel_test_support ondrel_app)
   ondrel_on_emulated_ft2232h(ftdi_emulated_stream_test)
 
   ondrel_test(ftdi_emulated_startup_test SOURCES ft2232h/ftdi_startup_test.cpp LIBS ondrel_app)

@@ -1,7 +1,7 @@
 # filtersetup: where the user's plugin folder is, and the built program run as a child in temporary homes.
 ondrel_test(filtersetup_test
-  SOURCES tools/plugin_folder_test.cpp tools/filtersetup_test.cpp support/child_process.cpp
-  LIBS ondrel_tools Threads::Threads)
+  SOURCES tools/plugin_folder_test.cpp tools/filtersetup_test.cpp
+  LIBS ondrel_test_support ondrel_tools Threads::Threads)
 target_compile_definitions(filtersetup_test PRIVATE
   FILTERSETUP_EXECUTABLE="$<TARGET_FILE:filtersetup>"
   USRC_PLUGIN_FILE="$<TARGET_FILE:gstusrc>")

@@ -3,8 +3,7 @@
 pkg_get_variable(ondrelcheck_gst_system_plugins gstreamer-1.0 pluginsdir)
 ondrel_test(ondrelcheck_tests
   SOURCES tools/ondrelcheck_hardware_test.cpp tools/ondrelcheck_media_test.cpp tools/ondrelcheck_network_test.cpp
-    support/child_process.cpp support/loopback_http_server.cpp
-  LIBS ondrel_tools Threads::Threads
+  LIBS ondrel_test_support ondrel_tools Threads::Threads
   ENV ONDREL_MESSAGES=stderr ONDREL_BRIDGE=sim ${ondrel_playback_env})
 target_compile_definitions(ondrelcheck_tests PRIVATE
   ONDREL_GST_SYSTEM_PLUGINS="${ondrelcheck_gst_system_plugins}"
@@ -12,7 +11,7 @@ target_compile_definitions(ondrelcheck_tests PRIVATE
   USRC_PLUGIN_FILE="$<TARGET_FILE:gstusrc>")
 add_dependencies(ondrelcheck_tests filtersetup gstusrc)
 
-ondrel_test(ondrelcheck_e2e_test SOURCES tools/ondrelcheck_e2e_test.cpp support/child_process.cpp LIBS Threads::Threads)
+ondrel_test(ondrelcheck_e2e_test SOURCES tools/ondrelcheck_e2e_test.cpp LIBS ondrel_test_support Threads::Threads)
 target_compile_definitions(ondrelcheck_e2e_test PRIVATE ONDRELCHECK_EXECUTABLE="$<TARGET_FILE:ondrelcheck>")
 add_dependencies(ondrelcheck_e2e_test ondrelcheck)
 # The checker's window on a 1280 x 1024 and a 1024 x 600 screen (the screens of the window views' suite).

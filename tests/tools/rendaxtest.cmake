@@ -6,7 +6,7 @@ ondrel_test(rendaxtest_tests
   ENV ONDREL_MESSAGES=stderr)
 target_compile_definitions(rendaxtest_tests PRIVATE ONDREL_SCENARIO_DIR="${PROJECT_SOURCE_DIR}/sim/scenarios")
 
-ondrel_test(rendaxtest_e2e_test SOURCES tools/rendaxtest_e2e_test.cpp support/child_process.cpp LIBS Threads::Threads)
+ondrel_test(rendaxtest_e2e_test SOURCES tools/rendaxtest_e2e_test.cpp LIBS ondrel_test_support Threads::Threads)
 target_compile_definitions(rendaxtest_e2e_test PRIVATE RENDAXTEST_EXECUTABLE="$<TARGET_FILE:rendaxtest>"
   ONDREL_SCENARIO_DIR="${PROJECT_SOURCE_DIR}/sim/scenarios")
 add_dependencies(rendaxtest_e2e_test rendaxtest)

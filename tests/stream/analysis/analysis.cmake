@@ -2,7 +2,6 @@ ondrel_test(analysis_test
   SOURCES
     stream/analysis/buffer_test.cpp
     stream/analysis/packet_test.cpp
-    stream/analysis/section_writer.cpp
     stream/analysis/streams_test.cpp
     stream/analysis/tables_test.cpp
-  LIBS ondrel_stream)
+  LIBS ondrel_test_support ondrel_stream)

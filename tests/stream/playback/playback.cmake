@@ -8,14 +8,14 @@ ondrel_test(playback_pure_test
   LIBS ondrel_stream)
 
 ondrel_test(usrc_src_test
-  SOURCES stream/playback/usrc_src_test.cpp stream/playback/ts_feed.cpp ../stream/usrc/batch_queue.cpp
-  LIBS ondrel_stream PkgConfig::PLAYBACK_TEST_GST
+  SOURCES stream/playback/usrc_src_test.cpp ../stream/usrc/batch_queue.cpp
+  LIBS ondrel_test_support ondrel_stream PkgConfig::PLAYBACK_TEST_GST
   ENV ${playback_test_env})
 add_dependencies(usrc_src_test gstusrc)
 
 ondrel_test(playback_graph_test
-  SOURCES stream/playback/playback_graph_test.cpp stream/playback/ts_feed.cpp
-  LIBS ondrel_stream PkgConfig::PLAYBACK_TEST_GST
+  SOURCES stream/playback/playback_graph_test.cpp
+  LIBS ondrel_test_support ondrel_stream PkgConfig::PLAYBACK_TEST_GST
   ENV ${playback_test_env})
 add_dependencies(playback_graph_test gstusrc)
 
