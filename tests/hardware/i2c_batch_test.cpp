@@ -265,8 +265,9 @@ TEST_P(BatchedRepeaterRefusal, OpenedAgainForTheByteByBytePath)
         Seen seen{ok, value, 0, board.written(c.device), board.written(0xB8)};
         board.channelA().setNackFaults({});
         EXPECT_TRUE(board.i2c().ReadDemodRegister(0xD2, hw::MpsseI2c::RepeaterRegister, seen.repeater));
-        if (!c.read && ok)
+        if (!c.read && ok) {
             EXPECT_TRUE(board.i2c().ReadTunerRegister(0xD2, c.device, 0x02, seen.value));
+        }
         EXPECT_TRUE(board.messages.empty());
         return seen;
     };
