@@ -97,7 +97,8 @@ TEST(ReceiverStartUp, ASilentReportServerDoesNotHoldTheEnd)
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (server.requests().empty() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(server.requests().size(), 1u) << "a report is being posted";
+    // Reception and picture reports go to the same server: when the test looks, one or both are on their way.
+    ASSERT_GE(server.requests().size(), 1u) << "a report is being posted";
 
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(ondrel.stop(SIGTERM), 0);
