@@ -35,6 +35,7 @@ ConfigReadResult FullInitialisation(receiver::ReceiverState& state, hw::BridgeDe
     state.ConfigMessagePending = false;
     // 2. The file (and the settings table every area reads by key).
     writeAll(view, r.Step2MainFile.memo);
+    writeAll(view, r.Step2MainFile.replacedValues);
     state.ConfigSettings.assign(r.Settings);
     // 3. Buffers.
     writeAll(view, r.Step3Buffers.memo);

@@ -672,6 +672,10 @@ public:
         w_.refreshTick_->Stop();
         w_.constellation_->Stop(); // TmrConstell
         w_.messages_->Stop();      // TimerSendMessage, and the listener: no message is taken any more
+        // TimerPhoto too, and no report is posted any more: the steps below wait, and a post that
+        // started meanwhile would go out after the stop.
+        w_.pictures_->StopForExit();
+        w_.reports_->StopPostingForExit();
     }
     bool StopReader(bool exitButton) override { return outputs().StopGetTSThread(exitButton); }
     void ClearAnalysisReset() override { w_.analysis_->AnalysisResetRequest = 0; }
@@ -680,8 +684,7 @@ public:
     void CloseRecording() override { outputs().CloseRecordingForExit(); }
     void SwitchesOff(bool clearUdpOutput) override
     {
-        if (w_.TimerPhoto)
-            w_.TimerPhoto->stop();
+        // TimerPhoto stopped with the other timers.
         w_.refreshControls_->ClickPhoto->setEnabled(false);
         if (clearUdpOutput)
             outputs().SetUdpSwitch(false); // UdpOutputOn too

@@ -123,8 +123,9 @@ public:
     // The demodulator's register layer and the front end's detection and set-up.
     hw::Demod& demod() { return *demod_; }
     frontend::FrontEndInit& frontEnd() { return *frontEnd_; }
-    // The stream area, the programme choice and the automatic programme list.
+    // The stream area, the table analysis, the programme choice and the automatic programme list.
     StreamControls& streamControls() { return *streamControls_; }
+    stream::TsAnalysis& analysis() { return *analysis_; }
     ProgrammeSelection& programmeSelection() { return *selection_; }
     ProgrammeListArea& programmeList() { return *programmeList_; }
     // The front-panel displays: the handlers show their values through it.

@@ -23,7 +23,9 @@ public:
     // Waits, at most `boundMicros`, until a hand-over of the reader to the graph that was under way when
     // the feed stopped has ended; false when the clock cannot time the wait.
     virtual bool AwaitFeedEnd(uint32_t boundMicros) = 0;
-    virtual void StopTimers() = 0;          // TmrAnalyseDVB, tmrUpdate, TmrConstell
+    // TmrAnalyseDVB, tmrUpdate, TmrConstell and TimerPhoto; from here on no report or picture is posted
+    // (a post under way is aborted).
+    virtual void StopTimers() = 0;
     // The stream reader ends and is waited for. With `exitButton` a failed timed wait ends the step at once
     // (false: the Quit button stops there); otherwise the wait for its end always happens.
     virtual bool StopReader(bool exitButton) = 0;
@@ -31,8 +33,8 @@ public:
     virtual void FreeGraph() = 0;          // FreeDirectShowGraph
     virtual void ReleaseUdp() = 0;         // TsUdpClient disconnected
     virtual void CloseRecording() = 0;     // the recording file, under RecordingLock, "Recording stopped."
-    // TimerPhoto and ClickPhoto disabled; UDPOnOff (and, with `clearUdpOutput`, UdpOutputOn), RecordOnOffBtn
-    // and SaveOnOffBtn off.
+    // ClickPhoto disabled; UDPOnOff (and, with `clearUdpOutput`, UdpOutputOn), RecordOnOffBtn and
+    // SaveOnOffBtn off.
     virtual void SwitchesOff(bool clearUdpOutput) = 0;
     virtual void BridgeOff() = 0;    // stream LEDs and LNB supplies off, when a device was counted
     virtual void StopThreads() = 0;  // the constellation thread (none here), then the report thread

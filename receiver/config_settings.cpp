@@ -150,4 +150,13 @@ const std::vector<SettingKey>& UdpKeys()
     return keys;
 }
 
+std::string ReplacedValueLine(std::string_view section, std::string_view key, std::string_view value,
+                              std::string_view reason, std::string_view consequence)
+{
+    std::string line = "[";
+    line.append(section).append("] ").append(key).append("=").append(value).append(": ");
+    line.append(reason).append("; ").append(consequence);
+    return line;
+}
+
 } // namespace ondrel::receiver

@@ -54,4 +54,10 @@ std::vector<SettingKey> ProgramRowKeys(int i);
 SettingKey ProgramCountKey();
 const std::vector<SettingKey>& UdpKeys();
 
+// The log line for a configuration value the program does not take as it stands:
+// "[section] key=value: reason; consequence", for instance
+// "[UDP] TS_Port=99999: not a port number (1 to 65535); 1234 is used instead".
+std::string ReplacedValueLine(std::string_view section, std::string_view key, std::string_view value,
+                              std::string_view reason, std::string_view consequence);
+
 } // namespace ondrel::receiver

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 
 namespace ondrel::sim {
 
@@ -267,13 +270,63 @@ struct Loader {
     }
 };
 
+// The longest scenario line read whole; a file with a longer one is refused.
+constexpr long MaxLineLength = 1 << 20;
+
+// The INI reader hands a line longer than its buffer (200 bytes unless told otherwise) on in pieces, each
+// taken for a line of its own, so a long list of outages or C/N steps would be cut and refused for the
+// wrong reason. Its buffer is made to grow with the line, up to the bound above (with room for the line
+// end and the terminating zero). These are the reader's own settings for the whole process; only the
+// scenarios use it.
+void ReadLinesWhole()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ini_use_stack = false;
+        ini_allow_realloc = true;
+        ini_max_line = static_cast<int>(MaxLineLength + 3);
+    });
+}
+
+// The number (from 1) of the first line longer than MaxLineLength, or 0; the file is read to its end.
+long FirstOverlongLine(std::FILE* file)
+{
+    long line = 1;
+    long length = 0;
+    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+        if (c == '\n') {
+            ++line;
+            length = 0;
+        } else if (++length > MaxLineLength) {
+            return line;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 bool loadScenario(const std::string& path, Scenario& scenario, std::string& error)
 {
     Loader loader;
     loader.directory = std::filesystem::path(path).parent_path();
-    const int rc = ini_parse(path.c_str(), &Loader::handler, &loader);
+    ReadLinesWhole();
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        error = "cannot read scenario file " + path;
+        return false;
+    }
+    const long overlong = FirstOverlongLine(file.get());
+    if (std::ferror(file.get())) {
+        error = "cannot read scenario file " + path;
+        return false;
+    }
+    if (overlong != 0) {
+        error = path + ":" + std::to_string(overlong) + ": longer than " + std::to_string(MaxLineLength) + " characters";
+        return false;
+    }
+    std::rewind(file.get());
+    const int rc = ini_parse_file(file.get(), &Loader::handler, &loader);
     if (rc < 0) {
         error = "cannot read scenario file " + path;
         return false;

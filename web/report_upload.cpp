@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -62,9 +63,6 @@ int AbortWhenCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl
     return static_cast<const std::atomic<bool>*>(cancelled)->load(std::memory_order_acquire) ? 1 : 0;
 }
 
-// The longest the transfer loop waits between two looks at the cancel flag when nothing wakes it.
-constexpr int PollSliceMs = 1000;
-
 class CurlPoster final : public ReportPoster {
 public:
     explicit CurlPoster(HttpTimeouts timeouts)
@@ -97,6 +95,7 @@ public:
         curl_easy_setopt(h, CURLOPT_PROXY, "");
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
+        curl_easy_setopt(h, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, timeouts_.happyEyeballsMs);
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeouts_.totalMs);
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
@@ -172,7 +171,7 @@ private:
                 code = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
-            if (curl_multi_poll(multi_, nullptr, 0, PollSliceMs, nullptr) != CURLM_OK) {
+            if (curl_multi_poll(multi_, nullptr, 0, std::max(timeouts_.pollSliceMs, 1), nullptr) != CURLM_OK) {
                 code = CURLE_FAILED_INIT;
                 break;
             }

@@ -58,6 +58,11 @@ public:
 struct HttpTimeouts {
     long connectMs = 2000;
     long totalMs = 5000;
+    // How long a connection to one of the host's address families is tried before the other is tried too.
+    long happyEyeballsMs = 200;
+    // The longest the transfer waits between two looks at the cancel flag when nothing wakes it; Cancel
+    // wakes it at once, so this only bounds a wake-up that was lost.
+    int pollSliceMs = 1000;
 };
 
 // Sets up the HTTP library; call once on the main thread before any client exists (its global set-up is

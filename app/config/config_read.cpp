@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/config/config_conversions.h"
+#include "app/config/replaced_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,6 +285,7 @@ ConfigReadResult ConvertConfiguration(const ProfileFile& mainFile, const Profile
     ConvertBasebandGain(v, context, r.Step11BasebandGain);
     r.Step12SymbolRate = ConvertSymbolRate(v);
     r.Step15Final.SaveOnOffOn = v["dsave_switch"] != "0";
+    r.Step2MainFile.replacedValues = ReplacedValueLines(v.raw, r.Settings, context, r.Step5Calibration.fromEeprom);
     return r;
 }
 

@@ -48,6 +48,9 @@ struct ConfigStep2MainFile {
     std::string LanguageText;  // [Language] Langue
     bool FrenchTexts = true;   // "Français" selects the French texts
     MemoLines memo;            // a line when the file exists but cannot be read (a missing file is silent)
+    // Then a line for each value of either file that is not taken as it stands, with what is used instead
+    // (replaced_values.h).
+    MemoLines replacedValues;
 };
 
 // 3. Buffers.

@@ -116,14 +116,18 @@ PictureReports::PictureReports(receiver::ReceiverState& state, QWidget* panel, Q
         connect(sources_.ClickPhoto, &QPushButton::clicked, this, [this] { AskPhoto(); });
 }
 
-PictureReports::~PictureReports()
+PictureReports::~PictureReports() { StopForExit(); }
+
+void PictureReports::StopForExit()
 {
+    stopped_ = true;
     TimerPhoto->stop();
-    // An upload under way is aborted, not waited for: a silent server must not hold the program's end.
+    // An upload under way is aborted, not waited out: a silent server must not hold the program's end.
     if (IdHTTP2)
         IdHTTP2->Cancel();
     if (uploader_.joinable())
         uploader_.join();
+    uploadInFlight_ = false; // its queued outcome, a cancelled post, counts nothing
 }
 
 void PictureReports::Memo(const std::string& line)
@@ -152,7 +156,7 @@ void PictureReports::ButtonChoixImageClick()
     if (ChoixImage->ItemIndex() == ChoixStop) {
         TimerPhoto->stop();
         SizeString->setText(QString::fromLatin1(StoppedSize));
-    } else {
+    } else if (!stopped_) {
         TimerPhoto->start();
     }
 }
@@ -170,6 +174,8 @@ void PictureReports::setVitesseCapture()
 
 void PictureReports::tmrUpdatePhoto()
 {
+    if (stopped_)
+        return; // a tick that was due when the timer stopped
     setVitesseCapture();
     const int item = ChoixImage->ItemIndex();
     if (item < ChoixStop) {
@@ -311,6 +317,8 @@ void PictureReports::XMLImageMsgCreate(const std::vector<uint8_t>& jpeg)
 
 void PictureReports::SendPOstPhoto(const std::string& document)
 {
+    if (stopped_)
+        return; // nothing is posted after the stop
     SizeString->setText(QString::number(document.size()));
     const web::ReportEndpoint endpoint = web::ReportServiceEndpoint(Setting("ReportServer"));
     if (endpoint.url.empty()) {
@@ -337,8 +345,8 @@ void PictureReports::SendPOstPhoto(const std::string& document)
 void PictureReports::UploadDone(const web::UploadResult& result)
 {
     uploadInFlight_ = false;
-    if (result.ok)
-        return;
+    if (result.ok || result.cancelled)
+        return; // an aborted post is no upload failure
     const web::UploadFailureOutcome outcome = web::CountUploadFailure(state_.WebErrorCount, result.socketError);
     if (sources_.NbWebErrTxt)
         sources_.NbWebErrTxt->setText(QString::fromStdString(outcome.NbErrTxt));

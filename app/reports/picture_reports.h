@@ -82,7 +82,7 @@ public:
     PictureReports(receiver::ReceiverState& state, QWidget* panel, QWidget* floatingParent, PictureSources sources,
                    std::function<void(const std::string&)> memo,
                    PictureReportsOptions options = PictureReportsOptions());
-    // Waits for an upload under way (its time-outs bound the wait).
+    // Stops as StopForExit does.
     ~PictureReports() override;
 
     // OnClick of ChoixImage: "Video", "QSL", "Auto" (and no item) start TimerPhoto, "Stop" stops it and
@@ -111,6 +111,9 @@ public:
     // Whether an upload is under way, and a wait for its end (its outcome is applied by the event loop).
     bool UploadInFlight() const { return uploadInFlight_; }
     void WaitForUpload();
+    // Shut-down: TimerPhoto stops for good, no picture is posted any more, and an upload under way is
+    // aborted and waited for (the abort wakes the client at once, so a silent server holds nobody).
+    void StopForExit();
 
     QWidget* Box = nullptr;
     widgets::RadioGroup* ChoixImage = nullptr; // "Picture": "Video", "QSL", "Auto", "Stop"
@@ -149,6 +152,7 @@ private:
     QImage builtInQsl_;
     std::unique_ptr<web::ReportPoster> IdHTTP2; // used by the upload thread only while one is under way
     bool uploadInFlight_ = false;               // main thread only
+    bool stopped_ = false;                      // StopForExit ran; main thread only
     std::thread uploader_;
 };
 

@@ -220,6 +220,13 @@ void ReceptionReports::ApplySaveSwitch(bool on)
 
 void ReceptionReports::SwitchSaveOffForExit() { SaveOnOffBtn->SetTag(0); }
 
+void ReceptionReports::StopPostingForExit()
+{
+    exiting_ = true;
+    if (FWebThread_)
+        FWebThread_->Terminate();
+}
+
 void ReceptionReports::StopWebThreadForExit()
 {
     exiting_ = true;

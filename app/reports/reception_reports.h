@@ -93,7 +93,11 @@ public:
     void ApplySaveSwitch(bool on);
 
     // Shut-down: the save switch goes off (nothing else runs); the report thread is stopped for good.
+    // StopPostingForExit comes first, with the timers: the thread is asked to end and its post under way is
+    // aborted, so nothing is posted while the shut-down's other steps run; StopWebThreadForExit waits for
+    // its end.
     void SwitchSaveOffForExit();
+    void StopPostingForExit();
     void StopWebThreadForExit();
 
     // The report thread's main-thread steps.

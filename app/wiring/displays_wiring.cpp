@@ -44,7 +44,8 @@ void MainWindow::WireDisplays()
     // the trace. The hooks into the expert areas stay empty until those areas exist.
     frontend::RefreshView& refresh = refreshView_;
     refresh.memo = [this](const std::string& line) { Memo1Add(line); };
-    // English like the captions (frenchTexts left empty): "searching", not "recherche".
+    // The demodulator's searching state in the [Language] setting's language ("recherche" in French).
+    refresh.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
     readerControl_ = std::make_unique<ReaderControl>(streamControls_->Outputs());
     refresh.reader = readerControl_.get();
     refresh.frontEndLost = [this] { return devices_.Loss.Lost('A'); };

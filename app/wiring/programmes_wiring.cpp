@@ -44,8 +44,9 @@ void MainWindow::WireProgrammes()
     selection_ = std::make_unique<ProgrammeSelection>(state_, *analysis_, PanelDecodage, pnlVideo, std::move(selectionView));
     ProgrammeListView listView;
     listView.viterbiLockTag = [this] { return refreshControls_->LedViterbiOuLDPC->Tag(); };
-    // The window's captions are the English ones whatever the [Language] text says, and its own texts
-    // follow them: the list's count line and the "no video" caption are English (frenchTexts left empty).
+    // The [Language] setting chooses the language of the list's count line and of the "no video" caption
+    // (the captions stay English).
+    listView.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
     programmeList_ = std::make_unique<ProgrammeListArea>(state_, *analysis_, *selection_, PanelDecodage, PanelDecodage,
                                                          std::move(listView));
 }

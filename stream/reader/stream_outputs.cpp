@@ -1,6 +1,7 @@
 #include "stream/reader/stream_outputs.h"
 
 #include "hardware/clock.h"
+#include "receiver/config_settings.h"
 #include "stream/reader/local_addresses.h"
 
 #include <algorithm>
@@ -105,10 +106,14 @@ void StreamOutputs::InitTS_UDP()
     for (size_t i = 0; i < addresses.size(); ++i)
         Memo("IP n\u00b0 " + std::to_string(i + 1) + " = " + addresses[i]);
     // A loopback address is always this machine's own, though the list leaves it out: it stays, so that a
-    // configuration can keep the program's traffic on this machine.
+    // configuration can keep the program's traffic on this machine. Another address this machine does not
+    // have gives way to its first, and that is said; "0.0.0.0" (the default) means any address.
     std::string localIp = Setting("TS_LocalIP", "0.0.0.0");
     if (!addresses.empty() && !IsLoopbackAddress(localIp) &&
         std::find(addresses.begin(), addresses.end(), localIp) == addresses.end()) {
+        if (localIp != "0.0.0.0")
+            Memo(receiver::ReplacedValueLine("UDP", "TS_LocalIP", localIp, "not an address of this machine",
+                                             addresses.front() + " is used instead"));
         localIp = addresses.front();
         SetSetting("TS_LocalIP", localIp);
     }
@@ -116,6 +121,9 @@ void StreamOutputs::InitTS_UDP()
 
     std::string destination = Setting("TS_AddrUDP", "230.0.0.1");
     if (addresses.empty()) {
+        if (destination != "127.0.0.1")
+            Memo(receiver::ReplacedValueLine("UDP", "TS_AddrUDP", destination, "this machine has no network address",
+                                             "127.0.0.1 is used instead"));
         destination = "127.0.0.1";
         SetSetting("TS_AddrUDP", destination);
     }
@@ -125,10 +133,15 @@ void StreamOutputs::InitTS_UDP()
     if (!destination.empty()) {
         const std::string bound = destination == "127.0.0.1" ? destination : localIp;
         const std::string portText = Setting("TS_Port", "1234");
-        summary = "UDP address : " + destination + " port : " + portText + " using IP interface : " + bound;
+        const uint16_t port = UdpPortFromText(portText);
+        if (!PortNumberFromText(portText))
+            Memo(receiver::ReplacedValueLine("UDP", "TS_Port", portText, "not a port number (1 to 65535)",
+                                             std::to_string(port) + " is used instead"));
+        // The port the datagrams go to, whatever the setting's text.
+        summary = "UDP address : " + destination + " port : " + std::to_string(port) + " using IP interface : " + bound;
         // Without a local address the destination is this machine itself, and the stream is sent there.
         std::string error;
-        if (udp_.Connect(destination, UdpPortFromText(portText), bound, error))
+        if (udp_.Connect(destination, port, bound, error))
             SetTag(view_.LedUDP, 1);
         else
             summary += "pas de Socket, TS_UDP Impossible!";

@@ -18,7 +18,7 @@ namespace {
 MemoLines AllMemo(const ConfigReadResult& r)
 {
     MemoLines all;
-    for (const MemoLines* m : {&r.Step2MainFile.memo, &r.Step3Buffers.memo, &r.Step4Captions.memo,
+    for (const MemoLines* m : {&r.Step2MainFile.memo, &r.Step2MainFile.replacedValues, &r.Step3Buffers.memo, &r.Step4Captions.memo,
                                &r.Step5Calibration.memo, &r.Step6Report.memo, &r.Step7Switches.memo,
                                &r.Step9Displays.memo, &r.Step10SecondFile.memo})
         all.insert(all.end(), m->begin(), m->end());
@@ -408,6 +408,101 @@ TEST(ConfigRead, ValuesAndMemoLinesByCase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.check(ConvertConfiguration(ProfileFile::FromText(c.main), ProfileFile::FromText(c.second), c.context));
+    }
+}
+
+TEST(ConfigRead, EveryValueNotTakenAsItStandsIsSaidOnceWithWhatIsUsedInstead)
+{
+    struct Case {
+        const char* name;
+        std::string main;
+        ConfigReadContext context;
+        MemoLines lines;
+        std::string second = "";
+    };
+    ConfigReadContext pro;
+    pro.EditionPro = true;
+    pro.NimKind = 5;
+    const std::vector<Case> cases = {
+        {"no file: the defaults", "", {}, {}},
+        {"every default written out", "[TSbuffer]\nTotalbuffers=10\n[Position]\nDualScreen=no\n[buttons]\nTS=2\n"
+                                      "Video_mode=1\nBBgainAuto_switch=0\n[PIDs]\nAutoPID=yes\nNbProgramsIni=0\n",
+         Kind(1), {}},
+        {"buffers", "[TSbuffer]\nTotalbuffers=abc", {},
+         {"[TSbuffer] Totalbuffers=abc: not a whole number; 6 is used instead"}},
+        {"buffers beyond their range and their 16 bits", "[TSbuffer]\nTotalbuffers=65538", {},
+         {"[TSbuffer] Totalbuffers=65538: outside 2 to 30; 2 is used instead"}},
+        {"buffers below their range", "[TSbuffer]\nTotalbuffers=-1", {},
+         {"[TSbuffer] Totalbuffers=-1: outside 2 to 30; 30 is used instead"}},
+        {"position and screens", "[Position]\nXposition=70000\nYPosition=top\nDualScreen=Yes", {},
+         {"[Position] Xposition=70000: outside -32768 to 32767; 4464 is used instead",
+          "[Position] YPosition=top: not a whole number; the setting is ignored",
+          "[Position] DualScreen=Yes: not \"yes\" or \"no\"; \"no\" is used instead"}},
+        {"symbol-rate presets", "[SRPresetButtons]\nSR1Value=70000\nSR2Value=fast\nSR3Value=70000", {},
+         {"[SRPresetButtons] SR1Value=70000: outside 0 to 65535; 4464 is used instead",
+          "[SRPresetButtons] SR2Value=fast: not a whole number; the preset leaves the symbol rate as it is"}},
+        {"a frequency preset", "[FreqPresetButtons]\nFreq3Value=x\nFreq3Offset=+-1\nFreq3Doppler=oui\nFreq3Text=any\n"
+                               "Freq3Fplug=C\nFreq3LNBvoltage=14\nFreq3_22kHz=on",
+         {},
+         {"[FreqPresetButtons] Freq3Value=x: not a whole number; the preset tunes nothing",
+          "[FreqPresetButtons] Freq3Offset=+-1: not a whole number; the preset leaves the LNB offset as it is",
+          "[FreqPresetButtons] Freq3Doppler=oui: not \"yes\" or \"no\"; \"no\" is used instead",
+          "[FreqPresetButtons] Freq3Fplug=C: not \"A\" or \"B\"; \"A\" is used instead",
+          "[FreqPresetButtons] Freq3LNBvoltage=14: not 0, 13 or 18; 0 is used instead",
+          "[FreqPresetButtons] Freq3_22kHz=on: not \"Off\", \"On\" or \"TS\"; \"Off\" is used instead"}},
+        {"calibration without a record on the board", "[NIMcalibration]\nCalibration_ppm=250", {},
+         {"[NIMcalibration] Calibration_ppm=250: not a number of ppm from -100 to 100; 0 is used instead"}},
+        {"report decibels", "[Report]\nS2_QPSK_adjust=60\nS2_8PSK_adjust=-1.5\nCNRmini_S_34=x", {},
+         {"[Report] S2_QPSK_adjust=60: not a number of dB from -50 to 50; 0 is used instead",
+          "[Report] CNRmini_S_34=x: not a number of dB from -50 to 50; 4.2 is used instead"}},
+        {"words", "[PIDs]\nAutoPID=oui\n[ScanAndLock]\nSRscanmode=large\nSRsearchMode=2\n[modulation]\nDVBmode=dvbs2\n"
+                  "[WorkingMode]\nExternal_Auto=1\n[RendaxV2]\nV2LNBmodule=1\n[buttons]\nTS=3",
+         {},
+         {"[PIDs] AutoPID=oui: not \"yes\" or \"no\"; \"yes\" is used instead",
+          "[ScanAndLock] SRscanmode=large: not \"wide\" or \"narrow\"; \"narrow\" is used instead",
+          "[ScanAndLock] SRsearchMode=2: not 0 (fixed) or 1 (scan); 1 (scan) is used instead",
+          "[modulation] DVBmode=dvbs2: not DVBS, DVBS2 or AUTO; the setting is ignored",
+          "[WorkingMode] External_Auto=1: not \"yes\" or \"no\"; \"no\" is used instead",
+          "[RendaxV2] V2LNBmodule=1: not \"yes\" or \"no\"; \"no\" is used instead",
+          "[buttons] TS=3: not 1 (on) or 2 (off); 2 (off) is used instead"}},
+        {"numbered switches", "[buttons]\nTsErrorBit_switch=5\nVideo_mode=257", {},
+         {"[buttons] TsErrorBit_switch=5: outside 0 to 1; 1 is used instead",
+          "[buttons] Video_mode=257: not 1 to 5; 1 is used instead"}},
+        {"switches that are ignored", "[buttons]\nTsErrorBit_switch=on\nVideo_mode=9\nBBgainAuto_switch=auto", Kind(1),
+         {"[buttons] TsErrorBit_switch=on: not a whole number; the setting is ignored",
+          "[buttons] Video_mode=9: not 1 to 5; the setting is ignored",
+          "[buttons] BBgainAuto_switch=auto: not a whole number; the setting is ignored"}},
+        {"a gain beyond the STV6110's steps", "[buttons]\nBBgainAuto_switch=40", Kind(1),
+         {"[buttons] BBgainAuto_switch=40: a gain step outside 0 to 8; step 0 is used instead"}},
+        {"a gain beyond the STB6100's steps", "[buttons]\nBBgainAuto_switch=-12", Kind(3),
+         {"[buttons] BBgainAuto_switch=-12: a gain step outside -5 to 7; step 0 is used instead"}},
+        {"the STB6100's lowest step", "[buttons]\nBBgainAuto_switch=-10", Kind(3), {}},
+        {"automatic gain on the STV6120", "[buttons]\nBBgainAuto_switch=1\n[Display]\nOLED=1", pro,
+         {"[buttons] BBgainAuto_switch=1: the automatic gain, which this tuner does not have; the manual gain is kept",
+          "[Display] OLED=1: not \"yes\" or \"no\"; \"no\" is used instead"}},
+        {"the display setting on a board without displays", "[Display]\nOLED=1", OnEdition(false, false, true), {}},
+        {"free texts and open switches are never replaced",
+         "[WebMonitoring]\nStation_ID=x y\nLocator=?\n[buttons]\nweb_switch=9\nLowSR_switch=maybe\n"
+         "[Display]\nDigole=26\n[ScanAndLock]\npllcorrection=on",
+         {}, {}},
+        {"programmes", "", {},
+         {"[PIDs] NbProgramsIni=8: not 0 to 6; 6 is used instead",
+          "[PIDs] PIDVideo2=0x100: not a PID (0 to 65535); the programme's button keeps the PIDs in force",
+          "[PIDs] PIDaudio2=70000: not a PID (0 to 65535); the programme's button keeps the PIDs in force",
+          "[PIDs] CodecVideo2=HEVC: not Mpeg2, H264 or H265; Mpeg2 is used instead",
+          "[PIDs] CodecAudio2=AC-3: not MPA, AAC or AC3; MPA is used instead"},
+         "[PIDs]\nNbProgramsIni=8\nPIDVideo1=256\nCodecVideo1=H264\nCodecAudio1=AAC\nPIDVideo2=0x100\n"
+         "PIDaudio2=70000\nCodecVideo2=HEVC\nCodecAudio2=AC-3\nCodecVideo3=Mpeg2\nCodecAudio3=MPA"},
+        {"too many programmes", "", {}, {"[PIDs] NbProgramsIni=11: not 0 to 6; 0 is used instead"},
+         "[PIDs]\nNbProgramsIni=11\nPIDVideo1=bad"},
+        {"a programme count that is no number", "", {}, {"[PIDs] NbProgramsIni=two: not 0 to 6; 0 is used instead"},
+         "[PIDs]\nNbProgramsIni=two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConfigReadResult r =
+            ConvertConfiguration(ProfileFile::FromText(c.main), ProfileFile::FromText(c.second), c.context);
+        EXPECT_EQ(r.Step2MainFile.replacedValues, c.lines);
     }
 }
 

@@ -1,6 +1,8 @@
 // The receiver's two shut-down orders as call traces, and the window's clean-up on simulated boards in
-// virtual time: the report thread caught inside its snapshot step, the data log, both LNB supplies, the
-// channels closed once, and the bridge library missing at start-up.
+// virtual time: the report thread caught inside its snapshot step, nothing posted once the stop has begun,
+// the data log, both LNB supplies, the channels closed once, and the bridge library missing at start-up.
+#include "app/reports/picture_reports.h"
+#include "app/reports/picture_rules.h"
 #include "app/reports/reception_reports.h"
 #include "app/stream_controls.h"
 #include "frontend/refresh_tick.h"
@@ -12,8 +14,12 @@
 #include "hardware/clock.h"
 #include "hardware/demod_fixture.h"
 #include "stream/reader/reader_rig.h"
+#include "support/loopback_http_server.h"
+#include "widgets/radio_group.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +187,57 @@ TEST_F(ShutDownOnBoard, QuitServesTheReportThreadThenClosesItsLogAndTheBoard)
     EXPECT_FALSE(window->isVisible());
     window.reset(); // the destroy handler is detached: nothing runs twice
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(ShutDownOnBoard, NothingIsPostedOnceTheStopHasBegun)
+{
+    LoopbackHttpServer server; // answers every post at once
+    ASSERT_TRUE(server.listening());
+    ASSERT_TRUE(Start(sim::defaultScenario()));
+    window->show();
+    window->state().ConfigSettings.set("ReportServer", server.hostAndPort());
+    // Reporting on: the report thread waits inside its first snapshot step for the main thread.
+    app::ReceptionReports& reports = window->reports();
+    reports.WebOnOffBtnClick();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (reports.Mailbox().Pending() == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_EQ(reports.Mailbox().Pending(), 1u);
+    // Pictures of the QSL card, the next one due at once.
+    app::PictureReports& pictures = window->pictures();
+    pictures.ChoixImage->SetItemIndex(app::ChoixQsl);
+    ASSERT_TRUE(pictures.TimerPhoto->isActive());
+    pictures.TimerPhoto->setInterval(0);
+
+    // While the stop waits for the stream reader it serves the reader's messages; one shows a modal
+    // message, whose event loop runs what is due: the picture timer and the report thread's snapshot.
+    struct Seen {
+        bool served = false;
+        bool pictureTimerRunning = true;
+        bool pictureUploadStarted = true;
+        bool reportThreadEnded = false;
+    } seen;
+    window->streamControls().Outputs().Mailbox().Post([&] {
+        seen.served = true;
+        QCoreApplication::processEvents();
+        seen.pictureTimerRunning = pictures.TimerPhoto->isActive();
+        seen.pictureUploadStarted = pictures.UploadInFlight();
+        // Given its snapshot, the report thread either ends or posts.
+        const app::TWebThread* thread = reports.FWebThread();
+        while (thread && !thread->Finished() && server.requests().empty() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        seen.reportThreadEnded = !thread || thread->Finished();
+    });
+
+    window->btnExitClick();
+
+    ASSERT_TRUE(seen.served);
+    EXPECT_FALSE(seen.pictureTimerRunning) << "the picture timer outlived the first step of the stop";
+    EXPECT_FALSE(seen.pictureUploadStarted) << "a picture upload started after the stop";
+    EXPECT_TRUE(seen.reportThreadEnded) << "the report thread went on after the stop";
+    EXPECT_TRUE(server.requests().empty()) << server.requests().size() << " posts after the stop";
+    EXPECT_EQ(reports.FWebThread(), nullptr);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(ShutDownOnBoard, ClosingTheWindowSwitchesBothLnbSuppliesOffBeforeTheReset)

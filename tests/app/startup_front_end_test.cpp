@@ -207,8 +207,7 @@ TEST(StartUpProgrammes, TheGraphIsBuiltAndTheProgrammeListWaitsForTheStream)
     EXPECT_TRUE(state.AnalysisCaptureOn);
     EXPECT_EQ(state.VideoCodecName, "");
     EXPECT_FALSE(selection.GetInfoIni->isEnabled());
-    // The window's texts are English like its captions, whatever the [Language] text (French by default).
-    EXPECT_EQ(selection.pnlVideo->Caption(), QString::fromUtf8("No Video or bad codec/PID"));
+    EXPECT_EQ(selection.pnlVideo->Caption(), QString::fromUtf8("Pas de vidéo ou mauvais PID/codec")); // French by default
     EXPECT_EQ(list.AnalysisTries, 0);
 }
 

@@ -54,7 +54,7 @@ void LockStream(TickBoard& b)
         << b.model().whyNotLocked(0) << " " << Text(b.searchControls.DemodStateTxt);
 }
 
-// The Part's edge cases, each on a board of its own.
+// The refresh tick's edge cases, each on a board of its own.
 struct EdgeCase {
     const char* name;
     std::function<void(TickBoard&)> run; // sets up, ticks and checks

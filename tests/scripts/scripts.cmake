@@ -1,7 +1,10 @@
-# The demo's picture check on pictures with and without a picture, 8 and 16 bits a sample.
+# The demo's picture check on pictures with and without a picture, 8 and 16 bits a sample; the wording of
+# the source tree.
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
   add_test(NAME demo_picture_check
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/picture_check_test.py
       ${PROJECT_SOURCE_DIR}/scripts/picture-check)
+  add_test(NAME source_tree_wording
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/tree_wording_test.py ${PROJECT_SOURCE_DIR})
 endif()

@@ -207,3 +207,30 @@ TEST(SimScenario, EveryNumberIsBoundedWithAClearError)
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
 }
+
+TEST(SimScenario, LongLinesAreReadWhole)
+{
+    // Forty outages and forty C/N steps: each line is far longer than an INI reader's usual 200 bytes.
+    std::string outages;
+    std::string steps;
+    for (int i = 1; i <= 40; ++i) {
+        outages += (i > 1 ? ", " : "") + std::to_string(i * 100'000) + ":" + std::to_string(i);
+        steps += (i > 1 ? ", " : "") + std::to_string(i * 100'000 + 50'000) + ":" + std::to_string(i % 30) + ".5";
+    }
+    const std::string text = "[carrier0]\noutages = " + outages + "\ncn_steps = " + steps + "\nlevel_dbm = -60\n";
+    ASSERT_GT(outages.size(), 379u);
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario(writeTemp("ondrel_scenario_long.ini", text), s, error)) << error;
+    const CarrierSetup& c = s.bridges.at(0).carriers.at(0);
+    ASSERT_EQ(c.outages.size(), 40u);
+    EXPECT_EQ(c.outages.back().start, 4'000'000'000);
+    EXPECT_EQ(c.outages.back().length, 40'000);
+    EXPECT_EQ(c.cnDbAt(4'050'000'000), 10.5) << "the last step, at the end of its line";
+    EXPECT_EQ(c.levelDbm, -60.0) << "the line after a long one is a line of its own";
+
+    // A line beyond 1 MiB is refused with its number rather than cut.
+    const std::string overlong = "[carrier0]\nlevel_dbm = -60\noutages = 1000:1" + std::string(1 << 20, ' ') + "\n";
+    EXPECT_FALSE(loadScenario(writeTemp("ondrel_scenario_overlong.ini", overlong), s, error));
+    EXPECT_NE(error.find(":3: longer than 1048576 characters"), std::string::npos) << error;
+}

@@ -102,6 +102,14 @@ std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
     return requests_;
 }
 
+void LoopbackHttpServer::ReleaseHeldConnections()
+{
+    // Shut down, not closed: the numbers stay the server's until it goes.
+    std::lock_guard lock(mutex_);
+    for (int fd : heldConnections_)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
 bool LoopbackHttpServer::ReadRequest(int fd, Request& request)
 {
     std::string data;
@@ -155,13 +163,15 @@ void LoopbackHttpServer::Serve()
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         Request request;
         const bool complete = ReadRequest(fd, request);
+        if (complete && answer_ == Answer::Never) {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(std::move(request));
+            heldConnections_.push_back(fd); // open, unanswered, until the server goes
+            continue;
+        }
         if (complete) {
             std::lock_guard lock(mutex_);
             requests_.push_back(std::move(request));
-        }
-        if (complete && answer_ == Answer::Never) {
-            heldConnections_.push_back(fd); // open, unanswered, until the server goes
-            continue;
         }
         if (complete) {
             const std::string answer = "HTTP/1.1 " + std::to_string(status_) + " Status\r\nContent-Length: " +

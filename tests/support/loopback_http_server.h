@@ -35,6 +35,9 @@ public:
     std::string hostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
 
     std::vector<Request> requests() const;
+    // Lets go of the connections held unanswered (Answer::Never): their clients see the end of the
+    // connection. Any thread.
+    void ReleaseHeldConnections();
 
     // A port on 127.0.0.1 that nothing listens on (taken and released at once).
     static uint16_t ClosedPort();
@@ -51,7 +54,7 @@ private:
     uint16_t port_ = 0;
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
-    std::vector<int> heldConnections_;
+    std::vector<int> heldConnections_; // under mutex_
     std::thread thread_;
 };
 

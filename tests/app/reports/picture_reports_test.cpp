@@ -28,12 +28,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ondrel::testing {
@@ -414,6 +417,80 @@ TEST_F(PicturesWindow, AnUploadToASilentServerDoesNotHoldTheEnd)
     pictures.reset();
     // A generous bound: it catches an end that waits for the server's 5 s, not a slow machine.
     EXPECT_LT(elapsed.elapsed(), 2000) << "the end waited for the silent server";
+}
+
+// Lets go of a silent server's held connections once `boundMs` have passed, unless dismissed first: a
+// guard that ends a wait the program should not have made, so that the test fails instead of hanging.
+class ReleaseGuard {
+public:
+    ReleaseGuard(LoopbackHttpServer& server, int boundMs)
+        : thread_([this, &server, boundMs] {
+              std::unique_lock lock(mutex_);
+              if (changed_.wait_for(lock, std::chrono::milliseconds(boundMs), [this] { return dismissed_; }))
+                  return;
+              released_ = true;
+              server.ReleaseHeldConnections();
+          })
+    {
+    }
+    ~ReleaseGuard() { Dismiss(); }
+    // True when the guard had to let go.
+    bool Dismiss()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            dismissed_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return released_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool dismissed_ = false;
+    bool released_ = false;
+    std::thread thread_;
+};
+
+TEST_F(PicturesWindow, TheStopAbortsTheUploadUnderWayAtOnceAndPostsNothingAfter)
+{
+    // The server takes the picture and never answers. The client's time-outs and its looks at its cancel
+    // flag are ten minutes apart, so nothing of its own wakes it: only the stop's wake-up of the client
+    // can end the post while the server still holds the connection. The guard lets go of the connection
+    // long before ten minutes, so that a lost wake-up fails the test rather than hanging it; it measures
+    // nothing.
+    LoopbackHttpServer server(200, LoopbackHttpServer::Answer::Never);
+    web::HttpTimeouts patient;
+    patient.connectMs = patient.happyEyeballsMs = patient.totalMs = 600'000;
+    patient.pollSliceMs = 600'000;
+    makePoster = [patient] { return web::MakeHttpPoster(patient); };
+    state.ConfigSettings.set("ReportServer", server.hostAndPort());
+    Make();
+    pictures->ChoixImage->SetItemIndex(app::ChoixVideo);
+    pictures->btnSnapshotClick();
+    ASSERT_TRUE(Pump([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(pictures->UploadInFlight());
+
+    ReleaseGuard guard(server, kBoundMs);
+    pictures->StopForExit();
+    EXPECT_FALSE(guard.Dismiss()) << "the stop ended only when the server let go: it did not wake the post";
+    EXPECT_FALSE(pictures->UploadInFlight());
+    EXPECT_FALSE(pictures->TimerPhoto->isActive());
+
+    // A tick that was due, a picture step and a new choice after the stop post nothing and start nothing;
+    // the aborted post is no failure.
+    pictures->tmrUpdatePhoto();
+    pictures->btnSnapshotClick();
+    pictures->ChoixImage->SetItemIndex(app::ChoixQsl);
+    EXPECT_FALSE(pictures->TimerPhoto->isActive());
+    EXPECT_FALSE(pictures->UploadInFlight());
+    QCoreApplication::processEvents(); // the aborted post's outcome
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(state.WebErrorCount.load(), 0);
+    EXPECT_EQ(NbWebErrTxt->text(), "0");
 }
 
 // An HTTP client whose every post fails as a host that was not found, without looking any name up.

@@ -189,12 +189,14 @@ TEST_F(WebThreadTest, TheUploadRuleThroughTheThread)
 TEST_F(WebThreadTest, AStopAbortsAPostToASilentServerAndCountsNoFailure)
 {
     // The server takes the connection and the request and never answers. The client would wait for its
-    // 30 s time-out; the stop must not.
+    // 30 s time-out, and nothing of its own wakes it sooner (its looks at its cancel flag are 30 s apart
+    // too): the stop must not wait.
     LoopbackHttpServer server(200, LoopbackHttpServer::Answer::Never);
     ASSERT_TRUE(server.listening());
     snapshot.WebOn = true;
     web::HttpTimeouts patient;
-    patient.totalMs = 30'000;
+    patient.connectMs = patient.happyEyeballsMs = patient.totalMs = 30'000;
+    patient.pollSliceMs = 30'000;
     Start(Links(web::ReportServiceEndpoint(server.hostAndPort()).url), web::MakeHttpPoster(patient));
     const auto limit = std::chrono::steady_clock::now() + 30s;
     while (server.requests().empty() && std::chrono::steady_clock::now() < limit) {

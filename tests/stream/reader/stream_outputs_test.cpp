@@ -122,6 +122,54 @@ TEST_F(OutputsFixture, UdpSetUpAddressRules)
     }
 }
 
+TEST_F(OutputsFixture, UdpValuesNotTakenAsTheyStandAreSaidWithWhatIsUsed)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> addresses;
+        const char* localIp;
+        const char* destination;
+        const char* port;
+        std::vector<std::string> said; // the lines besides the set-up's own, in order
+        std::string summary;
+    };
+    const std::vector<Case> cases = {
+        {"a port beyond 16 bits: the default port, and the summary says so", {"127.0.0.1"}, "127.0.0.1",
+         "127.0.0.1", "99999",
+         {"[UDP] TS_Port=99999: not a port number (1 to 65535); 1234 is used instead"},
+         "UDP address : 127.0.0.1 port : 1234 using IP interface : 127.0.0.1"},
+        {"a port that is no number", {"127.0.0.1"}, "127.0.0.1", "127.0.0.1", "five",
+         {"[UDP] TS_Port=five: not a port number (1 to 65535); 1234 is used instead"},
+         "UDP address : 127.0.0.1 port : 1234 using IP interface : 127.0.0.1"},
+        {"a local address this machine does not have", {"192.0.2.10", "192.0.2.11"}, "192.0.2.99", "127.0.0.1",
+         "5004", {"[UDP] TS_LocalIP=192.0.2.99: not an address of this machine; 192.0.2.10 is used instead"},
+         "UDP address : 127.0.0.1 port : 5004 using IP interface : 127.0.0.1"},
+        {"any address (the default) is no replacement", {"192.0.2.10"}, "0.0.0.0", "127.0.0.1", "1234", {},
+         "UDP address : 127.0.0.1 port : 1234 using IP interface : 127.0.0.1"},
+        {"no network: this machine instead of the group", {}, "0.0.0.0", "230.0.0.1", "1234",
+         {"[UDP] TS_AddrUDP=230.0.0.1: this machine has no network address; 127.0.0.1 is used instead"},
+         "UDP address : 127.0.0.1 port : 1234 using IP interface : 127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.Clear();
+        settings.Set("TS_LocalIP", c.localIp);
+        settings.Set("TS_AddrUDP", c.destination);
+        settings.Set("TS_Port", c.port);
+        addresses = c.addresses;
+        window.memo.clear();
+        outputs->InitTS_UDP();
+        std::vector<std::string> said;
+        for (const std::string& line : window.memo)
+            if (line.rfind("[UDP] ", 0) == 0)
+                said.push_back(line);
+        EXPECT_EQ(said, c.said);
+        ASSERT_GE(window.memo.size(), 2u);
+        EXPECT_EQ(window.memo[window.memo.size() - 2], c.summary);
+        EXPECT_TRUE(outputs->TsUdpClient().Connected());
+    }
+}
+
 // A machine whose only address is loopback: the stream goes to 127.0.0.1, and arrives there.
 TEST_F(OutputsFixture, WithoutALocalAddressTheStreamArrivesOnLoopback)
 {
