@@ -18,7 +18,9 @@
 #include "sim/default_clip.h"
 #include "sim/sim_library.h"
 #include "sim/ts_looper.h"
+#include "stream/playback/playback_graph.h"
 #include "widgets/image_led.h"
+#include "widgets/video_panel_widget.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -616,6 +619,88 @@ TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
 }
 
 INSTANTIATE_TEST_SUITE_P(Carriers, ReceptionMatrix, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// Slow carriers: a minute of stream at a few tens of kbit/s, where the reader completes a block only every
+// few ticks. The playback graph is built once after the lock (for the programme's codecs) and never again
+// while the bytes flow; the picture keeps coming; the bytes lamp stays lit and the rate shown is never
+// "0 kb/s" once the programme plays.
+class SlowCarrier : public ReceptionMatrix {
+protected:
+    // Graphs seen since the lock, each once (a new graph may take the place of the last at its address).
+    int GraphsSeen()
+    {
+        stream::TDirectShowGraph* graph = stream::PlaybackGraph.get();
+        if (graph && graph->FGraphBuilder && !g_object_get_data(G_OBJECT(graph->FGraphBuilder), "seen")) {
+            g_object_set_data(G_OBJECT(graph->FGraphBuilder), "seen", graph);
+            ++graphs_;
+        }
+        return graphs_;
+    }
+
+    int graphs_ = 0;
+};
+
+std::vector<Case> SlowCases()
+{
+    return {
+        {"DvbS2_Qpsk_1_2_Long_33", DvbS2(4, 33'000)},
+        {"DvbS2_Qpsk_1_2_Long_66", DvbS2(4, 66'000)},
+    };
+}
+
+TEST_P(SlowCarrier, OneGraphAndThePictureKeepsComing)
+{
+    const Case& k = GetParam();
+    auto* video = window->findChild<widgets::VideoPanelWidget*>("pnlVideo");
+    ASSERT_NE(video, nullptr);
+    const frontend::RefreshControls& lamps = window->refreshControls();
+    QLabel* rate = window->findChild<QLabel*>("ByteReceivedTxt");
+    ASSERT_NE(rate, nullptr);
+    // Locked, listed and playing; graphs are counted from the lock on.
+    ASSERT_TRUE(RunUntil(40'000, [&] { return lamps.LedLockDefinitif->Tag() == 1; })) << Why();
+    GraphsSeen(); // the graph start-up built is no rebuild
+    graphs_ = 0;
+    const int64_t lockedMs = sinceStart() / Ms;
+    ASSERT_TRUE(RunUntil(lockedMs + 30'000, [&] {
+        GraphsSeen();
+        return AllLampsOn() && ProgrammeListed() && video->HasPicture() && lamps.LedBytesReceived->Tag() == 1;
+    })) << Why() << ", graphs " << graphs_ << ", pictures " << video->FramesPresented();
+    const int graphsToPlay = graphs_;
+    EXPECT_EQ(graphsToPlay, 1) << "one graph for the programme's codecs";
+
+    // A minute of the carrier, looked at every 10 s.
+    const size_t datagramsBefore = datagrams.Count();
+    const int64_t playingMs = sinceStart() / Ms;
+    std::string shown;
+    int lampFalls = 0;
+    bool lampOn = true;
+    for (int64_t until = playingMs + 10'000; until <= playingMs + 60'000; until += 10'000) {
+        const uint64_t pictures = video->FramesPresented();
+        RunUntil(until, [&] {
+            GraphsSeen();
+            const bool on = lamps.LedBytesReceived->Tag() == 1;
+            lampFalls += lampOn && !on;
+            lampOn = on;
+            if (rate->text() == "0 kb/s" || rate->text() == "000 kb/s")
+                shown += " " + std::to_string(sinceStart() / Ms) + " ms: " + rate->text().toStdString();
+            return false;
+        });
+        EXPECT_GT(video->FramesPresented(), pictures) << "no picture from " << until - 10'000 << " ms on";
+    }
+    EXPECT_EQ(graphs_, graphsToPlay) << "the graph was rebuilt while the bytes flowed";
+    EXPECT_EQ(lampFalls, 0);
+    EXPECT_TRUE(shown.empty()) << "no rate shown at" << shown;
+    EXPECT_TRUE(AllLampsOn()) << Why();
+    // Every block of the minute went out: the carrier's rate, give or take the blocks under way.
+    const double blocks = k.carrier.usefulBitRate() * 60 / (8 * 1316.0);
+    EXPECT_NEAR(double(datagrams.Count() - datagramsBefore), blocks, 3) << "datagrams in the minute";
+    clock.SetFree();
+    window->close();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slow, SlowCarrier, ::testing::ValuesIn(SlowCases()),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 } // namespace
