@@ -55,6 +55,8 @@ public:
     void setOscilloScale();
     // The offset trace's counter := 0.
     void ResetTraceCounter() { trace_.reset(); }
+    // The span without bytes after which the stream counts as stopped, as the last bytes set it.
+    uint32_t StreamWindowMs() const { return rate_.WindowMs(); }
 
     QTimer tmrUpdate;
 
