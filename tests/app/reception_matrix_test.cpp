@@ -862,5 +862,41 @@ INSTANTIATE_TEST_SUITE_P(Slow, SlowCarrierOutage, ::testing::ValuesIn(SlowOutage
 INSTANTIATE_TEST_SUITE_P(Slow, SlowCarrier, ::testing::ValuesIn(SlowCases()),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
+// DVB-S2 at 27,500 kS/s and above is not forwarded over UDP: the UDP lamp is off and the log says so once;
+// DVB-S at the same rate is forwarded and says nothing.
+class FastCarrier : public ReceptionMatrix {};
+
+std::vector<Case> FastCases()
+{
+    return {
+        {"Udp_DvbS2_27500", DvbS2(4, 27'500'000)},
+        {"Udp_DvbS_27500", DvbS(0, 27'500'000), "DVBS"},
+    };
+}
+
+TEST_P(FastCarrier, TheUdpLampAndLogSayWhetherTheStreamIsForwarded)
+{
+    const sim::CarrierSetup& c = GetParam().carrier;
+    const widgets::ImageLed& lamp = *window->streamControls().LedUDP;
+    ASSERT_EQ(lamp.Tag(), 1) << "connected at start-up";
+    ASSERT_TRUE(RunUntil(20'000, [&] {
+        return AllLampsOn() && ProgrammeListed() && (!Forwarded(c) || datagrams.Count() >= 20);
+    })) << Why();
+    RunUntil(sinceStart() / Ms + 2'000);
+    const std::vector<std::string> lines = window->memoLines();
+    const auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    const std::string stopped = "UDP output stopped: DVB-S2 at 27500 kS/s and above is not forwarded";
+    EXPECT_EQ(count(stopped), Forwarded(c) ? 0 : 1);
+    EXPECT_EQ(count("UDP output resumed"), 0);
+    EXPECT_EQ(lamp.Tag(), Forwarded(c) ? 1 : 0);
+    if (!Forwarded(c))
+        EXPECT_EQ(datagrams.Count(), 0u);
+    clock.SetFree();
+    window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fast, FastCarrier, ::testing::ValuesIn(FastCases()),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
 } // namespace
 } // namespace ondrel::testing
