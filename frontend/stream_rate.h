@@ -7,7 +7,8 @@
 // a span without bytes as long as two blocks and one FEC frame take at the carrier's own rate. That span
 // comes from what the demodulator found: the symbol rate and the MODCOD with its frame type (DVB-S2) or
 // the code rate (DVB-S); while these are not known, from the slowest code the symbol rate allows. It is
-// never shorter than one tick, which is all a carrier of some 400 kbit/s and more needs. Pure.
+// never shorter than one tick, which is all DVB-S2 from about 500 kS/s and DVB-S from about 150 kS/s
+// need. Pure.
 #include "frontend/refresh_rules.h"
 
 #include <array>
