@@ -742,7 +742,8 @@ TEST_P(SlowCarrier, OneGraphAndThePictureKeepsComing)
     ASSERT_FALSE(HasFailure());
 
     // A minute of the carrier, looked at every 10 s.
-    const size_t datagramsBefore = datagrams.Count();
+    const stream::UdpSender& udp = window->streamControls().Outputs().TsUdpClient();
+    const uint64_t sentBefore = udp.Sent();
     const int64_t playingMs = sinceStart() / Ms;
     graphs_ = 0;
     std::string zeroRates;
@@ -763,9 +764,9 @@ TEST_P(SlowCarrier, OneGraphAndThePictureKeepsComing)
     EXPECT_EQ(lampFalls, 0);
     EXPECT_TRUE(zeroRates.empty()) << "no rate shown at" << zeroRates;
     EXPECT_TRUE(AllLampsOn()) << Why();
-    // Every block of the minute went out: the carrier's rate, give or take the blocks under way.
+    // Every block of the minute was forwarded: the carrier's rate, give or take the blocks under way.
     const double blocks = k.carrier.usefulBitRate() * 60 / (8 * 1316.0);
-    EXPECT_NEAR(double(datagrams.Count() - datagramsBefore), blocks, 3) << "datagrams in the minute";
+    EXPECT_NEAR(double(udp.Sent() - sentBefore), blocks, 3) << "datagrams sent in the minute";
     Close();
 }
 
