@@ -10,7 +10,8 @@
 //   beside free transfers: ticks a second and a 5 ms timer's lateness;
 // - start to first picture: the window from its creation (bring-up, configuration, presets, search, lock,
 //   the reader resumed, the programme list, the graph rebuilt for the clip's codecs) until the video panel
-//   shows the clip's first picture, in real time, with free USB transfers and at 125 us each (counters: start
+//   shows the clip's first picture, in real time, on the default carrier and on a slow one (66 kS/s, about
+//   64 kbit/s: a block every third tick), with free USB transfers and at 125 us each (counters: start
 //   to lock, lock to first picture, each step between them on the graph that shows the picture, and how
 //   much of it the stream's own wait for its next decodable picture is), beside
 //   "filesrc ! tsdemux ! decodebin ! fakesink" on the same clip:
@@ -45,6 +46,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,15 +137,36 @@ void BM_StartToLock(benchmark::State& state)
     }
 }
 
+// The board for start to first picture: the default one (symbol rate 0), or its carrier at another symbol
+// rate in DVB-S2 QPSK 1/2, with a configuration beside the program whose first symbol-rate preset is that
+// rate (written once, left for the next run).
+struct PictureBoard {
+    sim::Scenario scenario = sim::defaultScenario();
+    std::vector<std::string> arguments;
+
+    explicit PictureBoard(int64_t symbolRateKs)
+    {
+        if (symbolRateKs == 0)
+            return;
+        scenario.bridges[0].carriers[0].symbolRate = uint32_t(symbolRateKs * 1000);
+        scenario.bridges[0].carriers[0].modcod = 4;
+        const std::string name = "ondrelConfigBench" + std::to_string(symbolRateKs) + ".ini";
+        std::ofstream((QCoreApplication::applicationDirPath() + "/").toStdString() + name)
+            << "[modulation]\nDVBmode=AUTO\n[SRPresetButtons]\nSR1Value=" << symbolRateKs << "\n";
+        arguments = {name};
+    }
+};
+
 void BM_StartToFirstPicture(benchmark::State& state)
 {
+    const PictureBoard board(state.range(1));
     for (auto _ : state) {
         QElapsedTimer elapsed;
         elapsed.start();
         const int64_t origin = g_get_monotonic_time();
         const auto now = [&] { return double(g_get_monotonic_time() - origin) / 1000.0; };
         std::vector<std::unique_ptr<bench::GraphMarks>> marks; // outlive the graphs they watch
-        testing::SimBoardWindow r;
+        testing::SimBoardWindow r(board.scenario, board.arguments);
         if (!r.window) {
             state.SkipWithError("start-up failed");
             return;
@@ -340,8 +363,16 @@ BENCHMARK(BM_SteadyTick)->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMilliseco
 BENCHMARK(BM_StartToLock)->Args({125, 1})->Args({125, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Arguments: microseconds per USB transfer on channel A; 1 each I2C transaction sent whole, 0 byte by byte.
 BENCHMARK(BM_LockedWindowRealTime)->Args({125, 1})->Args({125, 0})->Args({0, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-// Argument: microseconds per USB transfer on channel A.
-BENCHMARK(BM_StartToFirstPicture)->Arg(0)->Arg(125)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Arguments: microseconds per USB transfer on channel A; the carrier's symbol rate in kS/s (0: the default
+// board's, 250 kS/s QPSK 3/4).
+BENCHMARK(BM_StartToFirstPicture)
+    ->Args({0, 0})
+    ->Args({125, 0})
+    ->Args({0, 66})
+    ->Args({125, 66})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GstPipelineFirstBuffer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GstLaunchWholeClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

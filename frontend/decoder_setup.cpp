@@ -181,6 +181,7 @@ void DecoderSetup::AfficheFec()
     uint8_t code = 0;
     if (!hw::ReadDvbSCodeRate(demod_, code))
         return;
+    state_.DvbSCodeRate = code;
     if (!FecLed()) {
         ShowFecUnknown(search_, state_, view_.memo);
         return;
@@ -200,6 +201,7 @@ void DecoderSetup::AfficheAndOptimiseModCod()
     std::string name;
     if (hw::ReadModcod(demod_, modcod, frame, name)) {
         state_.Modcod = modcod;
+        state_.ModcodFrame = frame;
         frameType_ = frame;
         if (FecLed()) {
             std::string text = name + FrameSuffix(frame);

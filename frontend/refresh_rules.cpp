@@ -52,20 +52,11 @@ std::optional<std::string> CycleTime::add(uint32_t deltaMs)
     return std::to_string(sum / 10) + "ms";
 }
 
-std::optional<std::string> StreamRateText(uint32_t deltaBytes, uint32_t deltaMs)
+std::optional<std::string> StreamRateText(uint64_t deltaBytes, uint32_t deltaMs)
 {
     if (deltaMs == 0)
         return std::nullopt;
-    return std::to_string(uint64_t{deltaBytes} * 8 / deltaMs) + " kb/s";
-}
-
-BytesLamp BytesLampChange(uint32_t deltaBytes, bool lampOn)
-{
-    if (deltaBytes > 100 && !lampOn)
-        return BytesLamp::SwitchOn;
-    if (deltaBytes <= 7 && lampOn)
-        return BytesLamp::SwitchOff;
-    return BytesLamp::Keep;
+    return std::to_string(deltaBytes * 8 / deltaMs) + " kb/s";
 }
 
 int CodecBounceItem(int item) { return item == 0 ? 1 : 0; }

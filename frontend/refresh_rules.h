@@ -50,10 +50,9 @@ private:
 };
 
 // The stream rate of one tick: Δb x 8 div Δt + " kb/s"; nothing when Δt is 0.
-std::optional<std::string> StreamRateText(uint32_t deltaBytes, uint32_t deltaMs);
-// What the bytes lamp does: on above 100 bytes while off, off at 7 or less while on.
+std::optional<std::string> StreamRateText(uint64_t deltaBytes, uint32_t deltaMs);
+// What the bytes lamp does (frontend/stream_rate.h decides it).
 enum class BytesLamp : uint8_t { Keep, SwitchOn, SwitchOff };
-BytesLamp BytesLampChange(uint32_t deltaBytes, bool lampOn);
 // The codec item the rebuild moves to and back from: 1 -> 0, 0 -> 1, 2 -> 0.
 int CodecBounceItem(int item);
 

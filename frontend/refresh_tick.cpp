@@ -82,7 +82,7 @@ void RefreshTick::AfficheMesures()
     } end{*this};
 
     using Step = void (RefreshTick::*)();
-    static constexpr std::array<Step, 15> steps = {
+    static constexpr std::array<Step, 16> steps = {
         &RefreshTick::SaveWindowPosition,
         &RefreshTick::DetectFormat,
         &RefreshTick::ReadLnaRegisters,
@@ -97,6 +97,7 @@ void RefreshTick::AfficheMesures()
         &RefreshTick::ExtraDisplays,
         &RefreshTick::CnTone,
         &RefreshTick::StreamReaderLamp,
+        &RefreshTick::UdpForwarding,
         &RefreshTick::CycleTimeStep,
         &RefreshTick::StreamRate,
         &RefreshTick::OffsetTrace,
@@ -227,6 +228,8 @@ void RefreshTick::StreamReaderLamp()
     }
 }
 
+void RefreshTick::UdpForwarding() { Run(view_.ShowUdpForwarding); }
+
 void RefreshTick::CycleTimeStep()
 {
     const uint32_t now = TickCountMs();
@@ -236,14 +239,28 @@ void RefreshTick::CycleTimeStep()
         c_.DeltaAfficheTimeTxt->setText(QString::fromStdString(*text));
 }
 
+StreamCarrier RefreshTick::Carrier() const
+{
+    StreamCarrier carrier;
+    carrier.symbolRate = state_.FoundSymbolRate != 0 ? state_.FoundSymbolRate : state_.SymbolRate;
+    carrier.mode = state_.DemodLockMode;
+    carrier.codeKnown = LampOn(*c_.ledFEC);
+    carrier.modcod = state_.Modcod;
+    carrier.frame = state_.ModcodFrame;
+    carrier.dvbsCode = state_.DvbSCodeRate;
+    return carrier;
+}
+
 void RefreshTick::StreamRate()
 {
     const uint32_t total = state_.TsBytesTotal;
     const uint32_t deltaBytes = total - previousBytes_; // a running total: right across its wrap
     previousBytes_ = total;
-    if (const std::optional<std::string> text = StreamRateText(deltaBytes, deltaMs_))
-        search_.ByteReceivedTxt->setText(QString::fromStdString(*text));
-    switch (BytesLampChange(deltaBytes, LampOn(*c_.LedBytesReceived))) {
+    const StreamRateWatch::Step step = rate_.tick(deltaMs_, deltaBytes, LampOn(*c_.LedBytesReceived),
+                                                  SilenceWindowMs(Carrier(), IntervalMs));
+    if (step.text)
+        search_.ByteReceivedTxt->setText(QString::fromStdString(*step.text));
+    switch (step.lamp) {
     case BytesLamp::SwitchOn:
         ChangeCouleurLedCyan(*c_.LedBytesReceived);
         c_.ClickPhoto->setEnabled(true);
@@ -251,8 +268,9 @@ void RefreshTick::StreamRate()
     case BytesLamp::SwitchOff:
         ChangeCouleurLedCyan(*c_.LedBytesReceived);
         c_.ClickPhoto->setEnabled(false);
-        // The reader runs and the stream is locked, yet no bytes come: the decoding is rebuilt once per
-        // fall, and only over a graph that was built (a build that keeps failing is not retried here).
+        // The reader runs and the stream is locked, yet no bytes came for the carrier's window: the
+        // decoding is rebuilt once per fall, and only over a graph that was built (a build that keeps
+        // failing is not retried here).
         if (view_.LedGetTSthreadON && LampOn(*view_.LedGetTSthreadON) && LampOn(*c_.LedTSDataPresent) &&
             Ask(view_.graphBuilt, false))
             BounceCodec();

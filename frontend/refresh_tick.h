@@ -3,7 +3,8 @@
 // measurements in a fixed order, drives the lock lamps and their texts, pauses and resumes the stream
 // reader as the stream lock comes and goes (LockTracking), lights the reader's lamp and the board's
 // stream LEDs (and the 22 kHz tone in "TS" mode) while the reader runs, shows the cycle time and the
-// stream bit rate, and rebuilds the decoding once when the bytes stop while the stream stays locked.
+// stream bit rate, and rebuilds the decoding once when the bytes stop while the stream stays locked
+// (stopped: no bytes for a span that fits the carrier, frontend/stream_rate.h).
 // The displays of the measurement, decoder, expert and constellation areas run through RefreshView's
 // hooks in their places.
 //
@@ -15,6 +16,7 @@
 #include "frontend/refresh_rules.h"
 #include "frontend/refresh_view.h"
 #include "frontend/search_controls.h"
+#include "frontend/stream_rate.h"
 #include "frontend/tuner_handling.h"
 #include "frontend/tuning_controls.h"
 #include "frontend/tuning_view.h"
@@ -53,6 +55,8 @@ public:
     void setOscilloScale();
     // The offset trace's counter := 0.
     void ResetTraceCounter() { trace_.reset(); }
+    // The span without bytes after which the stream counts as stopped, as the last bytes set it.
+    uint32_t StreamWindowMs() const { return rate_.WindowMs(); }
 
     QTimer tmrUpdate;
 
@@ -68,8 +72,11 @@ private:
     void ExtraDisplays();          // 7
     void CnTone();                 // 8
     void StreamReaderLamp();       // 9
+    void UdpForwarding();          // 9, the UDP output's lamp
     void CycleTimeStep();          // 10
     void StreamRate();             // 11
+    // The carrier as the demodulator found it, for the stream rate's window.
+    StreamCarrier Carrier() const;
     void OffsetTrace();            // 12
     void Compensations();          // 13
     // Moves ChoixCodecVideo away and back 100 ms apart: the codec change rebuilds the decoding.
@@ -95,6 +102,7 @@ private:
     uint32_t deltaMs_ = 0;         // this tick's Δt
     uint32_t previousBytes_ = 0;   // TsBytesTotal at the last tick
     CycleTime cycle_;
+    StreamRateWatch rate_{IntervalMs};
     OffsetTraceCadence trace_;
 };
 

@@ -61,6 +61,9 @@ struct RefreshView {
     std::function<bool()> extraPanelVisible;    // ExtraPanel (false when unanswered)
     std::function<bool()> settingsPanelShowing; // PanelReglages (false when unanswered)
 
+    // The stream's UDP output: its lamp and log follow whether the reader forwards at the carrier's rate.
+    std::function<void()> ShowUdpForwarding;
+
     // Measurements.
     std::function<void()> AfficheRFlevelSTV0903;
     std::function<void()> AfficheMER;

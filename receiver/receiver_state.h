@@ -166,6 +166,8 @@ struct ReceiverState {
     bool TsPresent = false;
     double RollOff = 0.0; // 0.35 from every configuration read
     uint8_t Modcod = 0;
+    uint8_t ModcodFrame = 0;  // the frame found with Modcod: bit 1 short frames, bit 0 pilots
+    uint8_t DvbSCodeRate = 0; // the DVB-S code rate found, numerator and denominator in its nibbles (0x34: 3/4)
     double CnNeeded = 0.0;         // dB
     bool CnNeededKnown = true;     // cleared while the need's text reads as no number or the MODCOD has none
     SharedValue<int32_t> CnTenths; // tenths of dB; shared

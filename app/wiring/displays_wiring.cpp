@@ -74,6 +74,7 @@ void MainWindow::WireDisplays()
     refresh.AfficheVber = [this] { measurements_->AfficheVber(); };
     refresh.AfficheErreurs = [this] { measurements_->AfficheErreurs(); };
     refresh.CnToneTick = [this] { measurements_->SoundTick(); };
+    refresh.ShowUdpForwarding = [this] { streamControls_->Outputs().ShowUdpForwarding(); };
     refresh.AfficheFec = [this] { decoder_->AfficheFec(); };
     refresh.AfficheAndOptimiseModCod = [this] { decoder_->AfficheAndOptimiseModCod(); };
     refresh.suspendConstellation = [this] { constellation_->Suspend(); };

@@ -43,6 +43,15 @@ bool IsLoopbackAddress(const std::string& text)
     return ParseIpv4(text, address) && (ntohl(address.s_addr) >> 24) == 127;
 }
 
+bool UdpWithheldForRate(bool wasWithheld, int32_t symbolRateKs, uint8_t demodLockMode)
+{
+    if (symbolRateKs < TsReader::UdpLimitKs)
+        return false;
+    if (demodLockMode == 2)
+        return true;
+    return demodLockMode == 0 && wasWithheld;
+}
+
 StreamOutputs::StreamOutputs(hw::BridgeDevices& devices, receiver::ReceiverState& state, TsAnalysis& analysis,
                              StreamOutputsView view, StreamOutputsOptions options)
     : devices_(devices), state_(state), analysis_(analysis), view_(std::move(view)),
@@ -141,8 +150,9 @@ void StreamOutputs::InitTS_UDP()
         summary = "UDP address : " + destination + " port : " + std::to_string(port) + " using IP interface : " + bound;
         // Without a local address the destination is this machine itself, and the stream is sent there.
         std::string error;
+        udpRefusing_ = false;
         if (udp_.Connect(destination, port, bound, error))
-            SetTag(view_.LedUDP, 1);
+            ShowUdpLamp();
         else
             summary += "pas de Socket, TS_UDP Impossible!";
     }
@@ -271,9 +281,38 @@ void StreamOutputs::UdpRefused(const std::string& line)
 {
     if (!line.empty())
         Memo(line);
-    SetTag(view_.LedUDP, 0);
+    udpRefusing_ = true;
+    ShowUdpLamp();
 }
 
-void StreamOutputs::UdpResumed() { SetTag(view_.LedUDP, 1); }
+void StreamOutputs::UdpResumed()
+{
+    udpRefusing_ = false;
+    ShowUdpLamp();
+}
+
+void StreamOutputs::ShowUdpLamp()
+{
+    SetTag(view_.LedUDP, udp_.Connected() && !udpRefusing_ && !udpWithheld_ ? 1 : 0);
+}
+
+void StreamOutputs::ShowUdpForwarding()
+{
+    if (!udp_.Connected()) {
+        udpWithheld_ = false; // no sender: nothing leaves whatever the rate, and nothing is said about it
+        return;
+    }
+    const bool withheld =
+        UdpWithheldForRate(udpWithheld_, int32_t(state_.SymbolRateKs.load()), state_.DemodLockMode.load());
+    if (withheld == udpWithheld_)
+        return;
+    udpWithheld_ = withheld;
+    if (withheld)
+        Memo("UDP output stopped: DVB-S2 at " + std::to_string(TsReader::UdpLimitKs) +
+             " kS/s and above is not forwarded");
+    else
+        Memo("UDP output resumed");
+    ShowUdpLamp();
+}
 
 } // namespace ondrel::stream

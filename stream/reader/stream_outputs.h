@@ -52,6 +52,11 @@ uint16_t UdpPortFromText(const std::string& text);
 // An IPv4 address of this machine's loopback network (127.0.0.0/8), written as four decimal bytes.
 bool IsLoopbackAddress(const std::string& text);
 
+// Whether the reader withholds the stream from UDP for its rate (DVB-S2 at TsReader::UdpLimitKs kS/s and
+// above), as the window shows it: while no lock tells the mode it stays as it was, unless the symbol rate
+// entered is now below the limit.
+bool UdpWithheldForRate(bool wasWithheld, int32_t symbolRateKs, uint8_t demodLockMode);
+
 // The configuration's text settings by key (the window's settings table). `get` also runs on the reader,
 // for the station's OM_ID when a recording begins, so it must be safe from any thread.
 struct StreamSettings {
@@ -118,6 +123,11 @@ public:
     void UdpRefused(const std::string& line) override;
     void UdpResumed() override;
 
+    // Every refresh tick: the UDP lamp off, and one line in the log, when the reader stops forwarding
+    // for the carrier's rate; lit again, and one line, when forwarding resumes.
+    void ShowUdpForwarding();
+    bool UdpWithheld() const { return udpWithheld_; }
+
     // Local IPv4 addresses found by InitTS_UDP: their number, and the addresses in the system's order.
     uint8_t LocalIpCount() const { return localIpCount_; }
     const std::vector<std::string>& LocalAddresses() const { return localAddressList_; }
@@ -131,6 +141,9 @@ private:
     void SetSetting(const char* key, const std::string& value);
     void Memo(const std::string& line);
     static void SetTag(TagControl* control, int tag);
+    // LedUDP: lit while the sender is connected, the system takes its datagrams and the carrier's rate
+    // lets the reader forward.
+    void ShowUdpLamp();
 
     hw::BridgeDevices& devices_;
     receiver::ReceiverState& state_;
@@ -145,6 +158,8 @@ private:
     std::function<std::vector<std::string>()> localAddresses_;
     std::function<int()> stackAddressCount_;
     uint8_t localIpCount_ = 0;
+    bool udpRefusing_ = false; // the system refused the last datagram the reader sent
+    bool udpWithheld_ = false; // the reader forwards nothing for the carrier's rate
     std::vector<std::string> localAddressList_;
     std::unique_ptr<TGetTSThread> reader_; // last: ends first
 };

@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/programme_list_area.h"
+#include "app/programme_selection.h"
 #include "app/stream_controls.h"
 #include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
@@ -18,7 +19,9 @@
 #include "sim/default_clip.h"
 #include "sim/sim_library.h"
 #include "sim/ts_looper.h"
+#include "stream/playback/playback_graph.h"
 #include "widgets/image_led.h"
+#include "widgets/video_panel_widget.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -616,6 +620,283 @@ TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
 }
 
 INSTANTIATE_TEST_SUITE_P(Carriers, ReceptionMatrix, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// Slow carriers: a minute of stream at a few tens of kbit/s, where the reader completes a block only every
+// few ticks. The playback graph is built once after the lock (for the programme's codecs) and never again
+// while the bytes flow; the picture keeps coming; the bytes lamp stays lit and the rate shown is never
+// "0 kb/s" once the programme plays. A stream that stops while the carrier stays locked is rebuilt once,
+// after the carrier's window; an outage (the lock lost with the stream) is waited out on the same graph.
+class SlowCarrier : public ReceptionMatrix {
+protected:
+    void SetUp() override
+    {
+        ReceptionMatrix::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The ticks are this test's, in board time, also while it waits for pictures.
+        window->refreshTick().tmrUpdate.stop();
+        // Each move of the video codec radio is counted: a rebuild moves it away and back.
+        widgets::RadioGroup* codec = window->programmeSelection().ChoixCodecVideo;
+        codec->OnClick = [this, handler = codec->OnClick](QWidget* sender) {
+            ++codecMoves_;
+            handler(sender);
+        };
+        // Each step of board time gives the reader a while to take what came when it lags (it is idle most
+        // of the time at these rates): a reader the machine holds up must not look like a stream that
+        // stopped. The reader itself waits on board time too (8 ms between its queue polls), so a step
+        // never waits long for it. The graphs are counted at every step.
+        clock.SetSettled([this] {
+            GraphsSeen();
+            Look();
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+            while (!ReaderCaughtUp() && std::chrono::steady_clock::now() < bound)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return true;
+        });
+    }
+
+    bool ReaderCaughtUp()
+    {
+        uint32_t queued = 0;
+        stream::StreamOutputs& outputs = window->streamControls().Outputs();
+        const stream::TGetTSThread* reader = outputs.FGetTSThread();
+        return !window->state().TsThreadRunning.load() || !reader || reader->Suspended() ||
+               outputs.Mailbox().Pending() > 0 || // it waits for this thread: the loop serves it
+               // a block under way and what comes while the reader waits (its 100 ms read time-out)
+               !library->board().bridge(0).channelB().queueStatus(queued) || queued < 2 * 1316;
+    }
+
+    // Graphs built since the count was last cleared, each once (a new graph may take the place of the last
+    // at its address).
+    int GraphsSeen()
+    {
+        stream::TDirectShowGraph* graph = stream::PlaybackGraph.get();
+        if (graph && graph->FGraphBuilder && !g_object_get_data(G_OBJECT(graph->FGraphBuilder), "seen")) {
+            g_object_set_data(G_OBJECT(graph->FGraphBuilder), "seen", graph);
+            ++graphs_;
+        }
+        return graphs_;
+    }
+
+    widgets::VideoPanelWidget& Video() { return *window->findChild<widgets::VideoPanelWidget*>("pnlVideo"); }
+    bool BytesLamp() { return window->refreshControls().LedBytesReceived->Tag() == 1; }
+
+    // Locked and playing, the graphs counted from the lock on; how many were built until the first picture.
+    int PlayAfterLock()
+    {
+        EXPECT_TRUE(RunUntil(40'000, [&] { return window->refreshControls().LedLockDefinitif->Tag() == 1; }))
+            << Why();
+        GraphsSeen(); // the graph start-up built is no rebuild
+        graphs_ = 0;
+        const int64_t lockedMs = sinceStart() / Ms;
+        EXPECT_TRUE(RunUntil(lockedMs + 30'000, [&] { return AllLampsOn() && Video().HasPicture() && BytesLamp(); }))
+            << Why() << ", graphs " << graphs_ << ", pictures " << Video().FramesPresented();
+        return graphs_;
+    }
+
+    // The graph plays on GStreamer's clock, in real time, what the board's minute brought in a few seconds:
+    // whether a picture after the first `shown` comes (an event; the bound only ends a graph that is stuck).
+    bool PictureAfter(uint64_t shown)
+    {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Video().FramesPresented() <= shown && std::chrono::steady_clock::now() < bound) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+
+        return Video().FramesPresented() > shown;
+    }
+
+    void Close()
+    {
+        clock.SetFree();
+        window->close();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+
+    int graphs_ = 0;
+    int codecMoves_ = 0;
+};
+
+// A feed that brings nothing: channel B falls silent while the carrier stays locked.
+struct SilentFeed final : sim::StreamFeed {
+    void deliver(int64_t, int64_t, const Sink&) override {}
+    int64_t waitFor(int64_t, uint64_t) override { return -1; }
+};
+
+std::vector<Case> SlowCases()
+{
+    return {
+        {"DvbS2_Qpsk_1_2_Long_33", DvbS2(4, 33'000)},
+        {"DvbS2_Qpsk_1_2_Long_66", DvbS2(4, 66'000)},
+    };
+}
+
+TEST_P(SlowCarrier, OneGraphAndThePictureKeepsComing)
+{
+    const Case& k = GetParam();
+    QLabel* rate = window->findChild<QLabel*>("ByteReceivedTxt");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(PlayAfterLock(), 1) << "one graph for the programme's codecs";
+    ASSERT_FALSE(HasFailure());
+
+    // A minute of the carrier, looked at every 10 s.
+    const stream::UdpSender& udp = window->streamControls().Outputs().TsUdpClient();
+    const uint64_t sentBefore = udp.Sent();
+    const int64_t playingMs = sinceStart() / Ms;
+    graphs_ = 0;
+    std::string zeroRates;
+    int lampFalls = 0;
+    bool lampOn = true;
+    for (int64_t until = playingMs + 10'000; until <= playingMs + 60'000; until += 10'000) {
+        const uint64_t pictures = Video().FramesPresented();
+        RunUntil(until, [&] {
+            lampFalls += lampOn && !BytesLamp();
+            lampOn = BytesLamp();
+            if (rate->text() == "0 kb/s" || rate->text() == "000 kb/s")
+                zeroRates += " " + std::to_string(sinceStart() / Ms) + " ms: " + rate->text().toStdString();
+            return false;
+        });
+        EXPECT_TRUE(PictureAfter(pictures)) << "no picture from " << until - 10'000 << " ms on";
+    }
+    EXPECT_EQ(graphs_, 0) << "the graph was rebuilt while the bytes flowed";
+    EXPECT_EQ(lampFalls, 0);
+    EXPECT_TRUE(zeroRates.empty()) << "no rate shown at" << zeroRates;
+    EXPECT_TRUE(AllLampsOn()) << Why();
+    // Every block of the minute was forwarded: the carrier's rate, give or take the blocks under way.
+    const double blocks = k.carrier.usefulBitRate() * 60 / (8 * 1316.0);
+    EXPECT_NEAR(double(udp.Sent() - sentBefore), blocks, 3) << "datagrams sent in the minute";
+    Close();
+}
+
+// The stream stops while the carrier stays locked (channel B falls silent): the lamp falls and the
+// decoding is rebuilt once (the codec away and back: two graphs), no sooner than the carrier's window and
+// within a second after it; when the bytes come back the lamp rises and the picture with it.
+class SlowCarrierStop : public SlowCarrier {};
+
+std::vector<Case> SlowStopCases()
+{
+    return {
+        {"Stop_33", DvbS2(4, 33'000)},
+        {"Stop_66", DvbS2(4, 66'000)},
+    };
+}
+
+TEST_P(SlowCarrierStop, IsRebuiltOnceAfterTheWindow)
+{
+    ASSERT_EQ(PlayAfterLock(), 1);
+    const uint32_t windowMs = window->refreshTick().StreamWindowMs();
+    RunUntil(sinceStart() / Ms + 5'000);
+    ASSERT_TRUE(BytesLamp());
+    graphs_ = 0;
+    codecMoves_ = 0;
+    sim::ChannelB& channel = library->board().bridge(0).channelB();
+    channel.setFeed(std::make_shared<SilentFeed>());
+    const int64_t stoppedMs = sinceStart() / Ms;
+    int64_t fellMs = -1;
+    RunUntil(stoppedMs + windowMs + 5'000, [&] {
+        if (fellMs < 0 && !BytesLamp())
+            fellMs = sinceStart() / Ms;
+        return false;
+    });
+    ASSERT_NE(fellMs, -1) << "the lamp never fell";
+    // The last block may have come up to a block's time before the feed fell silent.
+    EXPECT_GE(fellMs - stoppedMs, int64_t(windowMs) - 400) << "fell before the window";
+    EXPECT_LE(fellMs - stoppedMs, int64_t(windowMs) + 1'000);
+    EXPECT_EQ(codecMoves_, 2) << "one rebuild: the codec away and back";
+    EXPECT_GE(graphs_, 1);
+    EXPECT_TRUE(AllLampsOn()) << "the carrier stays locked: " << Why();
+
+    channel.setFeed(library->board().bridge(0).frontEnd().carrier);
+    EXPECT_TRUE(RunUntil(sinceStart() / Ms + 10'000, [&] { return BytesLamp(); })) << "the bytes came back";
+    const uint64_t pictures = Video().FramesPresented();
+    RunUntil(sinceStart() / Ms + 10'000);
+    EXPECT_TRUE(PictureAfter(pictures));
+    EXPECT_EQ(codecMoves_, 2) << "nothing rebuilt when the bytes came back";
+    Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slow, SlowCarrierStop, ::testing::ValuesIn(SlowStopCases()),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// An outage takes the lock with the stream: the reader pauses, the lamp falls once and nothing is rebuilt;
+// on the carrier's return the same graph plays on.
+class SlowCarrierOutage : public SlowCarrier {};
+
+std::vector<Case> SlowOutageCases()
+{
+    // Off the air once the programme plays (the lock comes 10 to 20 s after the board's start).
+    const auto offAir = [](uint32_t symbolRate, int64_t atMs) {
+        return With(DvbS2(4, symbolRate), [&](sim::CarrierSetup& c) { c.outages = {{atMs * Ms, 2'000 * Ms}}; });
+    };
+    return {
+        {"Outage2s_33", offAir(33'000, 45'000)},
+        {"Outage2s_66", offAir(66'000, 35'000)},
+    };
+}
+
+TEST_P(SlowCarrierOutage, IsWaitedOutOnTheSameGraph)
+{
+    const sim::CarrierSetup::Outage outage = GetParam().carrier.outages.front();
+    ASSERT_EQ(PlayAfterLock(), 1);
+    RunUntil(outage.start / Ms - 5'000);
+    ASSERT_LT(sinceStart(), outage.start - 4'000 * Ms) << "playing before the outage";
+    graphs_ = 0;
+    int lampFalls = 0;
+    bool lampOn = true;
+    RunUntil((outage.start + outage.length) / Ms + 10'000, [&] {
+        lampFalls += lampOn && !BytesLamp();
+        lampOn = BytesLamp();
+        return false;
+    });
+    EXPECT_EQ(lampFalls, 1);
+    EXPECT_EQ(graphs_, 0) << "an outage is no reason to rebuild";
+    EXPECT_TRUE(AllLampsOn() && BytesLamp()) << Why();
+    EXPECT_TRUE(PictureAfter(Video().FramesPresented()));
+    Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slow, SlowCarrierOutage, ::testing::ValuesIn(SlowOutageCases()),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Slow, SlowCarrier, ::testing::ValuesIn(SlowCases()),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// DVB-S2 at 27,500 kS/s and above is not forwarded over UDP: the UDP lamp is off and the log says so once;
+// DVB-S at the same rate is forwarded and says nothing.
+class FastCarrier : public ReceptionMatrix {};
+
+std::vector<Case> FastCases()
+{
+    return {
+        {"Udp_DvbS2_27500", DvbS2(4, 27'500'000)},
+        {"Udp_DvbS_27500", DvbS(0, 27'500'000), "DVBS"},
+    };
+}
+
+TEST_P(FastCarrier, TheUdpLampAndLogSayWhetherTheStreamIsForwarded)
+{
+    const sim::CarrierSetup& c = GetParam().carrier;
+    const widgets::ImageLed& lamp = *window->streamControls().LedUDP;
+    ASSERT_EQ(lamp.Tag(), 1) << "connected at start-up";
+    ASSERT_TRUE(RunUntil(20'000, [&] {
+        return AllLampsOn() && ProgrammeListed() && (!Forwarded(c) || datagrams.Count() >= 20);
+    })) << Why();
+    RunUntil(sinceStart() / Ms + 2'000);
+    const std::vector<std::string> lines = window->memoLines();
+    const auto count = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    const std::string stopped = "UDP output stopped: DVB-S2 at 27500 kS/s and above is not forwarded";
+    EXPECT_EQ(count(stopped), Forwarded(c) ? 0 : 1);
+    EXPECT_EQ(count("UDP output resumed"), 0);
+    EXPECT_EQ(lamp.Tag(), Forwarded(c) ? 1 : 0);
+    if (!Forwarded(c))
+        EXPECT_EQ(datagrams.Count(), 0u);
+    clock.SetFree();
+    window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fast, FastCarrier, ::testing::ValuesIn(FastCases()),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 } // namespace

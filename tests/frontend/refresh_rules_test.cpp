@@ -66,25 +66,12 @@ TEST(RefreshRules, CycleTimeEveryTenthTick)
     EXPECT_EQ(cycle.add(1000), "???ms"); // a sum of exactly 10000
 }
 
-TEST(RefreshRules, StreamRateAndTheBytesLamp)
+TEST(RefreshRules, StreamRateAndTheCodecBounce)
 {
     EXPECT_FALSE(StreamRateText(5000, 0));
     EXPECT_EQ(StreamRateText(12'500, 100), "1000 kb/s");
     EXPECT_EQ(StreamRateText(0, 100), "0 kb/s");
     EXPECT_EQ(StreamRateText(0xFFFFFFFFu, 1), "34359738360 kb/s");
-
-    struct Case {
-        uint32_t bytes;
-        bool on;
-        BytesLamp change;
-    };
-    const Case cases[] = {
-        {101, false, BytesLamp::SwitchOn}, {100, false, BytesLamp::Keep}, {8, true, BytesLamp::Keep},
-        {100, true, BytesLamp::Keep},      {7, true, BytesLamp::SwitchOff}, {0, true, BytesLamp::SwitchOff},
-        {0, false, BytesLamp::Keep},       {5000, true, BytesLamp::Keep},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(BytesLampChange(c.bytes, c.on), c.change) << c.bytes << " " << c.on;
     EXPECT_EQ(CodecBounceItem(0), 1);
     EXPECT_EQ(CodecBounceItem(1), 0);
     EXPECT_EQ(CodecBounceItem(2), 0);

@@ -280,6 +280,10 @@ TEST(RefreshTick, OneDecodingRebuildPerFallOfTheBytes)
 {
     TickBoard b;
     LockStream(b);
+    // What the decoder set-up finds on the board's carrier (QPSK 3/4, long frames with pilots): its bytes
+    // are said to have stopped after 192 ms without them, two ticks.
+    b.state.Modcod = 7;
+    b.state.ModcodFrame = 1;
     const auto bytesFor = [&](int ticks, uint32_t perTick) {
         for (int i = 0; i < ticks; ++i) {
             b.state.TsBytesTotal = b.state.TsBytesTotal + perTick;
@@ -318,6 +322,42 @@ TEST(RefreshTick, OneDecodingRebuildPerFallOfTheBytes)
     bytesFor(2, 4000);
     bytesFor(2, 0);
     EXPECT_EQ(b.codecChanges, std::vector<int>{});
+}
+
+TEST(RefreshTick, OnASlowCarrierTheDecodingIsRebuiltOnlyWhenTheStreamStops)
+{
+    // 33 kS/s DVB-S2 QPSK 1/2: a block every 330 ms, a long frame a second; stopped after 1.67 s without
+    // bytes, not after a tick.
+    sim::Scenario scenario = sim::defaultScenario();
+    scenario.bridges[0].carriers[0].symbolRate = 33'000;
+    scenario.bridges[0].carriers[0].modcod = 4;
+    TickBoard b(scenario);
+    b.enterSymbolRate("00033");
+    b.enterFrequency("01255000");
+    ASSERT_TRUE(b.tickUntil([&] { return b.state.TsThreadRunning && b.state.TsPresent; }, 200))
+        << b.model().whyNotLocked(0);
+    b.state.Modcod = 4; // as the decoder set-up finds it
+    b.state.ModcodFrame = 1;
+    for (int t = 0; t <= 600; ++t) {
+        if (t % 10 == 0 || t % 10 == 3 || t % 10 == 7) // three blocks a second, as they complete
+            b.state.TsBytesTotal = b.state.TsBytesTotal + 1316;
+        b.tickAfter();
+    }
+    EXPECT_TRUE(b.codecChanges.empty()) << "rebuilt while the bytes flowed";
+    EXPECT_TRUE(frontend::LampOn(*b.controls.LedBytesReceived));
+    EXPECT_EQ(Text(b.searchControls.ByteReceivedTxt), "30 kb/s"); // the last 1.7 s: five blocks
+
+    // The stream stops (the lock holds): one rebuild, on the seventeenth tick without bytes.
+    int ticks = 0;
+    while (b.codecChanges.empty() && ticks < 50) {
+        b.tickAfter();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 17);
+    for (int i = 0; i < 30; ++i)
+        b.tickAfter();
+    EXPECT_EQ(b.codecChanges, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(frontend::LampOn(*b.controls.LedBytesReceived));
 }
 
 struct FrequencyCase {

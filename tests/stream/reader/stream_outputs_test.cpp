@@ -193,6 +193,73 @@ TEST_F(OutputsFixture, TheUdpSwitchTogglesTheOutput)
     EXPECT_FALSE(state.UdpOutputOn);
 }
 
+TEST_F(OutputsFixture, FastDvbS2IsNotForwardedAndTheLampAndLogSaySo)
+{
+    // The reader forwards nothing for DVB-S2 at 27,500 kS/s and above: the lamp is off while that holds, one
+    // line says that forwarding stopped, one that it resumed. A lost lock (no mode) keeps what was shown; a
+    // symbol rate entered below the limit ends it at once.
+    const std::string stopped = "UDP output stopped: DVB-S2 at 27500 kS/s and above is not forwarded";
+    const std::string resumed = "UDP output resumed";
+    LoopbackReceiver receiver;
+    settings.Set("TS_AddrUDP", "127.0.0.1");
+    settings.Set("TS_LocalIP", "127.0.0.1");
+    settings.Set("TS_Port", std::to_string(receiver.Port()));
+    outputs->InitTS_UDP();
+    ASSERT_EQ(window.ledUdp.tag, 1);
+    struct Step {
+        uint32_t symbolRateKs;
+        uint8_t mode;
+        int lamp;
+        std::vector<std::string> lines;
+    };
+    const Step steps[] = {
+        {27'500, 0, 1, {}},        // tuned, not locked yet: nothing known
+        {27'500, 2, 0, {stopped}}, // DVB-S2 locked
+        {27'500, 2, 0, {}},        // said once
+        {27'500, 0, 0, {}},        // the lock lost and searched for again
+        {27'500, 2, 0, {}},
+        {27'500, 1, 1, {resumed}}, // DVB-S at the same rate is forwarded
+        {30'000, 2, 0, {stopped}},
+        {27'499, 0, 1, {resumed}}, // a lower rate entered
+        {27'499, 2, 1, {}},
+        {45'000, 1, 1, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.symbolRateKs) + " kS/s, mode " + std::to_string(s.mode));
+        state.SymbolRateKs = s.symbolRateKs;
+        state.DemodLockMode = s.mode;
+        window.memo.clear();
+        outputs->ShowUdpForwarding();
+        EXPECT_EQ(window.ledUdp.tag, s.lamp);
+        EXPECT_EQ(window.memo, s.lines);
+    }
+
+    // Refusals and the rate together: the lamp is lit only when neither holds.
+    state.SymbolRateKs = 27'500;
+    state.DemodLockMode = 2;
+    outputs->ShowUdpForwarding();
+    outputs->UdpRefused("");
+    outputs->UdpResumed();
+    EXPECT_EQ(window.ledUdp.tag, 0) << "the datagrams leave again, but the rate still withholds them";
+    outputs->UdpRefused("");
+    state.DemodLockMode = 1;
+    outputs->ShowUdpForwarding();
+    EXPECT_EQ(window.ledUdp.tag, 0) << "forwarded again, but the system refuses the datagrams";
+    outputs->UdpResumed();
+    EXPECT_EQ(window.ledUdp.tag, 1);
+
+    // Without a sender nothing is forwarded anyway: no line about the rate, before or after.
+    state.DemodLockMode = 2;
+    outputs->ShowUdpForwarding();
+    outputs->ReleaseUdp();
+    window.memo.clear();
+    for (const uint8_t mode : {2, 1, 2}) {
+        state.DemodLockMode = mode;
+        outputs->ShowUdpForwarding();
+    }
+    EXPECT_TRUE(window.memo.empty());
+}
+
 TEST_F(OutputsFixture, TheRecordSwitchAsksForARecordingAndStopsIt)
 {
     outputs->RecordOnOffBtnDblClick();
