@@ -890,8 +890,9 @@ TEST_P(FastCarrier, TheUdpLampAndLogSayWhetherTheStreamIsForwarded)
     EXPECT_EQ(count(stopped), Forwarded(c) ? 0 : 1);
     EXPECT_EQ(count("UDP output resumed"), 0);
     EXPECT_EQ(lamp.Tag(), Forwarded(c) ? 1 : 0);
-    if (!Forwarded(c))
+    if (!Forwarded(c)) {
         EXPECT_EQ(datagrams.Count(), 0u);
+    }
     clock.SetFree();
     window->close();
 }
