@@ -11,8 +11,8 @@ std::string ReceiverHelp()
     const std::string config = (at.configDirectory / receiver::ConfigFileName).string();
     const std::string data = at.dataDirectory.string();
     const std::string where = at.place == receiver::FilePlace::UserFolders
-                                  ? "installed: the user's folders, as no ondrelConfig.ini stands beside the program"
-                                  : "the program's own folder (its build, or an ondrelConfig.ini beside it)";
+                                  ? "in the user's folders: installed, no ondrelConfig.ini beside the program"
+                                  : "in the program's own folder: its build, or an ondrelConfig.ini beside it";
     return "Usage: ondrel [ondrelConfig<name>]\n"
            "       ondrel --help | --version\n"
            "\n"
@@ -26,15 +26,15 @@ std::string ReceiverHelp()
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n"
            "\n"
-           "Files (" + where + "):\n"
+           "Files, " + where + ":\n"
            "  configuration  " + config + "\n" +
            (at.place == receiver::FilePlace::UserFolders
                 ? "                 (made with every setting at its default on the first start)\n"
                 : "") +
            "  QSL picture    " + (at.configDirectory / "ZorvelQSL.jpg").string() + "\n"
            "  snapshots      " + data + "/photoT<hhmmss>.JPG\n"
-           "  recordings     <OM_ID>_<dd>_<mm>_<yyyy>_<hh>h<mm>_<ss>.TS in the working directory\n"
-           "  data log       <OM_ID>_ZorvelData_<dd>_<mm>_<yyyy>_<hh>h<mm>mn<ss>s.txt in the working directory\n" +
+           "  recordings     <OM_ID>_14_12_2026_23h18_38.TS (date and time of the start) in the working directory\n"
+           "  data log       <OM_ID>_ZorvelData_14_12_2026_23h18mn38s.txt in the working directory\n" +
            (at.problem.empty() ? "" : "  note: " + at.problem + "\n") +
            "\n"
            "Environment:\n"
