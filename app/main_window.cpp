@@ -59,7 +59,6 @@
 #include "widgets/video_panel_widget.h"
 #include "widgets/wave_volume.h"
 
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
