@@ -1,14 +1,16 @@
 #pragma once
+#include "receiver/file_locations.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ondrel::app {
 
-inline constexpr const char* DefaultConfigFileName = "ondrelConfig.ini";
+inline constexpr const char* DefaultConfigFileName = receiver::ConfigFileName;
 
 struct ConfigFileChoice {
-    std::string fileName;               // the file to read, in the program's directory
+    std::string fileName;               // the file to read, in the configuration's folder
     std::optional<std::string> message; // set when the parameter was refused
 };
 

@@ -13,7 +13,7 @@ void writeAll(const FullInitialisationView& view, const MemoLines& lines)
 } // namespace
 
 ConfigReadResult FullInitialisation(receiver::ReceiverState& state, hw::BridgeDevices& devices,
-                                    const std::filesystem::path& programDirectory, const std::string& configFileName,
+                                    const std::filesystem::path& configDirectory, const std::string& configFileName,
                                     const FullInitialisationView& view)
 {
     ConfigReadContext context;
@@ -25,7 +25,7 @@ ConfigReadResult FullInitialisation(receiver::ReceiverState& state, hw::BridgeDe
     context.TsBlockSize = hw::BridgeDevices::TsBlockSize;
     context.eeprom = ReadEepromUserAreaA(devices);
 
-    const ConfigReadResult r = ReadConfiguration(programDirectory, configFileName, context);
+    const ConfigReadResult r = ReadConfiguration(configDirectory, configFileName, context);
 
     // 1. Resets.
     state.DisplayMode = r.Step1Resets.DisplayMode;

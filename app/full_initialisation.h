@@ -22,11 +22,12 @@ struct FullInitialisationView {
     std::function<void(const ConfigReadResult&)> applySwitchesAndModes;
 };
 
-// Reads `configFileName` in `programDirectory` (and the programmes and UDP texts of the default file),
+// Reads `configFileName` in `configDirectory` (the program's folder, or an installed program's configuration
+// folder; see receiver/file_locations.h) and the programmes and UDP texts of the default file there,
 // the calibration record of device A's EEPROM user area, and applies the steps to `state`. Returns the
 // whole read, for the steps that drive controls and handlers of the window.
 ConfigReadResult FullInitialisation(receiver::ReceiverState& state, hw::BridgeDevices& devices,
-                                    const std::filesystem::path& programDirectory, const std::string& configFileName,
+                                    const std::filesystem::path& configDirectory, const std::string& configFileName,
                                     const FullInitialisationView& view);
 
 } // namespace ondrel::app

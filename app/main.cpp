@@ -1,5 +1,6 @@
 // ondrel: the receiver program.
 #include "main_window.h"
+#include "program_help.h"
 
 #include "hardware/bridge_devices.h"
 #include "hardware/d2xx/library.h"
@@ -54,6 +55,8 @@ void closeOnTerminateSignals(QWidget& window)
 
 int main(int argc, char** argv)
 {
+    if (const auto answered = ondrel::app::AnswerHelpOrVersion(argc, argv))
+        return *answered;
     const bool signalsCaught = catchTerminateSignals();
     QApplication application(argc, argv);
     std::vector<std::string> parameters(argv + 1, argv + argc);

@@ -59,8 +59,6 @@
 #include "widgets/video_panel_widget.h"
 #include "widgets/wave_volume.h"
 
-#include <filesystem>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -98,18 +96,6 @@ void setColour(QWidget* w, QColor c)
     p.setColor(QPalette::Window, c);
     w->setPalette(p);
     w->setAutoFillBackground(true);
-}
-
-// The folder where the build puts its GStreamer plugins, when it is there; else none (GStreamer's own
-// path then finds the installed plugins).
-std::string PlaybackPluginFolder()
-{
-#ifdef ONDREL_GST_PLUGIN_DIR
-    std::error_code error;
-    if (std::filesystem::is_directory(ONDREL_GST_PLUGIN_DIR, error))
-        return ONDREL_GST_PLUGIN_DIR;
-#endif
-    return {};
 }
 
 } // namespace
@@ -347,13 +333,18 @@ bool MainWindow::FormCreate()
     move(0, 0);
     resize(PanelCommandesTuner->width() + PanelReglages->width() + PanelDecodage->width() + 16,
            PanelDecodage->height() + PanelInstruments->height() + 40);
+    // The program's folder holds the configuration and takes the snapshots when the program runs from its
+    // build or from a folder of its own; an installed program uses the user's folders instead.
     programDirectory_ = QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString();
-    pictureDirectory_ = programDirectory_.string() + "/";
-    pictures_->SetDirectories(programDirectory_, pictureDirectory_);
+    fileLocations_ = receiver::LocateFiles(programDirectory_);
+    pictureDirectory_ = fileLocations_.dataDirectory.string() + "/";
+    pictures_->SetDirectories(fileLocations_.configDirectory, pictureDirectory_);
 
-    // 3. The log starts.
+    // 3. The log starts; an installed program's first start makes its folders and configuration file.
     Memo1->clear();
     Memo1Add(Rule('x', 70));
+    for (const std::string& line : receiver::PrepareUserFolders(fileLocations_))
+        Memo1Add(line);
     state_.ChannelsClosed = true;
 
     // 4. Bridge bring-up.
@@ -472,7 +463,7 @@ bool MainWindow::FormCreate()
     programmeList_->AnalysisTries = 0;
     OscarPanel->move(PanelCommandesTuner->x() + PanelCommandesTuner->width() + 1,
                      PanelInstruments->y() - OscarPanel->height() - 2);
-    configRead_ = FullInitialisation(state_, devices_, programDirectory_, configFileName_, view);
+    configRead_ = FullInitialisation(state_, devices_, fileLocations_.configDirectory, configFileName_, view);
     // The I/Q scope's scale, the timing-lock detection levels, the baseband gain, the symbol rate and the
     // decoder set-up with its read-backs.
     refreshTick_->setOscilloScale();
@@ -514,9 +505,9 @@ bool MainWindow::FormCreate()
     // 15. The programme choice starts from the configuration's programmes.
     selection_->StartupSelection();
 
-    // 16. The playback graph, with the build's plugin folder before GStreamer's own path.
+    // 16. The playback graph, with the build's or the installation's plugin folder besides GStreamer's own path.
     std::string playbackError;
-    if (!stream::InitPlayback(PlaybackPluginFolder(), &playbackError))
+    if (!stream::InitPlayback(receiver::PluginFolder(fileLocations_, programDirectory_).string(), &playbackError))
         Memo1Add("GStreamer: " + playbackError);
     selection_->StartupGraph();
 

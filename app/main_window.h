@@ -6,6 +6,7 @@
 #include "frontend/measurement_view.h"
 #include "frontend/refresh_view.h"
 #include "frontend/tuning_view.h"
+#include "receiver/file_locations.h"
 #include "receiver/receiver_state.h"
 
 #include <QMainWindow>
@@ -170,6 +171,7 @@ public:
     const std::string& lastHintText() const { return lastHintText_; }
     bool hintShowing() const { return splashHint_ != nullptr; }
     const std::string& ConfigFileName() const { return configFileName_; }
+    const receiver::FileLocations& fileLocations() const { return fileLocations_; }
     bool WindowShown() const { return windowShown_; }
     int exitCode() const { return exitCode_; }
 
@@ -271,8 +273,9 @@ private:
     StartupIo io_;
 
     std::string configFileName_;
-    std::filesystem::path programDirectory_; // where the configuration file lies (case kept)
-    std::string pictureDirectory_;           // the program's directory with a final '/'
+    std::filesystem::path programDirectory_; // the program's own folder (case kept)
+    receiver::FileLocations fileLocations_;  // where the configuration is read and snapshots go
+    std::string pictureDirectory_;           // the snapshots' folder with a final '/'
     ConfigReadResult configRead_;            // what the configuration file set
     bool windowShown_ = false;
     bool handlersDetached_ = false;

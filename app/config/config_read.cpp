@@ -289,11 +289,11 @@ ConfigReadResult ConvertConfiguration(const ProfileFile& mainFile, const Profile
     return r;
 }
 
-ConfigReadResult ReadConfiguration(const std::filesystem::path& programDirectory, const std::string& configFileName,
+ConfigReadResult ReadConfiguration(const std::filesystem::path& configDirectory, const std::string& configFileName,
                                    const ConfigReadContext& context)
 {
-    const std::filesystem::path mainPath = programDirectory / configFileName;
-    const std::filesystem::path secondPath = programDirectory / DefaultConfigFileName;
+    const std::filesystem::path mainPath = configDirectory / configFileName;
+    const std::filesystem::path secondPath = configDirectory / DefaultConfigFileName;
     const ProfileFile mainFile = ProfileFile::Load(mainPath);
     const bool sameFile = configFileName == DefaultConfigFileName;
     const ProfileFile secondFile = sameFile ? mainFile : ProfileFile::Load(secondPath);

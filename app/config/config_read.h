@@ -181,10 +181,10 @@ struct ConfigReadResult {
 ConfigReadResult ConvertConfiguration(const ProfileFile& mainFile, const ProfileFile& secondFile,
                                       const ConfigReadContext& context);
 
-// Reads `configFileName` in the program's directory, and the [PIDs] programmes and [UDP] texts from the
+// Reads `configFileName` in `configDirectory`, and the [PIDs] programmes and [UDP] texts from the
 // default configuration file there (the same file unless the command line named another), then converts.
 // Both files are read completely and closed first.
-ConfigReadResult ReadConfiguration(const std::filesystem::path& programDirectory, const std::string& configFileName,
+ConfigReadResult ReadConfiguration(const std::filesystem::path& configDirectory, const std::string& configFileName,
                                    const ConfigReadContext& context);
 
 } // namespace ondrel::app

@@ -218,7 +218,7 @@ QImage PictureReports::BuiltInQslPicture()
 
 QImage PictureReports::QslPicture()
 {
-    const std::filesystem::path path = options_.programDirectory / QslFileName;
+    const std::filesystem::path path = options_.configDirectory / QslFileName;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         qslFile_ = {};
@@ -386,9 +386,9 @@ void PictureReports::AskPhoto()
         Memo("Snapshot not saved: " + written.path + ": " + written.error);
 }
 
-void PictureReports::SetDirectories(std::filesystem::path programDirectory, std::string pictureDirectory)
+void PictureReports::SetDirectories(std::filesystem::path configDirectory, std::string pictureDirectory)
 {
-    options_.programDirectory = std::move(programDirectory);
+    options_.configDirectory = std::move(configDirectory);
     options_.PictureDirectory = std::move(pictureDirectory);
     qslFile_ = {};
 }

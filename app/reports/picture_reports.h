@@ -65,8 +65,9 @@ struct PictureReportsOptions {
     std::function<std::unique_ptr<web::ReportPoster>()> makePoster;
     // Wall-clock time (snapshot file names); the system's when empty.
     std::function<std::chrono::system_clock::time_point()> now;
-    // Where "ZorvelQSL.jpg" is looked for: the program's directory.
-    std::filesystem::path programDirectory;
+    // Where "ZorvelQSL.jpg" is looked for: the configuration's folder (the program's own, or an installed
+    // program's configuration folder).
+    std::filesystem::path configDirectory;
     // Where snapshots are written: ends with '/' (or is empty: the working directory).
     std::string PictureDirectory;
 };
@@ -104,7 +105,7 @@ public:
     void AskPhoto();
 
     // Start-up: where the QSL file is looked for and where snapshots go (ends with '/').
-    void SetDirectories(std::filesystem::path programDirectory, std::string pictureDirectory);
+    void SetDirectories(std::filesystem::path configDirectory, std::string pictureDirectory);
     // Configuration read: web_switch "1".."3" select that item (its click handler runs on a change).
     void ApplyConfiguredChoixImage(std::optional<int> item);
 

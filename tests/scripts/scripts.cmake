@@ -8,3 +8,10 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME source_tree_wording
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/scripts/tree_wording_test.py ${PROJECT_SOURCE_DIR})
 endif()
+
+# The programs and scripts the README names exist after the build it has the reader run before them
+# (scripts/readme-commands.list); ninja is asked what each build makes, nothing is built.
+if(CMAKE_GENERATOR MATCHES "Ninja" AND ONDREL_BENCH)
+  add_test(NAME readme_commands
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-readme-commands ${CMAKE_BINARY_DIR})
+endif()

@@ -86,18 +86,23 @@ bool ChildProcess::readSome(int timeoutMs)
 
 bool ChildProcess::waitForLine(const std::string& text, std::chrono::seconds limit)
 {
+    return waitForLine([&text](const std::string& line) { return line.find(text) != std::string::npos; }, limit);
+}
+
+bool ChildProcess::waitForLine(const std::function<bool(const std::string&)>& matches, std::chrono::seconds limit)
+{
     const auto end = std::chrono::steady_clock::now() + limit;
     size_t checked = 0;
     while (std::chrono::steady_clock::now() < end) {
         for (; checked < lines_.size(); ++checked)
-            if (lines_[checked].find(text) != std::string::npos)
+            if (matches(lines_[checked]))
                 return true;
         if (!readSome(100) && waitpid(pid_, &status_, WNOHANG) == pid_) {
             ended_ = true;
             while (readSome(0)) {
             }
             for (; checked < lines_.size(); ++checked)
-                if (lines_[checked].find(text) != std::string::npos)
+                if (matches(lines_[checked]))
                     return true;
             return false;
         }

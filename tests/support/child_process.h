@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program of the build as a child process and follows what it writes to standard error.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     bool started() const { return pid_ > 0; }
     // Reads standard error until a line contains `text` or the time is up (a guard against a hang).
     bool waitForLine(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(30));
+    // The same for the first line that `matches`.
+    bool waitForLine(const std::function<bool(const std::string&)>& matches, std::chrono::seconds limit);
     // Sends a signal and waits for the end; returns the exit status (-1 when it had to be killed).
     int stop(int signal);
     // Waits for the process to end by itself.

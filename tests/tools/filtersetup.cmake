@@ -4,7 +4,8 @@ ondrel_test(filtersetup_test
   LIBS ondrel_test_support ondrel_tools Threads::Threads)
 target_compile_definitions(filtersetup_test PRIVATE
   FILTERSETUP_EXECUTABLE="$<TARGET_FILE:filtersetup>"
-  USRC_PLUGIN_FILE="$<TARGET_FILE:gstusrc>")
+  USRC_PLUGIN_FILE="$<TARGET_FILE:gstusrc>"
+  ONDREL_INSTALL_PLUGIN_DIR="${ONDREL_INSTALL_PLUGIN_DIR}")
 add_dependencies(filtersetup_test filtersetup gstusrc)
 # Under AddressSanitizer the plugin filtersetup installs is sanitized: the system's gst-inspect-1.0 loads it
 # only with the sanitizer's runtime preloaded.

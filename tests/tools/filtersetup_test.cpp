@@ -202,8 +202,16 @@ TEST(Filtersetup, SetUpsAndTheirOutcome)
              s.setVariable("GST_PLUGIN_PATH", (s.root / "shadow").c_str());
          },
          {}, 0, "filtersetup: note: usrcsrc is found first in {root}/shadow/libgstusrc.so", Left::Plugin, nullptr},
-        {"an argument", nullptr, {"--remove"}, 2, "filtersetup: takes no arguments", Left::Nothing,
+        {"arguments are ignored", nullptr, {"--remove", "x"}, 0, "filtersetup: installed {installed}", Left::Plugin,
+         nullptr},
+        {"--help prints and installs nothing", nullptr, {"--help"}, 0, "Usage: filtersetup", Left::Nothing,
          [](const Sandbox& s) { EXPECT_FALSE(fs::exists(s.data() / "gstreamer-1.0")); }},
+        {"installed: the plugin of its installation, none beside it",
+         [](Sandbox& s) {
+             fs::create_directories(s.root / ONDREL_INSTALL_PLUGIN_DIR);
+             fs::rename(s.bin() / "libgstusrc.so", s.root / ONDREL_INSTALL_PLUGIN_DIR / "libgstusrc.so");
+         },
+         {}, 0, "filtersetup: installed {installed}", Left::Plugin, nullptr},
         {"no HOME and no XDG_DATA_HOME", [](Sandbox& s) {
              s.setVariable("HOME", nullptr);
              s.setVariable("XDG_DATA_HOME", nullptr);

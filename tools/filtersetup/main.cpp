@@ -1,13 +1,17 @@
-// filtersetup: installs the stream source element's plugin, the libgstusrc.so that sits beside this program,
-// into the user's GStreamer plugin folder, where the registry of every program of this user finds it, and
-// checks that the registry then resolves the element. It takes no arguments.
+// filtersetup: installs the stream source element's plugin, the libgstusrc.so that sits beside this program
+// (in the build) or in the plugin folder of the installation this program belongs to, into the user's
+// GStreamer plugin folder, where the registry of every program of this user finds it, and checks that the
+// registry then resolves the element. Besides --help and --version, arguments are ignored.
 //
-// Exit codes: 0 installed and found; 1 no plugin beside the program; 2 arguments given; 3 the folder or the
-// file cannot be written; 4 the file is not a working plugin (nothing installed), or it was installed but
-// the registry does not resolve the element. Every failure is one line on standard error.
+// Exit codes: 0 installed and found; 1 no plugin beside the program nor in its installation; 3 the folder
+// or the file cannot be written; 4 the file is not a working plugin (nothing installed), or it was installed
+// but the registry does not resolve the element. Every failure is one line on standard error.
 #include "tools/filtersetup/plugin_check.h"
 #include "tools/filtersetup/plugin_file.h"
 #include "tools/filtersetup/plugin_folder.h"
+#include "tools/program_help.h"
+
+#include "receiver/file_locations.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +24,7 @@ using namespace ondrel::tools;
 
 namespace {
 
-enum Exit { Installed = 0, NoPlugin = 1, BadArguments = 2, NotWritable = 3, NotResolved = 4 };
+enum Exit { Installed = 0, NoPlugin = 1, NotWritable = 3, NotResolved = 4 };
 
 int failure(Exit code, const std::string& text)
 {
@@ -58,20 +62,24 @@ std::string whyNotFound(const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    (void)argv;
-    if (argc > 1)
-        return failure(BadArguments, "takes no arguments; usage: filtersetup  (installs " + std::string(kPluginFileName) +
-                                         " from beside the program into the user's GStreamer plugin folder)");
+    if (const auto answered = AnswerHelpOrVersion("filtersetup", argc, argv))
+        return *answered;
 
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
         return failure(NoPlugin, "cannot tell where the program lies: /proc/self/exe: " + ec.message());
-    const std::string source = (self.parent_path() / kPluginFileName).string();
+    // The plugin beside the program (the build puts it there); else the one its installation put in place.
+    std::string source = (self.parent_path() / kPluginFileName).string();
+    const std::filesystem::path installed = ondrel::receiver::InstalledPluginFolder(self.parent_path()) / kPluginFileName;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(source, ec)) && !installed.parent_path().empty() &&
+        std::filesystem::exists(installed, ec))
+        source = installed.string();
     std::vector<char> bytes;
     FileError error;
     if (!ReadWholeFile(source, bytes, error))
-        return failure(NoPlugin, "no plugin to install: " + said(error));
+        return failure(NoPlugin, "no plugin to install: " + said(error) +
+                                     (installed.parent_path().empty() ? "" : " (nor in " + installed.parent_path().string() + ")"));
 
     // The file must load before a copy of it takes the installed name: a broken file in the plugin folder
     // would be recorded as broken in the user's registry, and would replace a working copy. The check loads

@@ -1,9 +1,12 @@
 // ondrelcheck: checks whether a PC is ready for the receiver (bridge, front end, stream elements,
 // samples, network).
+#include "checker_files.h"
 #include "frm_main.h"
 
 #include "hardware/bridge_devices.h"
 #include "sim/library_from_environment.h"
+#include "stream/playback/playback_graph.h"
+#include "tools/program_help.h"
 
 #include <QApplication>
 
@@ -14,6 +17,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const auto answered = ondrel::tools::AnswerHelpOrVersion("ondrelcheck", argc, argv))
+        return *answered;
     QApplication application(argc, argv);
     std::unique_ptr<ondrel::d2xx::Library> library = ondrel::sim::createLibraryFromEnvironment("ondrelcheck");
     if (!library)
@@ -33,8 +38,14 @@ int main(int argc, char** argv)
     // Unattended runs (tests, scripts) can have the modal messages written to standard error only.
     if (const char* m = std::getenv("ONDREL_MESSAGES"); m && std::string(m) == "stderr")
         setup.message = [](const std::string&) {};
-    // The configuration file sits beside the program, as the receiver's does.
-    setup.configFile = (QCoreApplication::applicationDirPath() + "/ondrelConfig.ini").toStdString();
+    // The configuration file is where the receiver reads it; an installed checker finds the stream source
+    // plugin in its installation, as an installed receiver does.
+    const ondrel::ondrelcheck::CheckerFiles files =
+        ondrel::ondrelcheck::LocateCheckerFiles(QCoreApplication::applicationDirPath().toStdString());
+    setup.configFile = files.configFile;
+    std::string gstreamerError;
+    if (!files.pluginFolder.empty() && !ondrel::stream::InitPlayback(files.pluginFolder.string(), &gstreamerError))
+        std::fprintf(stderr, "ondrelcheck: GStreamer: %s\n", gstreamerError.c_str()); // the checks say it again
     ondrel::ondrelcheck::TfrmMain form(devices, std::move(setup));
     window = &form;
     form.show();

@@ -3,6 +3,7 @@
 
 #include "hardware/bench/d2xx_unit_4devices.h"
 #include "sim/library_from_environment.h"
+#include "tools/program_help.h"
 
 #include <QApplication>
 
@@ -13,6 +14,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const auto answered = ondrel::tools::AnswerHelpOrVersion("rendaxtest", argc, argv))
+        return *answered;
     QApplication application(argc, argv);
     std::unique_ptr<ondrel::d2xx::Library> library = ondrel::sim::createLibraryFromEnvironment("rendaxtest");
     if (!library)
