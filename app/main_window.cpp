@@ -52,6 +52,7 @@
 #include "stream/playback/audio_gain.h"
 #include "stream/playback/playback_graph.h"
 #include "widgets/bitmap.h"
+#include "widgets/end_signals.h"
 #include "widgets/memo.h"
 #include "widgets/radio_group.h"
 #include "widgets/scope.h"
@@ -332,6 +333,8 @@ void MainWindow::ShowMessage(const std::string& text)
         message_(text);
         return;
     }
+    if (widgets::EndSignalled())
+        return; // the program is ending: no box holds it
     QMessageBox::information(isVisible() ? this : nullptr, QStringLiteral("ondrel"), QString::fromStdString(text));
 }
 

@@ -4,6 +4,7 @@
 
 #include "hardware/bridge_devices.h"
 #include "sim/library_from_environment.h"
+#include "widgets/end_signals.h"
 
 #include <QApplication>
 
@@ -14,7 +15,10 @@
 
 int main(int argc, char** argv)
 {
+    // SIGTERM, SIGINT and SIGHUP run the Quit button's exit steps and end the program (exit status 0).
+    ondrel::widgets::CatchEndSignals();
     QApplication application(argc, argv);
+    ondrel::widgets::EndSignals endSignals;
     std::unique_ptr<ondrel::d2xx::Library> library = ondrel::sim::createLibraryFromEnvironment("ondrelcheck");
     if (!library)
         return 1;
@@ -38,5 +42,6 @@ int main(int argc, char** argv)
     ondrel::ondrelcheck::TfrmMain form(devices, std::move(setup));
     window = &form;
     form.show();
+    endSignals.QuitWith([&form] { form.btnExitClick(); });
     return application.exec();
 }

@@ -3,6 +3,7 @@
 
 #include "hardware/bench/d2xx_unit_4devices.h"
 #include "sim/library_from_environment.h"
+#include "widgets/end_signals.h"
 
 #include <QApplication>
 
@@ -13,7 +14,10 @@
 
 int main(int argc, char** argv)
 {
+    // SIGTERM, SIGINT and SIGHUP run the Quit button's exit steps and end the program (exit status 0).
+    ondrel::widgets::CatchEndSignals();
     QApplication application(argc, argv);
+    ondrel::widgets::EndSignals endSignals;
     std::unique_ptr<ondrel::d2xx::Library> library = ondrel::sim::createLibraryFromEnvironment("rendaxtest");
     if (!library)
         return 1; // the simulated board's scenario was refused, with its reason
@@ -36,5 +40,6 @@ int main(int argc, char** argv)
     ondrel::rendaxtest::TForm1 form(devices, message);
     window = &form;
     form.show();
+    endSignals.QuitWith([&form] { form.BtnQuitClick(); });
     return application.exec();
 }
