@@ -345,6 +345,8 @@ bool MainWindow::FormCreate()
     configFileName_ = choice.fileName;
     if (choice.message)
         ShowMessage(*choice.message);
+    if (EndedBySignal())
+        return false;
 
     // 2. Window placement and start values.
     move(0, 0);
@@ -377,6 +379,8 @@ bool MainWindow::FormCreate()
         FatalStop(outcome.fatalMessage);
         return false;
     }
+    if (EndedBySignal())
+        return false;
 
     // The hint window goes at the end of start-up, whatever path it takes.
     struct HintRelease {
@@ -607,6 +611,18 @@ void MainWindow::FatalStop(const std::string& message)
     CloseOpenedChannels();
     ShowMessage(message);
     exitCode_ = 1;
+}
+
+bool MainWindow::EndedBySignal()
+{
+    // A signal came while a message of start-up waited (its box closed with it): start-up goes no further
+    // and the program ends (status 0). Nothing has been switched on yet; channels opened are given back.
+    if (!widgets::EndSignalled())
+        return false;
+    handlersDetached_ = true;
+    CloseOpenedChannels();
+    exitCode_ = 0;
+    return true;
 }
 
 void MainWindow::CloseOpenedChannels()

@@ -63,8 +63,8 @@ TEST(ReceiverStartUp, EndsWithTheReasonWhenTheScenarioFileIsRefused)
 }
 
 // A parameter that is no configuration name shows its message in a box; a signal sent while the box waits
-// closes it and ends the program through its clean-up, with status 0 (a program held by the box would be
-// killed after the stop's limit and give -1).
+// closes it and ends the program with status 0, start-up going no further (a program held by the box would
+// be killed after the stop's limit and give -1).
 TEST(ReceiverStartUp, ASignalEndsTheProgramWhileAMessageBoxIsOpen)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -74,7 +74,7 @@ TEST(ReceiverStartUp, ASignalEndsTheProgramWhileAMessageBoxIsOpen)
         ASSERT_TRUE(ondrel.started());
         ASSERT_TRUE(ondrel.waitForLine("[message] parameter no conform: (--help)"));
         EXPECT_EQ(ondrel.stop(signal), 0);
-        EXPECT_THAT(ondrel.lines(), Contains("USB driver version: 6.1.0")) << "start-up went on after the box";
+        EXPECT_THAT(ondrel.lines(), ::testing::Not(Contains(HasSubstr("we have found")))) << "start-up went on";
     }
 }
 

@@ -254,10 +254,11 @@ TEST_F(ShownWindow, KeysReachTheWindowBeforeItsControls)
     // where it would cover the quit panel under the video, as far above the quit panel as the client lets.
     const QRect quit = find("PanelQuit")->geometry();
     const int designedTop = find("PanelInstruments")->geometry().top() - 1 - extra->height();
-    if (!QRect(extra->x(), designedTop, extra->width(), extra->height()).intersects(quit))
+    if (!QRect(extra->x(), designedTop, extra->width(), extra->height()).intersects(quit)) {
         EXPECT_EQ(extra->y(), designedTop);
-    else
+    } else {
         EXPECT_EQ(extra->y(), std::max(quit.top() - 1 - extra->height(), 0));
+    }
     EXPECT_GT(CheckTidy({extra}), 20) << "the expert panel is as tidy as the normal view";
     QTest::keyClick(handle, Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(extra->isVisible());

@@ -192,8 +192,9 @@ TEST_F(Views, NoFloatingPanelCoversTheSwitchesThatCloseIt)
             const std::vector<std::string> under = covered(panel);
             for (const std::string& name : under)
                 EXPECT_FALSE(switches.count(name)) << name << " is under the panel";
-            if (f.overVideoOnly && !view.expert)
+            if (f.overVideoOnly && !view.expert) {
                 EXPECT_TRUE(under.empty()) << ::testing::PrintToString(under);
+            }
             f.toggle();
             EXPECT_FALSE(panel->isVisible());
         }

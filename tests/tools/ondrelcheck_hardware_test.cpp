@@ -357,8 +357,9 @@ TEST(CheckerWindow, FitsTheScreenAndItsControlsAreTidy)
     ASSERT_TRUE(scroll && client);
     EXPECT_EQ(client->size(), QSize(1075, 518));
     const QSize frame = w.form->frameGeometry().size() - w.form->size();
-    if (screen.width() >= 1075 + frame.width() && screen.height() >= 518 + frame.height())
+    if (screen.width() >= 1075 + frame.width() && screen.height() >= 518 + frame.height()) {
         EXPECT_EQ(w.form->size(), QSize(1075, 518)) << "the designed client where the screen has the room";
+    }
     scroll->ensureWidgetVisible(w.c().btnExit, 0, 0);
     const QRect quit(w.c().btnExit->mapTo(scroll->viewport(), QPoint(0, 0)), w.c().btnExit->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(quit)) << "QUIT within reach";

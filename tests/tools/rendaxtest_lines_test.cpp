@@ -206,8 +206,9 @@ TEST(BenchWindowLayout, FitsTheScreenAndItsPanelsAreTidy)
     EXPECT_GE(main->height(), scroll->viewport()->height()) << "ground of the window below the main panel";
     const QSize frame = form.frameGeometry().size() - form.size();
     if (screen.width() >= main->sizeHint().width() + frame.width() &&
-        screen.height() >= main->sizeHint().height() + frame.height())
+        screen.height() >= main->sizeHint().height() + frame.height()) {
         EXPECT_EQ(form.size(), main->sizeHint()) << "the whole panel where the screen has the room";
+    }
     QPushButton* quit = started.bench.c().BtnQuit;
     scroll->ensureWidgetVisible(quit, 0, 0);
     EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(quit->mapTo(scroll->viewport(), QPoint(0, 0)), quit->size())))
