@@ -379,8 +379,6 @@ bool MainWindow::FormCreate()
         FatalStop(outcome.fatalMessage);
         return false;
     }
-    if (EndedBySignal())
-        return false;
 
     // The hint window goes at the end of start-up, whatever path it takes.
     struct HintRelease {
@@ -615,12 +613,12 @@ void MainWindow::FatalStop(const std::string& message)
 
 bool MainWindow::EndedBySignal()
 {
-    // A signal came while a message of start-up waited (its box closed with it): start-up goes no further
-    // and the program ends (status 0). Nothing has been switched on yet; channels opened are given back.
+    // A signal came while the command line's message waited (its box closed with it): start-up goes no
+    // further and the program ends (status 0); nothing has been opened yet. A signal later in start-up ends
+    // the program once its window's loop runs, through the window's clean-up.
     if (!widgets::EndSignalled())
         return false;
     handlersDetached_ = true;
-    CloseOpenedChannels();
     exitCode_ = 0;
     return true;
 }

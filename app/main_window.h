@@ -201,7 +201,8 @@ private:
     bool CleanUp(bool exitButton);
     class CleanUpSteps; // what each step of the clean-up does on this window
     void CloseOpenedChannels();
-    // Start-up stops at a signal that came during it: true when it did (the program then ends, status 0).
+    // Start-up stops at a signal that came while its first message waited: true when it did (the program
+    // then ends, status 0).
     bool EndedBySignal();
     // The identification of the module and board; false when the board cannot carry the module.
     bool IdentifyFrontEnd();
