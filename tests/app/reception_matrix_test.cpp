@@ -4,6 +4,7 @@
 // outages and fades. Each case checks the lock lamps, the programme list and the datagrams the reader sends
 // to 127.0.0.1 against the carrier's own packets: none corrupted, doubled or lost within a run of the
 // lock, none from a time the carrier was off the air.
+#include "frontend/constellation.h"
 #include "frontend/front_end_init.h"
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_tick.h"
@@ -384,10 +385,10 @@ protected:
         window = std::make_unique<app::MainWindow>(*devices, std::vector<std::string>{configName}, record);
         // While the reader runs, each step of time waits for it to take what the steps brought, so that
         // what it has captured, forwarded and shown by a time of the board does not depend on the machine:
-        // the bridge's queue down to what one step brings and two blocks (at most 256 KiB). Its calls onto
+        // the bridge's queue down to a block and what a few steps bring (at most 256 KiB). Its calls onto
         // the main thread are served meanwhile.
         const uint32_t stepBytes = static_cast<uint32_t>(k.carrier.usefulBitRate() / 8 / 100);
-        const uint32_t settledQueue = std::min<uint32_t>(4 * stepBytes + 2 * 1316, 256 * 1024);
+        const uint32_t settledQueue = std::min<uint32_t>(1316 + 4 * stepBytes, 256 * 1024);
         clock.SetSettled([this, settledQueue] {
             Look();
             if (window)
@@ -396,6 +397,13 @@ protected:
             return !window || !window->state().TsThreadRunning.load() ||
                    !library->board().bridge(0).channelB().queueStatus(queued) || queued <= settledQueue;
         });
+        // The window's own timers run on the machine's time: the test runs their handlers itself on the
+        // board's (the refresh tick every 100 ms, the programme list's analysis every 250 ms while its timer
+        // is on), so that a busy machine, whose steps take longer, does not run them more often.
+        constexpr int Never = 24 * 3600 * 1000;
+        window->refreshTick().tmrUpdate.setInterval(Never);
+        window->constellation().TmrConstell.setInterval(Never);
+        window->programmeList().TmrAnalyseDVB->setInterval(Never);
         ASSERT_TRUE(window->FormCreate());
         // The stream goes to this test's own port on 127.0.0.1.
         ASSERT_TRUE(datagrams.Bound());
