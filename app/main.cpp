@@ -5,60 +5,22 @@
 #include "hardware/bridge_devices.h"
 #include "hardware/d2xx/library.h"
 #include "sim/library_from_environment.h"
+#include "widgets/end_signals.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onTerminateSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
-}
-
-// SIGINT and SIGTERM close the window, so the program ends through its normal clean-up. The signals are
-// caught from the start; the window acts on them once its event loop runs.
-bool catchTerminateSignals()
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return false;
-    struct sigaction action {};
-    action.sa_handler = onTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    return true;
-}
-
-void closeOnTerminateSignals(QWidget& window)
-{
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window]() {
-        char c;
-        [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
-        window.close();
-        QApplication::quit();
-    });
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     if (const auto answered = ondrel::app::AnswerHelpOrVersion(argc, argv))
         return *answered;
-    const bool signalsCaught = catchTerminateSignals();
+    // SIGTERM, SIGINT and SIGHUP close the window, so the program ends through its normal clean-up; one
+    // that comes during start-up (a message box open, say) ends it as soon as its window's loop runs.
+    ondrel::widgets::CatchEndSignals();
     QApplication application(argc, argv);
+    ondrel::widgets::EndSignals endSignals;
     std::vector<std::string> parameters(argv + 1, argv + argc);
 
     std::unique_ptr<ondrel::d2xx::Library> library = ondrel::sim::createLibraryFromEnvironment("ondrel");
@@ -77,8 +39,10 @@ int main(int argc, char** argv)
     window = &main;
     if (!main.FormCreate())
         return main.exitCode();
-    if (signalsCaught)
-        closeOnTerminateSignals(main);
     main.show();
+    endSignals.QuitWith([&main] {
+        main.close();
+        QApplication::quit();
+    });
     return application.exec();
 }

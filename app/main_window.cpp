@@ -52,6 +52,7 @@
 #include "stream/playback/audio_gain.h"
 #include "stream/playback/playback_graph.h"
 #include "widgets/bitmap.h"
+#include "widgets/end_signals.h"
 #include "widgets/memo.h"
 #include "widgets/radio_group.h"
 #include "widgets/scope.h"
@@ -318,6 +319,8 @@ void MainWindow::ShowMessage(const std::string& text)
         message_(text);
         return;
     }
+    if (widgets::EndSignalled())
+        return; // the program is ending: no box holds it
     QMessageBox::information(isVisible() ? this : nullptr, QStringLiteral("ondrel"), QString::fromStdString(text));
 }
 
@@ -328,6 +331,8 @@ bool MainWindow::FormCreate()
     configFileName_ = choice.fileName;
     if (choice.message)
         ShowMessage(*choice.message);
+    if (EndedBySignal())
+        return false;
 
     // 2. Window placement and start values.
     move(0, 0);
@@ -595,6 +600,18 @@ void MainWindow::FatalStop(const std::string& message)
     CloseOpenedChannels();
     ShowMessage(message);
     exitCode_ = 1;
+}
+
+bool MainWindow::EndedBySignal()
+{
+    // A signal came while the command line's message waited (its box closed with it): start-up goes no
+    // further and the program ends (status 0); nothing has been opened yet. A signal later in start-up ends
+    // the program once its window's loop runs, through the window's clean-up.
+    if (!widgets::EndSignalled())
+        return false;
+    handlersDetached_ = true;
+    exitCode_ = 0;
+    return true;
 }
 
 void MainWindow::CloseOpenedChannels()

@@ -204,6 +204,9 @@ private:
     bool CleanUp(bool exitButton);
     class CleanUpSteps; // what each step of the clean-up does on this window
     void CloseOpenedChannels();
+    // Start-up stops at a signal that came while its first message waited: true when it did (the program
+    // then ends, status 0).
+    bool EndedBySignal();
     // The identification of the module and board; false when the board cannot carry the module.
     bool IdentifyFrontEnd();
     // The tuner(s), and the LNAs, of NimKind are initialised here, with their memo lines.

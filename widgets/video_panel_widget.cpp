@@ -29,9 +29,10 @@ void VideoPanelWidget::PresentFrame(const stream::VideoFrameView& frame, const s
         for (int y = 0; y < frame.height; ++y)
             std::memcpy(picture_.scanLine(y), frame.pixels + size_t(y) * size_t(frame.stride), size_t(frame.width) * 4);
         destination_ = destination;
+        // Counted before it can be seen: whoever finds a picture finds it counted.
+        presented_.fetch_add(1, std::memory_order_relaxed);
         hasPicture_ = true;
     }
-    presented_.fetch_add(1, std::memory_order_relaxed);
     // One repaint asked at a time; the main thread paints the latest picture.
     if (!repaintAsked_.exchange(true))
         QMetaObject::invokeMethod(

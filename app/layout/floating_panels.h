@@ -14,4 +14,12 @@ Point MemoPanelPosition(const Rect& decoding, Size memo);
 // log panel's, moved up so that its foot is not below the instruments panel's.
 Point LicensePanelPosition(const Rect& memo, Size licence, const Rect& instruments);
 
+// On a screen too small for the panels as designed the quit panel, with the zoom, "Info", "License",
+// "Oscar 100" and "Quit", sits under the video, where the floating panels' designed places would cover it.
+// A panel whose contents follow its size (the log, the licence) then ends one pixel above the quit panel,
+// keeping its top; one of fixed contents (the expert panel, the transponder grid), or one that would come
+// out shorter than `shortest`, moves up instead as far as that takes it, never above the client's top.
+// A panel clear of the quit panel stays as it is.
+Rect ClearOfQuitPanel(const Rect& panel, const Rect& quit, bool followsItsSize, int shortest = 0);
+
 } // namespace ondrel::app::layout

@@ -45,6 +45,16 @@ Size LayoutApplier::Screen() const
     return {screen->geometry().width(), screen->geometry().height()};
 }
 
+Size LayoutApplier::AvailableScreen() const
+{
+    const QScreen* screen = w_.window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return Screen();
+    return {screen->availableGeometry().width(), screen->availableGeometry().height()};
+}
+
 int LayoutApplier::ScrollBar() const { return w_.window->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
 Point LayoutApplier::WindowPosition() const { return {w_.window->x(), w_.window->y()}; }

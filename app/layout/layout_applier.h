@@ -26,6 +26,8 @@ public:
     // window as last seen (none before the window was shown with a border).
     DesignedPanels Panels() const;
     Size Screen() const;
+    // What of the screen a bordered window may take: the desktop's panels left out.
+    Size AvailableScreen() const;
     // The width of a scroll bar in the window's style.
     int ScrollBar() const;
     Point WindowPosition() const;

@@ -88,8 +88,9 @@ LayoutPlan PlanLayout(const LayoutInput& in)
     const DesignedPanels& p = in.panels;
     const double dw = std::max<int>(in.definition.width, 1);
     const double dh = std::max<int>(in.definition.height, 1);
-    // The largest client that fits on the screen with a border.
-    const Size room{in.screen.width - in.frameMargins.width, in.screen.height - in.frameMargins.height};
+    // The largest client that fits on the screen with a border, beside the desktop's panels.
+    const Size area = in.available.width > 0 && in.available.height > 0 ? in.available : in.screen;
+    const Size room{area.width - in.frameMargins.width, area.height - in.frameMargins.height};
     const Point saved{std::max(in.saved.left, 0), std::max(in.saved.top, 0)};
 
     LayoutPlan plan;

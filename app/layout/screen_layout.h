@@ -81,6 +81,8 @@ struct DesignedPanels {
 struct LayoutInput {
     DesignedPanels panels;
     Size screen;            // the window's screen
+    Size available;         // what of it a bordered window may take (the desktop's panels left out; 0 x 0:
+                            // the whole screen)
     Size frameMargins;      // window size less client size with a border (0 x 0 where unknown)
     int scrollBar = 0;      // the width of a scroll bar, taken when the panels must scroll
     Point window;           // where the window is now

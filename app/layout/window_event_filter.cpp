@@ -42,6 +42,11 @@ bool WindowEventFilter::eventFilter(QObject* watched, QEvent* event)
         if ((watched == window || (handle && watched == handle)) && titleBarPressed)
             titleBarPressed();
         return false;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (watched == window && framed)
+            framed();
+        return false;
     case QEvent::KeyPress:
         if (handle && watched == handle && keyDown) {
             const auto* key = static_cast<QKeyEvent*>(event);

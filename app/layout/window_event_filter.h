@@ -5,7 +5,8 @@
 // window before its controls, whichever control has the focus) go to their hooks; the user's next input
 // to the window (a mouse button, move or wheel in it or one of its controls, a key, or the release that
 // ends a title-bar press) goes to `inputEvent`. Paint, timer, layout and other internal events are not
-// input: they go nowhere. Only while the window is showing. Nothing is consumed.
+// input: they go nowhere. The window's own moves and resizes go to `framed` (the window system tells the
+// frame it put around the window with them). Only while the window is showing. Nothing is consumed.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -25,6 +26,7 @@ public:
     std::function<void()> titleBarPressed;
     std::function<void()> inputEvent;
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> keyDown;
+    std::function<void()> framed;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

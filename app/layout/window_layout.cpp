@@ -112,6 +112,7 @@ WindowLayout::WindowLayout(receiver::ReceiverState& state, WindowPanels panels, 
 
     filter_ = std::make_unique<WindowEventFilter>(panels_.window);
     filter_->titleBarPressed = [this] { pause_.TitleBarPressed(); };
+    filter_->framed = [this] { FrameKnown(); };
     filter_->inputEvent = [this] { pause_.InputEvent(); };
     filter_->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
         FormKeyDown(key, modifiers);
@@ -139,8 +140,22 @@ void WindowLayout::getHVdefinition()
     state_.DefinitionHeight = d.height;
 }
 
+void WindowLayout::FrameKnown()
+{
+    // The window system puts its frame around the window once it shows (some only a while after): a
+    // layout made before that took no frame, and may not fit the screen with it.
+    if (laying_ || applier_.FrameMargins() == layoutMargins_)
+        return;
+    SetAffichage();
+}
+
 void WindowLayout::SetAffichage()
 {
+    laying_ = true;
+    struct Done {
+        bool& laying;
+        ~Done() { laying = false; }
+    } done{laying_};
     ++state_.LayoutPassCount;
     KaffichageTxt->setText(QString::number(state_.LayoutPassCount));
     getHVdefinition();
@@ -148,7 +163,9 @@ void WindowLayout::SetAffichage()
     LayoutInput in;
     in.panels = applier_.Panels();
     in.screen = applier_.Screen();
+    in.available = applier_.AvailableScreen();
     in.frameMargins = applier_.FrameMargins();
+    layoutMargins_ = in.frameMargins;
     in.scrollBar = applier_.ScrollBar();
     in.window = applier_.WindowPosition();
     in.saved = {state_.SavedWindowLeft, state_.SavedWindowTop};
@@ -167,7 +184,75 @@ void WindowLayout::SetAffichage()
     state_.LastClientHeight = plan.client.height;
     if (plan.drawTrace && panels_.settings->isVisible())
         Run(view_.dessineTraceDerot);
+    FollowLayout();
     FinishLayout();
+}
+
+QRect WindowLayout::QuitPanelRect() const
+{
+    return panels_.quit->isHidden() ? QRect() : panels_.quit->geometry();
+}
+
+Rect WindowLayout::ClearOfQuit(Rect panel, bool followsItsSize) const
+{
+    const QRect quit = QuitPanelRect();
+    if (quit.isNull())
+        return panel;
+    constexpr int Shortest = 120; // a log or licence shorter than this moves up instead
+    return ClearOfQuitPanel(panel, {quit.x(), quit.y(), quit.width(), quit.height()}, followsItsSize, Shortest);
+}
+
+void WindowLayout::ShowFloating(QWidget* panel)
+{
+    ShowOnTop(panel);
+    // The quit panel's switches stay within reach whatever floats over the client.
+    if (!panels_.quit->isHidden())
+        panels_.quit->raise();
+}
+
+void WindowLayout::PlaceLog()
+{
+    QWidget* memo = panels_.memo;
+    if (!memoSize_.isValid())
+        memoSize_ = memo->size(); // as designed: the first placing
+    const Point at = MemoPanelPosition(RectOf(panels_.decoding), {memoSize_.width(), memoSize_.height()});
+    const Rect r = ClearOfQuit({at.left, at.top, memoSize_.width(), memoSize_.height()}, true);
+    memo->setGeometry(r.left, r.top, r.width, r.height);
+}
+
+void WindowLayout::PlaceLicence()
+{
+    QWidget* licence = panels_.licence;
+    if (!licenceSize_.isValid())
+        licenceSize_ = licence->size();
+    const Size designed{licenceSize_.width(), licenceSize_.height()};
+    const Point at = LicensePanelPosition(RectOf(panels_.memo), designed, RectOf(panels_.instruments));
+    const Rect r = ClearOfQuit({at.left, at.top, designed.width, designed.height}, true);
+    licence->setGeometry(r.left, r.top, r.width, r.height);
+    // The text takes what the panel has above its "Close" button, which keeps to the panel's foot.
+    constexpr int Margin = 4, ButtonRoom = 36;
+    LicenceTxt->setGeometry(Margin, Margin, r.width - 2 * Margin, std::max(r.height - Margin - ButtonRoom, 0));
+    Button2->move(Button2->x(), std::max(r.height - ButtonRoom + Margin, 0));
+}
+
+void WindowLayout::FollowLayout()
+{
+    // The log and the licence follow the decoding panel through the views, and show only while the quit
+    // panel (with "Info" and "License", which close them) shows.
+    const bool quitShown = !panels_.quit->isHidden();
+    if (licenceOpen_) {
+        PlaceLicence();
+        if (quitShown)
+            ShowFloating(panels_.licence);
+        else
+            panels_.licence->hide();
+    } else if (CheckInfo->Checked()) {
+        PlaceLog();
+        if (quitShown)
+            ShowFloating(panels_.memo);
+        else
+            panels_.memo->hide();
+    }
 }
 
 void WindowLayout::FinishLayout()
@@ -255,13 +340,13 @@ void WindowLayout::VoirInfos()
 {
     QWidget* memo = panels_.memo;
     if (CheckInfo->Checked()) {
-        const Point at = MemoPanelPosition(RectOf(panels_.decoding), SizeOf(memo));
-        memo->move(at.left, at.top);
-        ShowOnTop(memo);
+        PlaceLog();
+        ShowFloating(memo);
         return;
     }
     memo->hide();
     panels_.licence->hide();
+    licenceOpen_ = false;
     if (!Expert()) {
         Run(view_.resetTraceCounter);
         Run(view_.dessineTraceDerot);
@@ -272,25 +357,31 @@ void WindowLayout::SeeLicenseBtnClick()
 {
     QWidget* licence = panels_.licence;
     QWidget* memo = panels_.memo;
-    if (!licence->isHidden()) {
+    if (licenceOpen_) {
         licence->hide();
-        if (CheckInfo->Checked())
-            ShowOnTop(memo);
+        licenceOpen_ = false;
+        if (CheckInfo->Checked()) {
+            PlaceLog();
+            ShowFloating(memo);
+        }
         return;
     }
-    const Point at = LicensePanelPosition(RectOf(memo), SizeOf(licence), RectOf(panels_.instruments));
-    licence->move(at.left, at.top);
+    licenceOpen_ = true;
+    PlaceLicence();
     memo->hide();
-    ShowOnTop(licence);
+    ShowFloating(licence);
 }
 
 void WindowLayout::Oscar100BtnClick()
 {
     QWidget* oscar = panels_.oscar;
-    if (oscar->isHidden())
-        ShowOnTop(oscar);
-    else
+    if (oscar->isHidden()) {
+        const Rect r = ClearOfQuit(RectOf(oscar), false);
+        oscar->move(r.left, r.top);
+        ShowFloating(oscar);
+    } else {
         oscar->hide();
+    }
 }
 
 void WindowLayout::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -300,9 +391,10 @@ void WindowLayout::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     if (key == Qt::Key_A) {
         QWidget* extra = panels_.extra;
         const Point at = ExtraPanelPosition(RectOf(panels_.decoding), panels_.instruments->y(), SizeOf(extra));
-        extra->move(at.left, at.top);
+        const Rect r = ClearOfQuit({at.left, at.top, extra->width(), extra->height()}, false);
+        extra->move(r.left, r.top);
         if (extra->isHidden())
-            ShowOnTop(extra);
+            ShowFloating(extra);
         else
             extra->hide();
     } else if (key == Qt::Key_Q) {

@@ -10,6 +10,8 @@
 #include "receiver/receiver_state.h"
 
 #include <QObject>
+#include <QRect>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -81,6 +83,9 @@ public:
 
     // Lays the window out.
     void SetAffichage();
+    // The window was moved or resized: when the window system now tells another frame than the last
+    // layout took, lays the window out again for it.
+    void FrameKnown();
     // DefinitionWidth / DefinitionHeight from RgFormat and the native size texts.
     void getHVdefinition();
 
@@ -124,6 +129,15 @@ private:
     void SetExpert(bool on);
     // The common end of a layout: the colour probe, the graph's fit, the format texts.
     void FinishLayout();
+    // The log and licence panels placed again for the new arrangement, shown while the quit panel shows.
+    void FollowLayout();
+    void PlaceLog();
+    void PlaceLicence();
+    // A floating panel's place kept clear of the quit panel (when it shows).
+    Rect ClearOfQuit(Rect panel, bool followsItsSize) const;
+    QRect QuitPanelRect() const;
+    // Shows a floating panel over the client, under the quit panel.
+    void ShowFloating(QWidget* panel);
 
     receiver::ReceiverState& state_;
     WindowPanels panels_;
@@ -132,6 +146,10 @@ private:
     LayoutApplier applier_;
     TitleBarPause pause_;
     std::unique_ptr<WindowEventFilter> filter_;
+    QSize memoSize_, licenceSize_; // the log's and the licence's designed sizes, once first placed
+    bool licenceOpen_ = false;     // "License" opened it (it hides while the quit panel does)
+    Size layoutMargins_;           // the frame the last layout took
+    bool laying_ = false;
 };
 
 } // namespace ondrel::app::layout

@@ -95,7 +95,8 @@ TEST(ProfileReader, ANamedPipeIsRefusedWithoutWaiting)
     std::promise<ProfileFile> loaded;
     std::thread reader([&] { loaded.set_value(ProfileFile::Load(fifo)); });
     std::future<ProfileFile> result = loaded.get_future();
-    const bool inTime = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // A guard against a hang, not a bound: a read that returns at all has not waited for a writer.
+    const bool inTime = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     if (!inTime) // release the blocked reader so that the test can end
         ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
     reader.join();

@@ -372,6 +372,31 @@ TEST(FloatingPanels, Positions)
     }
 }
 
+// The quit panel under the video of a small screen (here at 383, 393): a floating panel that would cover
+// it ends or moves above it.
+TEST(FloatingPanels, ClearOfTheQuitPanel)
+{
+    const Rect quit{383, 393, 240, 190};
+    struct Case {
+        const char* what;
+        Rect panel;
+        bool followsItsSize;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"clear of it: as it is", {479, 71, 480, 300}, true, {479, 71, 480, 300}},
+        {"beside it: as it is", {624, 300, 200, 200}, false, {624, 300, 200, 200}},
+        {"the log: shortened, its top kept", {283, 71, 480, 400}, true, {283, 71, 480, 321}},
+        {"the grid: moved up whole", {241, 281, 400, 300}, false, {241, 92, 400, 300}},
+        {"the expert panel: up to the client's top", {404, 143, 600, 436}, false, {404, 0, 600, 436}},
+        {"too short once shortened: moved instead", {283, 300, 480, 400}, true, {283, 0, 480, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ClearOfQuitPanel(c.panel, quit, c.followsItsSize, 120), c.expected);
+    }
+}
+
 TEST(WindowTexts, TitleByModule)
 {
     const std::string designed = DesignedTitle;

@@ -4,6 +4,7 @@
 // outages and fades. Each case checks the lock lamps, the programme list and the datagrams the reader sends
 // to 127.0.0.1 against the carrier's own packets: none corrupted, doubled or lost within a run of the
 // lock, none from a time the carrier was off the air.
+#include "frontend/constellation.h"
 #include "frontend/front_end_init.h"
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_tick.h"
@@ -64,7 +65,9 @@ constexpr size_t Packet = 188;
 
 // Board time that the test's thread moves: its own waits and advance() move it, 10 ms at a time, each
 // step waiting for the other threads whose waits it ends (the stream reader's polls, channel B's reads)
-// to wake, so that the reader takes the stream step by step as on a board, whatever the window's own waits.
+// to wake, and for the stream's consumers to take what the step brought, so that the reader takes the
+// stream step by step as on a board, whatever the window's own waits and however busy the machine is:
+// the waits are for events, each with a guard against a hang far beyond any machine's slowness.
 class PacedClock final : public Clock {
 public:
     int64_t nowMicros() override { return now_.load(std::memory_order_acquire); }
@@ -95,21 +98,23 @@ public:
             std::unique_lock lock(mutex_);
             now_.store(std::min(target, nowMicros() + 10'000), std::memory_order_release);
             moved_.notify_all();
-            woken_.wait_for(lock, std::chrono::milliseconds(20),
-                            [&] { return waiting_.empty() || *waiting_.begin() > nowMicros(); });
+            woken_.wait_for(lock, HangGuard, [&] { return waiting_.empty() || *waiting_.begin() > nowMicros(); });
             lock.unlock();
-            // A reader busy with what arrived is given the time a board's reader has.
-            for (int i = 0; settled_ && i < 50 && !settled_(); ++i)
+            // A reader busy with what arrived takes it before time moves on.
+            const auto guard = std::chrono::steady_clock::now() + HangGuard;
+            while (settled_ && !settled_() && std::chrono::steady_clock::now() < guard)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
     // From now on a thread that waits while the test's thread is held up (the shut-down joining the reader)
     // moves the time itself after a while.
     void SetFree() { free_ = true; }
-    // Whether the stream's consumers have taken what the last step brought (checked by the test's thread).
+    // Whether the stream's consumers have taken what the last step brought (checked by the test's thread,
+    // which serves their calls onto it meanwhile).
     void SetSettled(std::function<bool()> settled) { settled_ = std::move(settled); }
 
 private:
+    static constexpr std::chrono::seconds HangGuard{30};
     const std::thread::id owner_ = std::this_thread::get_id();
     std::atomic<int64_t> now_{1'000'000};
     std::mutex mutex_;
@@ -382,13 +387,27 @@ protected:
         const auto record = [this](const std::string& m) { messages.push_back(m); };
         devices = std::make_unique<hw::BridgeDevices>(*library, record, [](const std::string&) {});
         window = std::make_unique<app::MainWindow>(*devices, std::vector<std::string>{configName}, record);
-        // While the reader runs, each step of time waits a little for it to bring the bridge's queue down.
-        clock.SetSettled([this] {
+        // While the reader runs, each step of time waits for it to take what the steps brought, so that
+        // what it has captured, forwarded and shown by a time of the board does not depend on the machine:
+        // the bridge's queue down to a block and what a few steps bring (at most 256 KiB). Its calls onto
+        // the main thread are served meanwhile.
+        const uint32_t stepBytes = static_cast<uint32_t>(k.carrier.usefulBitRate() / 8 / 100);
+        const uint32_t settledQueue = std::min<uint32_t>(1316 + 4 * stepBytes, 256 * 1024);
+        clock.SetSettled([this, settledQueue] {
             Look();
+            if (window)
+                window->streamControls().DrainMailbox();
             uint32_t queued = 0;
             return !window || !window->state().TsThreadRunning.load() ||
-                   !library->board().bridge(0).channelB().queueStatus(queued) || queued < 256 * 1024;
+                   !library->board().bridge(0).channelB().queueStatus(queued) || queued <= settledQueue;
         });
+        // The window's own timers run on the machine's time: the test runs their handlers itself on the
+        // board's (the refresh tick every 100 ms, the programme list's analysis every 250 ms while its timer
+        // is on), so that a busy machine, whose steps take longer, does not run them more often.
+        constexpr int Never = 24 * 3600 * 1000;
+        window->refreshTick().tmrUpdate.setInterval(Never);
+        window->constellation().TmrConstell.setInterval(Never);
+        window->programmeList().TmrAnalyseDVB->setInterval(Never);
         ASSERT_TRUE(window->FormCreate());
         // The stream goes to this test's own port on 127.0.0.1.
         ASSERT_TRUE(datagrams.Bound());
@@ -434,8 +453,14 @@ protected:
         if (!window)
             return;
         const frontend::RefreshControls& lamps = window->refreshControls();
-        seen.push_back({sinceStart(), lamps.LedLockDefinitif->Tag() == 1, lamps.LedViterbiOuLDPC->Tag() == 1,
-                        lamps.LedTS_OK->Tag() == 1, window->state().TsThreadRunning.load(), AllLampsOn()});
+        const Seen now{sinceStart(), lamps.LedLockDefinitif->Tag() == 1, lamps.LedViterbiOuLDPC->Tag() == 1,
+                       lamps.LedTS_OK->Tag() == 1, window->state().TsThreadRunning.load(), AllLampsOn()};
+        const auto same = [](const Seen& a, const Seen& b) {
+            return a.time == b.time && a.definitive == b.definitive && a.fec == b.fec &&
+                   a.streamLamp == b.streamLamp && a.readerRunning == b.readerRunning && a.all == b.all;
+        };
+        if (seen.empty() || !same(seen.back(), now)) // a step that waits for the reader looks many times
+            seen.push_back(now);
     }
 
     bool AllLampsOn()

@@ -62,6 +62,22 @@ TEST(ReceiverStartUp, EndsWithTheReasonWhenTheScenarioFileIsRefused)
     EXPECT_THAT(ondrel.lines(), ::testing::Not(Contains(HasSubstr("Driver FTDI or DLL not found"))));
 }
 
+// A parameter that is no configuration name shows its message in a box; a signal sent while the box waits
+// closes it and ends the program with status 0, start-up going no further (a program held by the box would
+// be killed after the stop's limit and give -1).
+TEST(ReceiverStartUp, ASignalEndsTheProgramWhileAMessageBoxIsOpen)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ChildProcess ondrel(ONDREL_EXECUTABLE, {"--help"}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none"},
+                            {false, {}, {"ONDREL_MESSAGES"}});
+        ASSERT_TRUE(ondrel.started());
+        ASSERT_TRUE(ondrel.waitForLine("[message] parameter no conform: (--help)"));
+        EXPECT_EQ(ondrel.stop(signal), 0);
+        EXPECT_THAT(ondrel.lines(), ::testing::Not(Contains(HasSubstr("we have found")))) << "start-up went on";
+    }
+}
+
 // A configuration path that is a named pipe: the read refuses it at once and start-up goes on; a terminate
 // signal sent while start-up runs, before the event loop, ends the program through its clean-up.
 TEST(ReceiverStartUp, ANamedPipeAsConfigurationNeitherHoldsStartUpNorATerminateSignal)

@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -249,7 +250,15 @@ TEST_F(ShownWindow, KeysReachTheWindowBeforeItsControls)
     ASSERT_TRUE(extra->isVisible());
     const QRect decoding = find("PanelDecodage")->geometry();
     EXPECT_EQ(extra->geometry().right(), decoding.right());
-    EXPECT_EQ(extra->geometry().bottom() + 2, find("PanelInstruments")->geometry().top());
+    // Its foot one pixel above the instruments; on a screen too small for that (this suite's 800 x 600),
+    // where it would cover the quit panel under the video, as far above the quit panel as the client lets.
+    const QRect quit = find("PanelQuit")->geometry();
+    const int designedTop = find("PanelInstruments")->geometry().top() - 1 - extra->height();
+    if (!QRect(extra->x(), designedTop, extra->width(), extra->height()).intersects(quit)) {
+        EXPECT_EQ(extra->y(), designedTop);
+    } else {
+        EXPECT_EQ(extra->y(), std::max(quit.top() - 1 - extra->height(), 0));
+    }
     EXPECT_GT(CheckTidy({extra}), 20) << "the expert panel is as tidy as the normal view";
     QTest::keyClick(handle, Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(extra->isVisible());

@@ -1,7 +1,7 @@
 // Every view of the receiver window and every panel it floats, on the screen the test runs on (the suite
 // runs on a 1280 x 1024 and on a 1024 x 600 screen): the window on the screen, Quit where the client shows
-// it in every view with a border, the controls inside their panels without overlaps or cut captions, and
-// every panel opaque.
+// it in every view with a border, the controls inside their panels without overlaps or cut captions,
+// every panel opaque, and the controls each floating panel covers in each view.
 #include "app/layout/window_layout.h"
 #include "support/qt_environment.h"
 #include "support/tidy_check.h"
@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -134,6 +135,84 @@ TEST_F(Views, EveryFloatingPanelIsOpaqueAndTidy)
 
     QTest::keyClick(window().windowHandle(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_GT(CheckTidy({find("ExtraPanel")}), 20) << "the expert panel";
+}
+
+// Each floating panel opened in each view with a border: the quit panel's switches (the zoom, "Info",
+// "License", "Oscar 100", "Quit") stay within reach over every one of them, and the log, the licence and
+// the transponder grid cover nothing but the video in the normal views (the expert panel lies over the
+// decoding panel's foot by design, the log and licence over the settings panel in the expert view).
+TEST_F(Views, NoFloatingPanelCoversTheSwitchesThatCloseIt)
+{
+    app::layout::WindowLayout& layout = window().windowLayout();
+    QWidget* client = find("ClientArea");
+    // The named controls of the shown panels whose middle shows `floating` instead.
+    const auto covered = [&](QWidget* floating) {
+        std::vector<std::string> names;
+        for (const char* panel : {"PanelCommandesTuner", "PanelReglages", "PanelDecodage", "PanelInstruments", "PanelQuit"}) {
+            QWidget* p = find(panel);
+            if (!p->isVisible())
+                continue;
+            for (QWidget* c : p->findChildren<QWidget*>()) {
+                if (!c->isVisible() || c->objectName().isEmpty() || c->objectName().startsWith("qt_"))
+                    continue;
+                QWidget* top = client->childAt(c->mapTo(client, c->rect().center()));
+                if (top && (top == floating || floating->isAncestorOf(top)))
+                    names.push_back(c->objectName().toStdString());
+            }
+        }
+        return names;
+    };
+    const std::set<std::string> switches{"RgAffichage", "CheckInfo", "SeeLicenseBtn", "Oscar100Btn", "BtnQuitter"};
+    struct Floating {
+        const char* name;
+        std::function<void()> toggle;
+        bool overVideoOnly; // in the normal views
+    };
+    const std::vector<Floating> floating{
+        {"PanelMemo1", [&] { layout.CheckInfo->SetChecked(!layout.CheckInfo->Checked()); }, true},
+        {"LicensePanel", [&] { layout.SeeLicenseBtn->click(); }, true},
+        {"OscarPanel", [&] { layout.Oscar100Btn->click(); }, true},
+        {"ExtraPanel", [&] { QTest::keyClick(window().windowHandle(), Qt::Key_A, Qt::ControlModifier); }, false},
+    };
+    struct View {
+        const char* what;
+        Zoom zoom;
+        bool expert;
+    };
+    for (const View& view : {View{"x1", Zoom::X1, false}, View{"adapt", Zoom::Adapt, false},
+                             View{"maxi 3", Zoom::Maxi, false}, View{"expert", Zoom::X1, true}}) {
+        layout.RgAffichage->SetItemIndex(int(view.zoom));
+        if (view.expert)
+            layout.ExpertOnOffClick();
+        for (const Floating& f : floating) {
+            SCOPED_TRACE(std::string(view.what) + ", " + f.name);
+            QWidget* panel = find(f.name);
+            f.toggle();
+            ASSERT_TRUE(panel->isVisible());
+            const std::vector<std::string> under = covered(panel);
+            for (const std::string& name : under)
+                EXPECT_FALSE(switches.count(name)) << name << " is under the panel";
+            if (f.overVideoOnly && !view.expert) {
+                EXPECT_TRUE(under.empty()) << ::testing::PrintToString(under);
+            }
+            f.toggle();
+            EXPECT_FALSE(panel->isVisible());
+        }
+        if (view.expert)
+            layout.ExpertOnOffClick();
+    }
+
+    // The log follows the views: hidden while the panels are (full screen), placed again when they return.
+    layout.RgAffichage->SetItemIndex(int(Zoom::X1));
+    layout.CheckInfo->SetChecked(true);
+    QWidget* memo = find("PanelMemo1");
+    QTest::mouseClick(find("pnlVideo"), Qt::LeftButton); // full screen without panels
+    EXPECT_FALSE(memo->isVisible());
+    layout.RgAffichage->SetItemIndex(int(Zoom::Adapt));
+    ASSERT_TRUE(memo->isVisible());
+    EXPECT_EQ(memo->geometry().right() + 2, find("PanelDecodage")->geometry().left());
+    EXPECT_TRUE(covered(memo).empty()) << ::testing::PrintToString(covered(memo));
+    layout.CheckInfo->SetChecked(false);
 }
 
 TEST_F(Views, TheCallSignShowsInASegmentDisplayOfOneColumnPerCharacter)

@@ -1,19 +1,21 @@
-// The system clock's waits: a short wait sleeps; it never keeps the processor busy. Measured by the
-// processor time the waiting thread used, against a generous bound.
+// The system clock's waits: a short wait sleeps; it never keeps the processor busy. Told by the times the
+// waiting thread gave the processor up itself (a sleep does at every wait, a spin never), which no load
+// on the machine changes, unlike the processor time a wait costs.
 #include "hardware/clock.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <sys/resource.h>
 
 namespace ondrel::testing {
 namespace {
 
-int64_t ThreadCpuMicros()
+// How many times this thread has given the processor up by itself (waiting, sleeping).
+long VoluntarySwitches()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return int64_t(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
 }
 
 TEST(SystemClockTest, WaitsUnderAMillisecondSleepInsteadOfSpinning)
@@ -22,15 +24,16 @@ TEST(SystemClockTest, WaitsUnderAMillisecondSleepInsteadOfSpinning)
     for (const int64_t wait : {50, 150, 800}) {
         SCOPED_TRACE(wait);
         const int waits = int(60'000 / wait);
-        const int64_t cpuBefore = ThreadCpuMicros();
+        const long switchesBefore = VoluntarySwitches();
         const int64_t start = clock.nowMicros();
         for (int i = 0; i < waits; ++i)
             clock.sleepMicros(wait);
         const int64_t waited = clock.nowMicros() - start;
-        const int64_t cpu = ThreadCpuMicros() - cpuBefore;
+        const long switches = VoluntarySwitches() - switchesBefore;
         EXPECT_GE(waited, waits * wait) << "a wait ended early";
-        // Sleeping costs a few µs of system calls per wait; spinning costs the wait itself.
-        EXPECT_LT(cpu, waited / 4) << "the waiting thread kept the processor busy";
+        // A wait that sleeps gives the processor up (all but the odd one whose time ran out before the
+        // thread left it); a wait that spins out its time does not.
+        EXPECT_GE(switches, waits / 2) << "the waiting thread kept the processor busy";
     }
 }
 

@@ -11,8 +11,11 @@
 
 #include <gmock/gmock.h>
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 
 #include <functional>
 #include <optional>
@@ -337,13 +340,30 @@ TEST(CheckerChannelRules, TheClosedOnlyEditionDiffersPerChannel)
     EXPECT_FALSE(IsCheckerChannelB("Rendax A", false));
 }
 
-// The checker's window: every control inside it, none overlapping another, every caption whole; the
-// rules of its log on one line.
-TEST(CheckerWindow, ControlsSitInsideWithoutOverlapsOrCutCaptions)
+// The checker's window on the screen the test runs on (1280 x 1024 or 1024 x 600), once it has sized
+// itself: on the screen, with its designed client area (1075 x 518) whole where the screen has the room and
+// scrolling over it otherwise, "QUIT" within reach; every control inside the client, none overlapping
+// another, every caption whole; the log's rules on one line.
+TEST(CheckerWindow, FitsTheScreenAndItsControlsAreTidy)
 {
     CheckWindow w(Rendax(5));
     w.form->show();
-    EXPECT_GT(CheckTidy({w.form.get()}), 40);
+    QCoreApplication::processEvents(); // the layouts settle
+    const QRect screen = w.form->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w.form->frameGeometry()))
+        << w.form->frameGeometry().width() << " x " << w.form->frameGeometry().height();
+    auto* scroll = w.form->findChild<QScrollArea*>("ClientScroll");
+    QWidget* client = w.form->findChild<QWidget*>("ClientArea");
+    ASSERT_TRUE(scroll && client);
+    EXPECT_EQ(client->size(), QSize(1075, 518));
+    const QSize frame = w.form->frameGeometry().size() - w.form->size();
+    if (screen.width() >= 1075 + frame.width() && screen.height() >= 518 + frame.height()) {
+        EXPECT_EQ(w.form->size(), QSize(1075, 518)) << "the designed client where the screen has the room";
+    }
+    scroll->ensureWidgetVisible(w.c().btnExit, 0, 0);
+    const QRect quit(w.c().btnExit->mapTo(scroll->viewport(), QPoint(0, 0)), w.c().btnExit->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(quit)) << "QUIT within reach";
+    EXPECT_GT(CheckTidy({client}), 40);
     w.c().mmoDriver->appendPlainText(QString(70, QLatin1Char('x')));
     EXPECT_EQ(w.c().mmoDriver->lineWrapMode(), QPlainTextEdit::NoWrap);
 }

@@ -1,9 +1,10 @@
 // The checker's "Network" check: the UDP client over an injected address list, and the four uploads to a
-// real HTTP server on 127.0.0.1 (accepted, one refused with a server error, never answered), and a
-// report server setting that names no server.
+// real HTTP server on 127.0.0.1 (accepted, one refused with a server error, never answered), a report
+// server setting that names no server, and the program's end by a signal while an upload waits.
 #include "check_window.h"
 
 #include "support/loopback_http_server.h"
+#include "widgets/end_signals.h"
 
 #include <gmock/gmock.h>
 
@@ -11,9 +12,12 @@
 #include <QPushButton>
 
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace ondrel::testing {
@@ -144,6 +148,85 @@ TEST(CheckerNetwork, ASilentServerNeitherHoldsTheWindowNorLightsTheLamp)
     ASSERT_TRUE(WaitForUploads(w));
     EXPECT_EQ(Matching(w.memo(), "XML to Web error").size(), 4u);
     EXPECT_EQ(CheckWindow::lamp(w.c().LedWeb), 0);
+}
+
+// Posts that wait for an answer that never comes, until they are cancelled (or a guard against a hang
+// ends the wait, which the test then sees).
+struct HeldPosts {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int posts = 0;
+    bool cancelled = false;
+    bool releasedByCancel = false;
+
+    bool WaitForAPost()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return posts > 0; });
+    }
+};
+
+class HeldPoster final : public web::ReportPoster {
+public:
+    explicit HeldPoster(std::shared_ptr<HeldPosts> held) : held_(std::move(held)) {}
+    web::UploadResult Post(const std::string&, const std::string&) override
+    {
+        std::unique_lock lock(held_->mutex);
+        ++held_->posts;
+        held_->changed.notify_all();
+        held_->releasedByCancel = held_->changed.wait_for(lock, std::chrono::seconds(60), [&] { return held_->cancelled; });
+        web::UploadResult result;
+        result.cancelled = held_->releasedByCancel;
+        result.detail = "no answer";
+        return result;
+    }
+    void Disconnect() override {}
+    void Cancel() override
+    {
+        std::lock_guard lock(held_->mutex);
+        held_->cancelled = true;
+        held_->changed.notify_all();
+    }
+
+private:
+    std::shared_ptr<HeldPosts> held_;
+};
+
+// SIGTERM while the hardware is open and an upload waits for its server: the program's Quit (the window's
+// closing of the hardware) runs from the event loop, the board is left reset, its supply off and both
+// channels closed; the window's end then cancels the upload under way instead of waiting for its server.
+TEST(CheckerNetwork, ASignalMidRunClosesTheHardwareAndTheEndCancelsTheUploadUnderWay)
+{
+    ASSERT_TRUE(widgets::CatchEndSignals());
+    ConfigFile config("127.0.0.1:9"); // never reached: the posts are the test's
+    ondrelcheck::CheckerSetup setup = WithConfig(config);
+    auto held = std::make_shared<HeldPosts>();
+    setup.posters = [held] { return std::make_unique<HeldPoster>(held); };
+    CheckWindow w(Rendax(5), std::move(setup));
+    w.c().TestPCIcardBtn->click();
+    ASSERT_TRUE(w.anyOpen());
+    w.c().TestNetworkBtn->click();
+    ASSERT_TRUE(held->WaitForAPost());
+    sim::ChannelA& board = w.bridge().channelA();
+    board.clearGpioHistory();
+
+    widgets::EndSignals watch;
+    watch.QuitWith([&] { w.form->btnExitClick(); });
+    QCoreApplication::processEvents(); // the window's loop runs
+    std::raise(SIGTERM);
+    for (int turn = 0; turn < 100 && w.terminations == 0; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w.terminations, 1);
+    EXPECT_FALSE(w.anyOpen());
+    EXPECT_FALSE(board.outputs().lnbOn);
+    const auto history = board.gpioHistory();
+    EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const auto& e) { return e.outputs.frontEndReset; }))
+        << "the front end reset";
+
+    w.form.reset(); // the program's end
+    std::lock_guard lock(held->mutex);
+    EXPECT_TRUE(held->releasedByCancel) << "the end waited for the server";
+    EXPECT_EQ(held->posts, 1) << "no post after the end";
 }
 
 TEST(CheckerNetwork, AReportServerThatNamesNoServerPostsNothing)

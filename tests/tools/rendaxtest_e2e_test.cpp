@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,40 @@ TEST(BenchProgram, ScansTheTwoChipBoard)
     EXPECT_THAT(log, Contains("For External I2C, we will use this device"));
     EXPECT_THAT(log, Contains("USB driver version: 2.c.0"));
     EXPECT_THAT(log, ::testing::Not(Contains(::testing::HasSubstr("[message]"))));
+}
+
+// A signal runs the Quit button's exit steps (the channels the scan left open are closed, each once) and
+// ends the program with status 0; also while a message box of the scan waits (a driver too old), which the
+// signal closes. A program that held on would be killed after the stop's limit and give -1.
+TEST(BenchProgram, ASignalRunsTheQuitStepsAndEndsWithStatusZero)
+{
+    const auto scenario = std::filesystem::temp_directory_path() /
+                          ("rendaxtest_old_driver_" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(scenario) << "[library]\ndriver_version = 0x010B00\n"
+                               "[device0]\ndescription = Rendax A\nserial = AB12A\nbridge = 0\nchannel = A\n"
+                               "[device1]\ndescription = Rendax B\nserial = AB12B\nbridge = 0\nchannel = B\n";
+    struct Case {
+        const char* what;
+        int signal;
+        std::string scenario;
+        const char* waitFor;
+    };
+    const std::vector<Case> cases = {
+        {"two chips, SIGTERM", SIGTERM, ONDREL_SCENARIO_DIR "/rendax_pro2_two_chips.ini", "======"},
+        {"two chips, SIGINT", SIGINT, ONDREL_SCENARIO_DIR "/rendax_pro2_two_chips.ini", "======"},
+        {"two chips, SIGHUP", SIGHUP, ONDREL_SCENARIO_DIR "/rendax_pro2_two_chips.ini", "======"},
+        {"a box open, SIGTERM", SIGTERM, scenario.string(), "[message] FTDI USB driver too old!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildProcess bench(RENDAXTEST_EXECUTABLE, {}, {"ONDREL_BRIDGE=sim", "ONDREL_SIM=" + c.scenario},
+                           {false, {}, {"ONDREL_MESSAGES"}});
+        ASSERT_TRUE(bench.started());
+        ASSERT_TRUE(bench.waitForLine(c.waitFor));
+        EXPECT_EQ(bench.stop(c.signal), 0);
+        EXPECT_EQ(std::count(bench.lines().begin(), bench.lines().end(), "FT2232H  NIM I2C is closed"), 1);
+    }
+    std::filesystem::remove(scenario);
 }
 
 // A scenario the simulated board cannot use ends the program at once with the reason, exit status 1.

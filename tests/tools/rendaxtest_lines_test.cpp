@@ -8,8 +8,11 @@
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 
 namespace ondrel::testing {
 namespace {
@@ -180,15 +183,36 @@ TEST(BenchTone, ARefusedDividerSkipsTheSwitch)
     EXPECT_EQ(bench.memo().size(), lines) << "nothing logged";
 }
 
-// The bench's window: its main panel fills it; the panels' controls inside them, none overlapping another,
-// every caption whole; the rules of its log on one line.
-TEST(BenchWindowLayout, PanelsFillTheWindowAndTheirControlsAreTidy)
+// The bench's window on the screen the test runs on (1280 x 1024 or 1024 x 600), once it has sized itself:
+// on the screen; its main panel whole where the screen has the room, else scrolled over but never squeezed
+// (the log never runs under the "Hardware detected" group), and filling the window; "Quit" within reach;
+// the panels' controls inside them, none overlapping another, every caption whole; the log's rules on one
+// line.
+TEST(BenchWindowLayout, FitsTheScreenAndItsPanelsAreTidy)
 {
     StartedBench started;
     rendaxtest::TForm1& form = *started.bench.form;
     form.show();
+    QCoreApplication::processEvents(); // the layouts settle
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(form.frameGeometry())) << form.frameGeometry().width() << " x "
+                                                        << form.frameGeometry().height();
+    auto* scroll = form.findChild<QScrollArea*>("ClientScroll");
+    ASSERT_TRUE(scroll);
     QWidget* main = started.bench.c().Panel1;
-    EXPECT_EQ(main->geometry(), form.rect()) << "no ground of the window beside or below the main panel";
+    EXPECT_GE(main->width(), main->minimumSizeHint().width()) << "squeezed";
+    EXPECT_GE(main->height(), main->minimumSizeHint().height()) << "squeezed";
+    EXPECT_GE(main->width(), scroll->viewport()->width()) << "ground of the window beside the main panel";
+    EXPECT_GE(main->height(), scroll->viewport()->height()) << "ground of the window below the main panel";
+    const QSize frame = form.frameGeometry().size() - form.size();
+    if (screen.width() >= main->sizeHint().width() + frame.width() &&
+        screen.height() >= main->sizeHint().height() + frame.height()) {
+        EXPECT_EQ(form.size(), main->sizeHint()) << "the whole panel where the screen has the room";
+    }
+    QPushButton* quit = started.bench.c().BtnQuit;
+    scroll->ensureWidgetVisible(quit, 0, 0);
+    EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(quit->mapTo(scroll->viewport(), QPoint(0, 0)), quit->size())))
+        << "Quit within reach";
     EXPECT_GT(CheckTidy({main, started.bench.c().Panel2, started.bench.c().Panel3}), 20);
     EXPECT_EQ(started.bench.c().Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
 }

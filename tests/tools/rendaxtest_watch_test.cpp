@@ -1,14 +1,20 @@
-// The bench window's timer, which watches the TS2 device the scan took as B, and its exit: both LNB
-// supplies off, the front end reset, and every device the window or its timer opened closed once.
+// The bench window's timer, which watches the TS2 device the scan took as B, and its exit (by Quit, the
+// window's destruction or a signal): the tones and both LNB supplies off, the front end reset, and every
+// device the window or its timer opened closed once.
 #include "bench_window.h"
 
 #include "hardware/gpio.h"
+#include "widgets/end_signals.h"
 #include "widgets/image_led.h"
+#include "widgets/radio_group.h"
 
 #include <gmock/gmock.h>
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <csignal>
 
 namespace ondrel::testing {
 namespace {
@@ -112,6 +118,46 @@ TEST(BenchExit, QuitSwitchesBothSuppliesOffResetsTheFrontEndAndClosesEachDeviceO
     EXPECT_EQ(bench.terminations, 1);
     EXPECT_EQ(Count(memo, "FT2232H  NIM I2C is closed"), 1);
     EXPECT_TRUE(bench.messages.empty()) << ::testing::PrintToString(bench.messages);
+}
+
+// SIGTERM in the middle of a run, both supplies and both tones on: the program's Quit runs from the event
+// loop and the board is left with its supplies and tones off, its front end reset and every channel closed.
+TEST(BenchExit, ASignalMidRunLeavesTheBoardsSuppliesAndTonesOff)
+{
+    ASSERT_TRUE(widgets::CatchEndSignals());
+    BenchWindow bench(TwoChipBoard());
+    bench.form->FormShow();
+    bench.form->InitNIM_I2CBtnClick();
+    bench.form->InitExt_I2CBtnClick();
+    bench.form->TestNIMBtnClick();
+    bench.c().RgLNB_2->SetItemIndex(2); // 18 V
+    bench.c().RgLNB_1->SetItemIndex(1); // 13 V
+    bench.c().Rg22kHzP2->SetItemIndex(1);
+    bench.c().Rg22kHzP1->SetItemIndex(1);
+    sim::ChannelA& master = bench.bridge(0).channelA();
+    sim::Demodulator& demod = *bench.bridge(0).frontEnd().demodulator;
+    constexpr uint16_t toneA = 0xF742, toneB = 0xF702; // the STV0910's DISTXCFG of paths 2 and 1
+    ASSERT_TRUE(master.outputs().lnbOn && master.outputs().lnb18V && master.outputs().lnbBOn);
+    ASSERT_EQ(demod.reg(toneA) & 0x03, 0) << "the 22 kHz tone on input A";
+    ASSERT_EQ(demod.reg(toneB) & 0x03, 0) << "the 22 kHz tone on input B";
+    master.clearGpioHistory();
+
+    widgets::EndSignals watch;
+    watch.QuitWith([&] { bench.form->BtnQuitClick(); });
+    QCoreApplication::processEvents(); // the window's loop runs
+    std::raise(SIGTERM);
+    for (int turn = 0; turn < 100 && bench.terminations == 0; ++turn)
+        QCoreApplication::processEvents();
+
+    EXPECT_EQ(bench.terminations, 1);
+    EXPECT_FALSE(master.outputs().lnbOn);
+    EXPECT_FALSE(master.outputs().lnbBOn);
+    EXPECT_EQ(demod.reg(toneA) & 0x03, 2) << "input A's tone off";
+    EXPECT_EQ(demod.reg(toneB) & 0x03, 2) << "input B's tone off";
+    const auto history = master.gpioHistory();
+    EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const auto& e) { return e.outputs.frontEndReset; }));
+    EXPECT_FALSE(bench.anyOpen());
+    EXPECT_EQ(Count(bench.memo(), "FT2232H  NIM I2C is closed"), 1);
 }
 
 TEST(BenchExit, DestroyingTheWindowClosesAPlainBoardsChannels)

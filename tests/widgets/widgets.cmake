@@ -23,6 +23,7 @@ add_executable(widgets_test
   widgets/track_bar_test.cpp
   widgets/mask_edit_test.cpp
   widgets/divider_test.cpp
+  widgets/end_signals_test.cpp
 )
 target_link_libraries(widgets_test PRIVATE ondrel_widgets Qt6::Test GTest::gtest)
 target_include_directories(widgets_test PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)

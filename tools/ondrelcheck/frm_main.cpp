@@ -1,7 +1,9 @@
 #include "frm_main.h"
 
 #include "stream/reader/local_addresses.h"
+#include "widgets/end_signals.h"
 #include "widgets/image_led.h"
+#include "widgets/scrolling_client.h"
 #include "widgets/text_lines.h"
 #include "widgets/video_panel_widget.h"
 
@@ -21,6 +23,7 @@ namespace ondrel::ondrelcheck {
 namespace {
 
 constexpr int TimerMs = 100;
+const QSize DesignedClient(1075, 518);
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRect at, bool enabled = true)
 {
@@ -84,11 +87,18 @@ TfrmMain::TfrmMain(hw::BridgeDevices& devices, CheckerSetup setup)
 {
     setObjectName("frmMain");
     setWindowTitle("Check Ondrel Driver and Filters V0.4a");
-    setFixedSize(1075, 518);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0, 255, 255)); // aqua
     setPalette(palette);
     setAutoFillBackground(true);
+    // The designed client area; the window shows it whole where the screen has the room.
+    client_ = new QWidget;
+    client_->setObjectName("ClientArea");
+    client_->setFixedSize(DesignedClient);
+    client_->setPalette(palette);
+    client_->setAutoFillBackground(true);
+    widgets::ScrollOver(this, client_);
+    FitToScreen();
 
     io_.memo = [this](const std::string& line) { MemoAdd(line); };
     io_.clearMemo = [this] { c_.mmoDriver->clear(); };
@@ -143,7 +153,10 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::buildControls()
 {
-    c_.mmoDriver = new QPlainTextEdit(this);
+    // Every control on the client area, at its designed place; the window scrolls over it where the screen
+    // is smaller.
+    QWidget* p = client_;
+    c_.mmoDriver = new QPlainTextEdit(p);
     c_.mmoDriver->setObjectName("mmoDriver");
     c_.mmoDriver->setReadOnly(true);
     // A line stays one line (the rules of 70 "x" too); a longer one scrolls sideways.
@@ -153,26 +166,26 @@ void TfrmMain::buildControls()
 
     // The hardware check.
     int x = 490;
-    c_.TestPCIcardBtn = Button(this, "TestPCIcardBtn", "USB Tuner", QRect(x, 8, 130, 28));
-    c_.Led1 = Lamp(this, "Led1", "FTDI USB driver", x, 46);
-    c_.Led2 = Lamp(this, "Led2", "I2C Channel", x, 68);
-    c_.Led3 = Lamp(this, "Led3", "I2C init", x, 90);
-    c_.Led4 = Lamp(this, "Led4", "Demodulator detection", x, 112);
-    c_.Led5 = Lamp(this, "Led5", "Synthesizer detection", x, 134);
-    Label(this, nullptr, "NIM:", QRect(x, 160, 40, 20));
-    c_.NimNameTxt = Label(this, "NimNameTxt", "???????", QRect(x + 44, 160, 150, 20));
+    c_.TestPCIcardBtn = Button(p, "TestPCIcardBtn", "USB Tuner", QRect(x, 8, 130, 28));
+    c_.Led1 = Lamp(p, "Led1", "FTDI USB driver", x, 46);
+    c_.Led2 = Lamp(p, "Led2", "I2C Channel", x, 68);
+    c_.Led3 = Lamp(p, "Led3", "I2C init", x, 90);
+    c_.Led4 = Lamp(p, "Led4", "Demodulator detection", x, 112);
+    c_.Led5 = Lamp(p, "Led5", "Synthesizer detection", x, 134);
+    Label(p, nullptr, "NIM:", QRect(x, 160, 40, 20));
+    c_.NimNameTxt = Label(p, "NimNameTxt", "???????", QRect(x + 44, 160, 150, 20));
     QFont bold = c_.NimNameTxt->font();
     bold.setBold(true);
     c_.NimNameTxt->setFont(bold);
 
     // The media check.
-    c_.TestDirectshowBtn = Button(this, "TestDirectshowBtn", "Directshow", QRect(x, 196, 130, 28));
-    c_.LedAudioCard = Lamp(this, "LedAudioCard", "audio output", x, 234);
-    c_.USRCled = Lamp(this, "USRCled", "usrc filter", x, 256);
-    c_.DemuxLed = Lamp(this, "DemuxLed", "Mpeg2 demultiplexer", x, 278);
-    c_.LavLed = Lamp(this, "LavLed", "LAV filters", x, 300);
-    c_.LedQSL = Lamp(this, "LedQSL", "your QSL jpeg file", x, 322);
-    c_.AudioLevelBar = new QSlider(Qt::Horizontal, this);
+    c_.TestDirectshowBtn = Button(p, "TestDirectshowBtn", "Directshow", QRect(x, 196, 130, 28));
+    c_.LedAudioCard = Lamp(p, "LedAudioCard", "audio output", x, 234);
+    c_.USRCled = Lamp(p, "USRCled", "usrc filter", x, 256);
+    c_.DemuxLed = Lamp(p, "DemuxLed", "Mpeg2 demultiplexer", x, 278);
+    c_.LavLed = Lamp(p, "LavLed", "LAV filters", x, 300);
+    c_.LedQSL = Lamp(p, "LedQSL", "your QSL jpeg file", x, 322);
+    c_.AudioLevelBar = new QSlider(Qt::Horizontal, p);
     c_.AudioLevelBar->setObjectName("AudioLevelBar");
     c_.AudioLevelBar->setRange(0, 65535);
     c_.AudioLevelBar->setTickInterval(6553);
@@ -182,17 +195,17 @@ void TfrmMain::buildControls()
     c_.AudioLevelBar->setGeometry(x, 350, 190, 28);
 
     // The network check.
-    c_.TestNetworkBtn = Button(this, "TestNetworkBtn", "Network", QRect(x, 400, 130, 28));
-    c_.LedUDP = Lamp(this, "LedUDP", "UDP", x, 438);
-    c_.LedWeb = Lamp(this, "LedWeb", "WEB", x, 460);
+    c_.TestNetworkBtn = Button(p, "TestNetworkBtn", "Network", QRect(x, 400, 130, 28));
+    c_.LedUDP = Lamp(p, "LedUDP", "UDP", x, 438);
+    c_.LedWeb = Lamp(p, "LedWeb", "WEB", x, 460);
 
     // The sample players.
     x = 700;
-    c_.PlayMpeg2Btn = Button(this, "PlayMpeg2Btn", "Play Mpeg2+Mpa", QRect(x, 8, 120, 28), false);
-    c_.PlayH264Btn = Button(this, "PlayH264Btn", "Play H264+AAC", QRect(x, 40, 120, 28), false);
-    c_.PlayH265Btn = Button(this, "PlayH265Btn", "Play H265+AC3", QRect(x, 72, 120, 28), false);
-    c_.StopTSbtn = Button(this, "StopTSbtn", "Stop", QRect(x, 104, 120, 28), false);
-    Label(this, nullptr, "Play TS", QRect(x + 130, 0, 56, 18)); // above the play lamps, whole
+    c_.PlayMpeg2Btn = Button(p, "PlayMpeg2Btn", "Play Mpeg2+Mpa", QRect(x, 8, 120, 28), false);
+    c_.PlayH264Btn = Button(p, "PlayH264Btn", "Play H264+AAC", QRect(x, 40, 120, 28), false);
+    c_.PlayH265Btn = Button(p, "PlayH265Btn", "Play H265+AC3", QRect(x, 72, 120, 28), false);
+    c_.StopTSbtn = Button(p, "StopTSbtn", "Stop", QRect(x, 104, 120, 28), false);
+    Label(p, nullptr, "Play TS", QRect(x + 130, 0, 56, 18)); // above the play lamps, whole
     struct Triple {
         widgets::ImageLed* FrmMainControls::*play;
         const char* playName;
@@ -214,19 +227,19 @@ void TfrmMain::buildControls()
     // Each sample's play lamp between its audio and video lamps, whose captions take a row each.
     int y = 20;
     for (const Triple& t : triples) {
-        c_.*t.play = new widgets::ImageLed(this, t.playName);
+        c_.*t.play = new widgets::ImageLed(p, t.playName);
         (c_.*t.play)->setGeometry(x + 140, y + 9, 16, 16);
-        c_.*t.audio = Lamp(this, t.audioName, t.audioCaption, x + 166, y);
-        c_.*t.video = Lamp(this, t.videoName, t.videoCaption, x + 166, y + 18);
+        c_.*t.audio = Lamp(p, t.audioName, t.audioCaption, x + 166, y);
+        c_.*t.video = Lamp(p, t.videoName, t.videoCaption, x + 166, y + 18);
         y += 38;
     }
-    c_.positionVideotxt = Label(this, "positionVideotxt", "0", QRect(x, 140, 60, 18));
-    Label(this, nullptr, "msec", QRect(x + 64, 140, 40, 18));
-    c_.durationTxt = Label(this, "durationTxt", "0", QRect(x + 120, 140, 60, 18));
-    Label(this, nullptr, "msec", QRect(x + 184, 140, 40, 18));
-    c_.VideoWindow1 = new widgets::VideoPanelWidget(this, "VideoWindow1", Qt::black);
+    c_.positionVideotxt = Label(p, "positionVideotxt", "0", QRect(x, 140, 60, 18));
+    Label(p, nullptr, "msec", QRect(x + 64, 140, 40, 18));
+    c_.durationTxt = Label(p, "durationTxt", "0", QRect(x + 120, 140, 60, 18));
+    Label(p, nullptr, "msec", QRect(x + 184, 140, 40, 18));
+    c_.VideoWindow1 = new widgets::VideoPanelWidget(p, "VideoWindow1", Qt::black);
     c_.VideoWindow1->setGeometry(x, 162, 360, 202);
-    c_.DSTrackBar1 = new QSlider(Qt::Horizontal, this);
+    c_.DSTrackBar1 = new QSlider(Qt::Horizontal, p);
     c_.DSTrackBar1->setObjectName("DSTrackBar1");
     c_.DSTrackBar1->setEnabled(false);
     c_.DSTrackBar1->setGeometry(x, 368, 360, 20);
@@ -235,16 +248,16 @@ void TfrmMain::buildControls()
     c_.Timer1->setInterval(TimerMs);
 
     // The QSL picture: the user's (Image5) over the built-in one (Image7).
-    Label(this, nullptr, "QSL that will be sent to your ZorvelMonitor", QRect(x, 394, 300, 18));
+    Label(p, nullptr, "QSL that will be sent to your ZorvelMonitor", QRect(x, 394, 300, 18));
     const QRect picture(x, 414, 160, 96);
-    c_.Image5 = Label(this, "Image5", "", picture);
+    c_.Image5 = Label(p, "Image5", "", picture);
     c_.Image5->setToolTip("You can change it by your QSL, just keep same name");
     c_.Image5->hide();
-    c_.Image7 = Label(this, "Image7", "", picture);
+    c_.Image7 = Label(p, "Image7", "", picture);
     c_.Image7->setToolTip("You can change it by your QSL, just keep same name");
     c_.Image7->setPixmap(QPixmap::fromImage(BuiltInQslPicture(picture.width(), picture.height())));
 
-    c_.btnExit = Button(this, "btnExit", "QUIT", QRect(960, 476, 100, 32));
+    c_.btnExit = Button(p, "btnExit", "QUIT", QRect(960, 476, 100, 32));
 }
 
 void TfrmMain::wireHandlers()
@@ -262,6 +275,22 @@ void TfrmMain::wireHandlers()
     onClick(c_.StopTSbtn, [this] { StopGraph(); });
     connect(c_.AudioLevelBar, &QSlider::valueChanged, this, [this] { player_->setAudioLevel(); });
     connect(c_.Timer1, &QTimer::timeout, this, [this] { GetVideoPos(); });
+}
+
+void TfrmMain::FitToScreen()
+{
+    setMaximumSize(DesignedClient);
+    resize(DesignedClient.boundedTo(widgets::ClientRoom(this)));
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    // The window's frame is known from now on (where the window system tells it).
+    FitToScreen();
 }
 
 void TfrmMain::FormCreate()
@@ -285,6 +314,8 @@ void TfrmMain::ShowMessage(const std::string& text)
         setup_.message(text);
         return;
     }
+    if (widgets::EndSignalled())
+        return; // the program is ending: no box holds it
     QMessageBox::information(isVisible() ? this : nullptr, QStringLiteral("ondrelcheck"), QString::fromStdString(text));
 }
 

@@ -74,8 +74,13 @@ public:
     // The application was asked not to show its main form (a stop that ends the program).
     bool mainFormSuppressed() const { return noMainForm_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildControls();
+    // The designed client size, or what the screen has (the client then scrolls).
+    void FitToScreen();
     void wireHandlers();
 
     hw::BridgeDevices& devices_;
@@ -85,6 +90,7 @@ private:
     CheckState state_;
     FrmMainControls c_;
     CheckIo io_;
+    QWidget* client_ = nullptr; // the client area ("ClientArea") with every control
     widgets::TzcWaveVolume* zcWaveVolume1_ = nullptr;
     std::unique_ptr<FrontEndCheck> frontEnd_;
     std::unique_ptr<UsbCheck> usb_;
@@ -92,6 +98,7 @@ private:
     std::unique_ptr<SamplePlayer> player_;
     std::unique_ptr<NetworkCheck> network_;
     bool noMainForm_ = false;
+    bool shown_ = false;
 };
 
 // The built-in QSL picture, shown until the user's own is found.

@@ -7,6 +7,7 @@
 #include "sim/library_from_environment.h"
 #include "stream/playback/playback_graph.h"
 #include "tools/program_help.h"
+#include "widgets/end_signals.h"
 
 #include <QApplication>
 
@@ -19,7 +20,10 @@ int main(int argc, char** argv)
 {
     if (const auto answered = ondrel::tools::AnswerHelpOrVersion("ondrelcheck", argc, argv))
         return *answered;
+    // SIGTERM, SIGINT and SIGHUP run the Quit button's exit steps and end the program (exit status 0).
+    ondrel::widgets::CatchEndSignals();
     QApplication application(argc, argv);
+    ondrel::widgets::EndSignals endSignals;
     std::unique_ptr<ondrel::d2xx::Library> library = ondrel::sim::createLibraryFromEnvironment("ondrelcheck");
     if (!library)
         return 1;
@@ -49,5 +53,6 @@ int main(int argc, char** argv)
     ondrel::ondrelcheck::TfrmMain form(devices, std::move(setup));
     window = &form;
     form.show();
+    endSignals.QuitWith([&form] { form.btnExitClick(); });
     return application.exec();
 }

@@ -65,6 +65,8 @@ NetworkCheck::NetworkCheck(FrmMainControls& controls, const CheckIo& io, std::fi
 NetworkCheck::~NetworkCheck()
 {
     stopping_ = true;
+    if (poster_)
+        poster_->Cancel();
     if (worker_.joinable())
         worker_.join();
 }
@@ -132,8 +134,8 @@ void NetworkCheck::testXMLtoWeb()
         worker_.join();
     uploading_ = true;
     c_.TestNetworkBtn->setEnabled(false);
-    auto poster = posters_ ? posters_() : nullptr;
-    worker_ = std::thread([this, url, poster = std::move(poster)]() mutable {
+    poster_ = posters_ ? std::shared_ptr<web::ReportPoster>(posters_()) : nullptr;
+    worker_ = std::thread([this, url, poster = poster_] {
         Outcome outcome;
         for (int i = 0; i < Uploads && !stopping_; ++i) {
             web::UploadResult result =

@@ -28,7 +28,7 @@ public:
     // Made on the main thread.
     NetworkCheck(FrmMainControls& controls, const CheckIo& io, std::filesystem::path configFile,
                  LocalAddressList addresses, PosterFactory posters);
-    // Waits for the uploads to end (each post is bounded by its time-outs; no new post starts).
+    // Ends the uploads: a post under way is cancelled (a silent server holds nobody) and no new post starts.
     ~NetworkCheck();
 
     void TestNetworkBtnClick();
@@ -50,6 +50,7 @@ private:
     std::filesystem::path configFile_;
     LocalAddressList addresses_;
     PosterFactory posters_;
+    std::shared_ptr<web::ReportPoster> poster_; // the uploads' client, shared with their thread
     std::thread worker_;
     std::atomic<bool> stopping_{false};
     bool uploading_ = false;

@@ -19,7 +19,7 @@ void BenchExit::BtnQuitClick()
     c_.Timer1->stop();
     if (state_.DeviceBPresent && c_.TestNIMBtn->isEnabled() && c_.BtnCloseA->isEnabled())
         (void)nimTest_.FT2232H_ResetSTV0910();
-    SwitchSuppliesOff();
+    SwitchLinesOff();
     CloseOpenedDevices();
     io_.terminate();
 }
@@ -30,11 +30,12 @@ void BenchExit::FatalStop(const std::string& message)
     BtnQuitClick();
 }
 
-void BenchExit::SwitchSuppliesOff()
+void BenchExit::SwitchLinesOff()
 {
-    // Whatever the tests left on, the board is not left powering an LNB.
+    // Whatever the tests left on, the board is not left powering an LNB or sending a tone up its cable.
     if (!devices_.DeviceOpenA || !state_.MasterStarted)
         return;
+    lines_.TonesOff();
     (void)i2c_.master.gpio.SetHighGpioBits(hw::Gpio::LnbOff, false, true);
     uint8_t off = lnbBOff;
     (void)i2c_.SetLowGpioHighNibble(off);

@@ -59,6 +59,14 @@ void BoardLines::Switch22kHzOnOffClickP2() { SwitchTone(ToneInput::A, c_.Rg22kHz
 
 void BoardLines::Switch22kHzOnOffClickP1() { SwitchTone(ToneInput::B, c_.Rg22kHzP1->ItemIndex()); }
 
+void BoardLines::TonesOff()
+{
+    if (c_.Rg22kHzP2->ItemIndex() == 1)
+        SwitchTone(ToneInput::A, 0);
+    if (c_.Rg22kHzP1->ItemIndex() == 1)
+        SwitchTone(ToneInput::B, 0);
+}
+
 void BoardLines::SwitchTone(ToneInput input, int itemIndex)
 {
     const std::vector<ToneWrite> writes = ToneWrites(state_.NimKind, input, itemIndex == 1);

@@ -26,6 +26,9 @@ public:
     // 22kHzA and 22kHzB as their radio groups say, by the module kind.
     void Switch22kHzOnOffClickP2();
     void Switch22kHzOnOffClickP1();
+    // The window's exit: a tone generator whose group says "ON" is switched off (the groups stay as they
+    // are).
+    void TonesOff();
     // The stream LEDs as their check boxes say.
     void TestLedTS1TS2();
     void ReadLNBstateBtnClick();

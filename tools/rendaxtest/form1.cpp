@@ -2,9 +2,11 @@
 
 #include "hardware/device_list_rules.h"
 #include "widgets/divider.h"
+#include "widgets/end_signals.h"
 #include "widgets/image_led.h"
 #include "widgets/text_lines.h"
 #include "widgets/radio_group.h"
+#include "widgets/scrolling_client.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -20,7 +22,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -162,7 +163,7 @@ TForm1::TForm1(hw::D2XXUnit4devices& devices, MessageFunction message, Terminate
     inits_ = std::make_unique<FrontEndInits>(i2c_, state_, c_, io_);
     linkTest_ = std::make_unique<LinkTest>(i2c_, state_, c_, *inits_, io_);
     nimTest_ = std::make_unique<NimTest>(i2c_, state_, c_, *inits_, *linkTest_, *lines_, io_);
-    exit_ = std::make_unique<BenchExit>(devices_, i2c_, state_, c_, *buttons_, *nimTest_, io_);
+    exit_ = std::make_unique<BenchExit>(devices_, i2c_, state_, c_, *buttons_, *nimTest_, *lines_, io_);
     i2cSetup_ = std::make_unique<I2cSetup>(devices_, i2c_, state_, c_, *exit_, *lines_, io_);
     displays_ = std::make_unique<DisplayTests>(i2c_, io_);
     pictures_ = std::make_unique<PictureWriter>(i2c_, *displays_, c_, io_, std::move(pictureFolder));
@@ -174,12 +175,11 @@ TForm1::~TForm1() { BtnQuitClick(); }
 
 void TForm1::buildPanels()
 {
-    c_.Panel1 = Panel(this, "Panel1");
-    c_.Panel1->setMinimumSize(1051, 719);
-    // The main panel fills the window: no ground of the window shows beside or below it.
-    auto* whole = new QVBoxLayout(this);
-    whole->setContentsMargins(0, 0, 0, 0);
-    whole->addWidget(c_.Panel1);
+    c_.Panel1 = Panel(nullptr, "Panel1");
+    // The main panel fills the window (no ground of the window shows beside or below it); where the screen
+    // is smaller than the panel needs, the window takes what the screen has and scrolls over the panel,
+    // which its layout never squeezes.
+    widgets::ScrollOver(this, c_.Panel1);
     auto* columns = new QHBoxLayout(c_.Panel1);
 
     c_.Memo1 = new QPlainTextEdit(c_.Panel1);
@@ -217,7 +217,6 @@ void TForm1::buildPanels()
 
     buildMasterPanel();
     buildAuxPanel();
-    c_.Panel1->adjustSize();
 }
 
 void TForm1::buildMasterPanel()
@@ -401,13 +400,13 @@ void TForm1::FormShow()
     c_.Memo1->setEnabled(true);
     state_.I2cErrorCount = 0;
     state_.MasterReady = false;
-    const double s = c_.Memo1->width() / double(designedMemoWidth);
 
-    // 2. The driver library.
+    // 2. The driver library; the window as large as its panel needs (Qt scales for the display and adds
+    // the frame itself).
     uint32_t version = 0;
     if (devices_.GetLibraryVersion(version) == d2xx::status::ok) {
         Memo1Add("DLL version: " + hw::FormatVersion(version));
-        resize(int(std::lround((c_.Panel1->width() + 16) * s)), int(std::lround((c_.Panel1->height() + 40) * s)));
+        FitToScreen();
         repaint();
     } else {
         resize(0, 0);
@@ -419,12 +418,13 @@ void TForm1::FormShow()
     // 3 to 6. The devices.
     scan_->Scan();
 
-    // 7.
+    // 7. At the screen's top, 40 pixels from its left where the screen is wide enough.
     Memo1Add(Rule('=', 62));
-    move(40, 0);
-    const QRect memo = c_.Memo1->geometry();
-    resize(c_.Panel1->width() + int(std::lround(16 * s)), memo.top() + memo.height() + int(std::lround(44 * s)));
+    FitToScreen();
+    move(widgets::LeftOnScreen(this, 40), 0);
 }
+
+void TForm1::FitToScreen() { resize(c_.Panel1->sizeHint().boundedTo(widgets::ClientRoom(this))); }
 
 bool TForm1::Memo1KeyPress(QKeyEvent*) { return true; }
 
@@ -450,6 +450,8 @@ void TForm1::ShowMessage(const std::string& text)
         message_(text);
         return;
     }
+    if (widgets::EndSignalled())
+        return; // the program is ending: no box holds it
     QMessageBox::information(isVisible() ? this : nullptr, QStringLiteral("rendaxtest"), QString::fromStdString(text));
 }
 

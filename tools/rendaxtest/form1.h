@@ -82,6 +82,8 @@ protected:
 
 private:
     void buildPanels();
+    // The window as large as its panel needs, or as the screen has room for (it then scrolls).
+    void FitToScreen();
     void buildMasterPanel();
     void buildAuxPanel();
     void wireHandlers();

@@ -4,6 +4,7 @@
 #include "hardware/bench/d2xx_unit_4devices.h"
 #include "sim/library_from_environment.h"
 #include "tools/program_help.h"
+#include "widgets/end_signals.h"
 
 #include <QApplication>
 
@@ -16,7 +17,10 @@ int main(int argc, char** argv)
 {
     if (const auto answered = ondrel::tools::AnswerHelpOrVersion("rendaxtest", argc, argv))
         return *answered;
+    // SIGTERM, SIGINT and SIGHUP run the Quit button's exit steps and end the program (exit status 0).
+    ondrel::widgets::CatchEndSignals();
     QApplication application(argc, argv);
+    ondrel::widgets::EndSignals endSignals;
     std::unique_ptr<ondrel::d2xx::Library> library = ondrel::sim::createLibraryFromEnvironment("rendaxtest");
     if (!library)
         return 1; // the simulated board's scenario was refused, with its reason
@@ -39,5 +43,6 @@ int main(int argc, char** argv)
     ondrel::rendaxtest::TForm1 form(devices, message);
     window = &form;
     form.show();
+    endSignals.QuitWith([&form] { form.BtnQuitClick(); });
     return application.exec();
 }

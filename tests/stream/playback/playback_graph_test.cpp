@@ -378,11 +378,18 @@ TEST_F(PlaybackGraphTest, BuildingLoadsTheDecodersOfItsCodecPair)
     };
     const char* video = VideoCodecStream(VideoCodec::H264).caps;
     const char* audio = AudioCodecStream(AudioCodec::Aac).caps;
-    ASSERT_FALSE(loaded(video)) << "loaded before any graph: the test shows nothing";
+    // A plugin stays loaded for the rest of the process: after an earlier test of this program built such
+    // a graph there is nothing left to show (ctest runs each test in a process of its own).
+    const bool videoBefore = loaded(video);
+    const bool audioBefore = loaded(audio);
+    if (videoBefore && audioBefore)
+        GTEST_SKIP() << "an earlier test of this process loaded both decoders";
     std::string error;
     ASSERT_TRUE(Build("decod H264AAC.grf", error));
-    EXPECT_TRUE(loaded(video));
-    EXPECT_TRUE(loaded(audio));
+    if (!videoBefore)
+        EXPECT_TRUE(loaded(video));
+    if (!audioBefore)
+        EXPECT_TRUE(loaded(audio));
 }
 
 // A running graph has settled once everything but its decoders is running: they finish their state change
