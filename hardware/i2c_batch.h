@@ -21,9 +21,10 @@ struct I2cOp {
         Write,  // a byte out and its acknowledge bit in
         Read,   // a byte in (no acknowledge bit of its own)
         AckBit, // an acknowledge bit 0 clocked out after a read byte
+        Hold,   // the lines kept as they are for `byte` microseconds (the wait the byte routines make there)
     };
     Kind kind;
-    uint8_t byte = 0; // Write: the byte
+    uint8_t byte = 0; // Write: the byte; Hold: the microseconds
 };
 using I2cOps = std::vector<I2cOp>;
 
@@ -36,6 +37,9 @@ public:
     // Most answer bytes one batch asks for: one USB packet of answers (64 bytes, two of them the
     // device's status) less the end mark.
     static constexpr uint32_t MaxAnswers = 60;
+    // A held line state is its GPIO command sent again, once for each microsecond: the engine takes about
+    // a microsecond for one (START holds each of its states the same way, four times for its 4 us).
+    static constexpr int HoldCommandsPerMicrosecond = 1;
 
     // Starts from an empty queue.
     explicit I2cBatch(MpsseEngine& engine);
