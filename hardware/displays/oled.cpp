@@ -169,7 +169,8 @@ bool Oled::SendPosition(const Piece& piece, bool& units)
 
 bool Oled::WritePieces(std::span<const Piece> pieces)
 {
-    // Where the display's memory pointer is, as far as acknowledged transfers tell, before piece j.
+    // Before piece j, its position: not sent yet (Unknown), sent but not taken whole (Placed), or taken,
+    // the display's memory pointer at the piece (Set).
     enum class Pointer { Unknown, Placed, Set } pointer = Pointer::Unknown;
     bool units = UnitsAvailable();
     bool acknowledged = true;

@@ -159,6 +159,25 @@ TEST(BatchedCost, OneWriteAndOneReadPerTransaction)
     EXPECT_EQ(v, 0x20);
 }
 
+// The display writes sent whole: a line of OLED text is its first position, then one write for each two
+// characters (their data and the next position); every Digole byte is a write of its own.
+TEST(BatchedCost, DisplayUnits)
+{
+    sim::Scenario s = sim::defaultScenario();
+    s.bridges[0].displays = {0x78, true};
+    SimBoard board(s, true, true);
+    ASSERT_TRUE(board.start());
+    board.channelA().resetUsbCounters();
+    ASSERT_TRUE(hw::Oled(hw::DisplayBusOn(board.i2c())).OledWriteText(0, 7, "MER:        12.3dB  ", 1));
+    EXPECT_EQ(board.channelA().usbCounters().writes, 1u + 10u);
+    EXPECT_EQ(board.channelA().usbCounters().reads, 1u + 10u);
+    board.channelA().resetUsbCounters();
+    hw::Digole digole(hw::DisplayBusOn(board.i2c()));
+    ASSERT_TRUE(digole.DigoleSetTextPosition(10, 6) && digole.DigoleWriteText("12.3dB   "));
+    EXPECT_EQ(board.channelA().usbCounters().writes, 4u + 12u);
+    EXPECT_EQ(board.channelA().usbCounters().reads, 4u + 12u);
+}
+
 // The single-byte display write waits 10 us between the address and the byte. Sent whole, the wait is
 // held on the lines in the same USB write; measured on the bus lines' times, from the clock's fall that
 // ends the address's acknowledge bit to its rise for the byte's first bit.
