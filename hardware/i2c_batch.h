@@ -3,8 +3,9 @@
 // that read each acknowledge bit, the data bytes clocked in, sent with one write; their answers come back
 // with one waiting read. On the bus this is exactly what the byte-by-byte routines clock when every byte
 // is acknowledged: the same line states, each held as long, the same bytes in the same order. Several
-// independent transactions may share one write, as far as the engine's queue and one answer packet hold.
-// Callers hold I2cLock.
+// independent transactions may share one write, as far as the engine's queue and one answer packet hold;
+// as the engine goes on after a refused byte, the callers put together only transactions that may be sent
+// again (see MpsseI2c). Callers hold I2cLock.
 #include "hardware/mpsse_engine.h"
 
 #include <array>
