@@ -3,9 +3,12 @@
 // of the 6x8 font), one Digole value update (position and a 9-character text), a full OLED clear, and the
 // display writes of one refresh tick (the RF level and the MER on both displays), which have to fit in the
 // tick's 100 ms beside its register reads. Every display byte is a complete I2C transaction with its own
-// acknowledge read. The "Board" runs measure board time with each USB transfer costing the argument in
-// microseconds (125: one USB 2.0 microframe; virtual, so the latency costs no real time); the "Host" runs
-// measure the program's own processing time with free transfers, as the baseline beside them.
+// acknowledge read; sent whole, each Digole byte is a USB write of its own and the OLED's go in units (a
+// character's data with the next character's position, two characters of a line at a time), where byte
+// by byte every byte costs its own writes and reads. The "Board" runs measure board time with each USB
+// transfer costing the argument in microseconds (125: one USB 2.0 microframe; virtual, so the latency
+// costs no real time); the "Host" runs measure the program's own processing time with free transfers, as
+// the baseline beside them.
 #include "sim_i2c_rig.h"
 
 #include "frontend/front_panel_displays.h"

@@ -3,7 +3,8 @@
 // - one steady tick (carrier and stream locked, the reader running) through the whole window in virtual
 //   time: its USB transfers on channel A and the board time they take at 125 us per transfer (a USB 2.0
 //   microframe), beside the 100 ms period the tick has (the "period_share" counter), and the same tick
-//   with free transfers as the baseline of the program's own time;
+//   with free transfers as the baseline of the program's own time; without and with the front-panel
+//   displays (an OLED and a Digole display showing the RF level and the MER each tick);
 // - start to lock in virtual time at 125 us per transfer, each transaction sent whole and byte by byte:
 //   the board time and the USB transfers' share of it;
 // - the locked window in real time at 125 us per transfer, each transaction sent whole and byte by byte,
@@ -60,7 +61,7 @@ using namespace ondrel;
 void BM_SteadyTick(benchmark::State& state)
 {
     const bool board = state.range(0) > 0;
-    bench::LockedWindow w;
+    bench::LockedWindow w(state.range(2) != 0);
     if (!w.error.empty()) {
         state.SkipWithError(w.error.c_str());
         return;
@@ -88,6 +89,7 @@ void BM_SteadyTick(benchmark::State& state)
     state.counters["status_polls"] = Counter(double(c.statusPolls), Counter::kAvgIterations);
     state.counters["writes"] = Counter(double(c.writes), Counter::kAvgIterations);
     state.counters["batched"] = double(state.range(1));
+    state.counters["displays"] = double(state.range(2));
     state.counters["board_us"] = Counter(double(boardMicros), Counter::kAvgIterations);
     // The tick's board time as a share of its 100 ms period.
     state.counters["period_share"] =
@@ -357,8 +359,8 @@ void BM_GstLaunchWholeClip(benchmark::State& state)
 
 // Arguments: microseconds per USB transfer (0: the program's own time, real); 1 each I2C transaction sent
 // whole, 0 byte by byte.
-BENCHMARK(BM_SteadyTick)->Args({125, 1})->Args({125, 0})->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SteadyTick)->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyTick)->ArgsProduct({{125}, {1, 0}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyTick)->ArgsProduct({{0}, {1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
 // Arguments: microseconds per USB transfer; 1 each I2C transaction sent whole, 0 byte by byte.
 BENCHMARK(BM_StartToLock)->Args({125, 1})->Args({125, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Arguments: microseconds per USB transfer on channel A; 1 each I2C transaction sent whole, 0 byte by byte.

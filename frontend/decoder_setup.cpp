@@ -131,27 +131,10 @@ void DecoderSetup::Activate_modcod_Full()
             if (!demod_.WritePath(static_cast<uint16_t>(reg::MODCODLST0 + index), value))
                 return;
     }
-    if (AwaitFullListTaken().precise)
+    // The list's fixed settling time: its registers read back as written at once, which tells nothing of
+    // when the decoder works with it.
+    if (WaitMicroseconds(ListMicros))
         getSTV0903FECvalues();
-}
-
-EventWaitResult DecoderSetup::AwaitFullListTaken()
-{
-    // The demodulator has the list once it reads back as written; a chip that never shows it is given
-    // the list's whole settling time.
-    const auto taken = [this] {
-        std::array<uint8_t, 16> list{};
-        if (!hw::ReadModcodList(demod_, list))
-            return false;
-        if (Stv0910())
-            return list == FullModcodListStv0910;
-        for (const auto& [index, value] : FullModcodListStv0903)
-            if (list[index] != value)
-                return false;
-        return true;
-    };
-    EventSignal unsignalled; // the chip tells nobody: the list is tested at the start and at the bound
-    return unsignalled.WaitFor(taken, ListMicros);
 }
 
 void DecoderSetup::Activate_modcod_Single()

@@ -9,7 +9,6 @@
 // write and go on. The 5 ms and 100 ms waits go through the program's clock and block the window. Main
 // thread only.
 #include "frontend/decoder_controls.h"
-#include "hardware/event_wait.h"
 #include "frontend/display_guard.h"
 #include "frontend/measurement_view.h"
 #include "frontend/search_controls.h"
@@ -65,8 +64,6 @@ public:
     uint8_t FrameType() const { return frameType_; }
 
 private:
-    // Waits until the full MODCOD list reads back as written, at most the list's settling time.
-    EventWaitResult AwaitFullListTaken();
     void Memo(const std::string& line) const;
     bool Stv0910() const;
     bool FecLed() const;

@@ -202,7 +202,7 @@ void Measurements::AfficheErreurs()
             return;
         const uint32_t count = LdpcErrorCount(state_.NimKind, v[0], v[1]);
         search_.NbErr3Txt->setText(QString::number(count));
-        // The single-path chips' counter is read and cleared.
+        // The single-path chips' counter is read and cleared (a run: clearing again clears the same).
         static constexpr std::array<hw::RegisterWrite, 2> clear = {{{reg::LDPCERR1, 0}, {reg::LDPCERR0, 0}}};
         if (state_.NimKind < 5 && demod_.WriteRun(clear) != clear.size())
             return;

@@ -62,7 +62,8 @@ public:
             return i2c_.WriteDemodRegisters(address, writes);
         };
     }
-    // Runs of reads or writes of the demodulator at DemodI2cAddress (see MpsseI2c::ReadDemodRegisters).
+    // Runs of reads or writes of the demodulator at DemodI2cAddress (see MpsseI2c::ReadDemodRegisters; the
+    // writes of a run go to registers that only store their values).
     size_t ReadRun(std::span<const uint16_t> regs, uint8_t* values)
     {
         return i2c_.ReadDemodRegisters(DemodI2cAddress, regs, values);

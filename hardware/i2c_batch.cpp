@@ -81,6 +81,13 @@ void I2cBatch::QueueOp(const I2cOp& op, Transaction& t)
         e.QueueClockBitsOut(1, &ack);
         break;
     }
+    case I2cOp::Kind::Hold: {
+        // As the byte routines leave the lines while they wait: after an answer SDA is still released.
+        const uint8_t directions = sdaOutPending_ ? p.lowDirectionsSdaIn : p.lowDirectionsSdaOut;
+        for (int i = 0; i < op.byte * HoldCommandsPerMicrosecond; ++i)
+            e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, directions});
+        break;
+    }
     }
 }
 

@@ -3,8 +3,9 @@
 // that read each acknowledge bit, the data bytes clocked in, sent with one write; their answers come back
 // with one waiting read. On the bus this is exactly what the byte-by-byte routines clock when every byte
 // is acknowledged: the same line states, each held as long, the same bytes in the same order. Several
-// independent transactions may share one write, as far as the engine's queue and one answer packet hold.
-// Callers hold I2cLock.
+// independent transactions may share one write, as far as the engine's queue and one answer packet hold;
+// as the engine goes on after a refused byte, the callers put together only transactions that may be sent
+// again (see MpsseI2c). Callers hold I2cLock.
 #include "hardware/mpsse_engine.h"
 
 #include <array>
@@ -21,9 +22,10 @@ struct I2cOp {
         Write,  // a byte out and its acknowledge bit in
         Read,   // a byte in (no acknowledge bit of its own)
         AckBit, // an acknowledge bit 0 clocked out after a read byte
+        Hold,   // the lines kept as they are for `byte` microseconds (the wait the byte routines make there)
     };
     Kind kind;
-    uint8_t byte = 0; // Write: the byte
+    uint8_t byte = 0; // Write: the byte; Hold: the microseconds
 };
 using I2cOps = std::vector<I2cOp>;
 
@@ -36,6 +38,9 @@ public:
     // Most answer bytes one batch asks for: one USB packet of answers (64 bytes, two of them the
     // device's status) less the end mark.
     static constexpr uint32_t MaxAnswers = 60;
+    // A held line state is its GPIO command sent again, once for each microsecond: the engine takes about
+    // a microsecond for one (START holds each of its states the same way, four times for its 4 us).
+    static constexpr int HoldCommandsPerMicrosecond = 1;
 
     // Starts from an empty queue.
     explicit I2cBatch(MpsseEngine& engine);

@@ -20,7 +20,9 @@ namespace ondrel::hw {
 
 class MpsseEngine {
 public:
-    static constexpr uint32_t QueueCapacity = 1024;
+    // Room for the longest run of transactions one USB write carries (whole transactions up to one packet
+    // of answers).
+    static constexpr uint32_t QueueCapacity = 2048;
     static constexpr uint32_t ResponseCapacity = 64;
 
     // The receiver's GPIO directions and high byte at rest (ReceiverProfile): I2C lines and the second

@@ -20,6 +20,9 @@ constexpr int displayTransactions = 13;
 constexpr int displayTries = 11;
 
 constexpr uint32_t repeaterCloseWaitMicros = 100;
+// The single-byte display write (the Digole display's) waits this long between the device's address and
+// its byte.
+constexpr uint8_t singleByteAddressWaitMicros = 10;
 
 using Op = I2cOp::Kind;
 
@@ -251,11 +254,20 @@ size_t MpsseI2c::Run(size_t count, OpsOf&& opsOf, Done&& done, Single&& single)
             }
         }
         next += acknowledged;
-        // The refused one and those after it in that write (or, byte by byte, every one) on their own.
-        const size_t alone = sent > acknowledged ? sent - acknowledged : (sent == 0 ? count - next : 0);
-        for (size_t k = 0; k < alone; ++k, ++next)
+        if (sent == 0) {
+            // Byte by byte: every transaction on its own.
+            for (; next < count; ++next)
+                if (!single(next))
+                    return next;
+            return next;
+        }
+        // The first one not acknowledged (refused, or its answer void) on its own, with its retries; the
+        // ones after it in that write go again with the next.
+        if (next < count) {
             if (!single(next))
                 return next;
+            ++next;
+        }
     }
     return next;
 }
@@ -276,20 +288,24 @@ size_t MpsseI2c::ReadDemodRegisters(uint8_t address, std::span<const uint16_t> r
         [&](size_t k) { return ReadDemodRegister(address, regs[k], values[k]); });
 }
 
-size_t MpsseI2c::I2cWriteSingleBytes(uint8_t device, std::span<const uint8_t> bytes)
+MpsseI2c::Unit MpsseI2c::I2cWriteRegister8Unit(uint8_t device, std::span<const Register8Write> writes)
 {
     ClearLowBit4();
-    return Run(
-        bytes.size(), [&](size_t k) { return WriteOps({device, bytes[k]}); }, [](size_t, const uint8_t*) {},
-        [&](size_t k) { return I2cWriteSingleByte(device, bytes[k]); });
-}
-
-size_t MpsseI2c::I2cWriteRegister8Run(uint8_t device, uint8_t control, std::span<const uint8_t> values)
-{
-    ClearLowBit4();
-    return Run(
-        values.size(), [&](size_t k) { return WriteOps({device, control, values[k]}); },
-        [](size_t, const uint8_t*) {}, [&](size_t k) { return I2cWriteRegister8(device, control, values[k]); });
+    std::lock_guard lock(engine_.I2cLock);
+    if (!engine_.batched() || !engine_.port().IsOpen() || writes.empty())
+        return Unit::NotSent;
+    I2cBatch batch(engine_);
+    for (const Register8Write& w : writes)
+        if (!batch.Add(WriteOps({device, w.control, w.value}))) {
+            engine_.ClearMpsseQueue();
+            return Unit::NotSent;
+        }
+    bool acknowledged = batch.Send();
+    for (size_t t = 0; acknowledged && t < writes.size(); ++t)
+        acknowledged = batch.Acknowledged(t);
+    if (!acknowledged)
+        engine_.ClearMpsseQueue();
+    return acknowledged ? Unit::Acknowledged : Unit::Refused;
 }
 
 MpsseI2c::DeviceAndClose MpsseI2c::BatchedWithClose(const Repeater& repeater, const I2cOps& ops, uint8_t* data)
@@ -437,14 +453,15 @@ bool MpsseI2c::I2cWriteSingleByte(uint8_t device, uint8_t byte)
 {
     ClearLowBit4();
     std::lock_guard lock(engine_.I2cLock);
-    if (Batched(WriteOps({device, byte})))
+    // Sent whole, the wait after the address is held on the lines.
+    if (Batched({{Op::Start}, W(device), {Op::Hold, singleByteAddressWaitMicros}, W(byte), {Op::Stop}}))
         return true;
     engine_.clearAnswerLost();
     for (int t = 0; t < displayTransactions && !engine_.answerLost(); ++t) {
         engine_.clearAnswerDiscarded();
         const bool addressed = Retry(displayTries, [&] {
             const bool acked = StartWithAddress(device);
-            WaitMicroseconds(10);
+            WaitMicroseconds(singleByteAddressWaitMicros);
             return acked;
         });
         // A refused step ends the transfer, with the bus given its STOP; a discarded answer only ends

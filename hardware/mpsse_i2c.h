@@ -8,6 +8,10 @@
 // in one write with one waiting read of its answers; when a byte of it was refused or its answer is void,
 // it is done again byte by byte from its start. Byte by byte, each I2C byte is one write and one read of
 // device A; a refused byte is retried, then the whole transaction, a fixed number of times per transfer.
+// The engine cannot stop a write at a refused byte: whatever follows it in the same write reaches the
+// bus. So one write carries several transactions only where sending them again is harmless: runs of
+// register reads, runs of writes to registers that only store their values, and the display units the
+// display drivers put together.
 #include "hardware/i2c_batch.h"
 #include "hardware/mpsse_engine.h"
 #include "hardware/regmaps/register_tables.h"
@@ -44,10 +48,13 @@ public:
     bool WriteDemodRegister(uint8_t address, uint16_t reg, uint8_t value);
     // Runs of independent register transactions to one demodulator, in order, with no decision between
     // them: on a batched engine as many share one write as the engine's queue and one answer packet hold,
-    // and their answers come with one read. A transaction that was refused or whose answer is void is done
-    // again on its own, as the single routines do, and so is each one after it in that write; the run
-    // stops at the first that fails. Returns how many succeeded from the first on (`values` holds what
-    // those reads read; the failed read's value is 0).
+    // and their answers come with one read. The first transaction that was refused or whose answer is void
+    // is done again on its own, as the single routines do; the ones after it in that write are sent again
+    // with the next write. The run stops at the first that fails. Returns how many succeeded from the
+    // first on (`values` holds what those reads read; the failed read's value is 0).
+    // The writes of a run must be to registers that only store their values: those after a refused one
+    // may have taken effect before it, and are written again after it. A register whose write does more
+    // (a reset, a command, the clock, the repeater) is a run of its own.
     size_t WriteDemodRegisters(uint8_t address, std::span<const RegisterWrite> writes);
     size_t ReadDemodRegisters(uint8_t address, std::span<const uint16_t> regs, uint8_t* values);
     // Behind the repeater of demodulator `demod` (opened with 0xB8, closed with 0x38).
@@ -60,13 +67,22 @@ public:
     // The STB6100's 12 registers in one read behind the demodulator at 0xD4 (0xC8 / 0x48); `block`
     // is written only when the whole read succeeded.
     bool ReadStb6100Block(uint8_t device, std::array<uint8_t, 12>& block);
-    // Display writes (no repeater): the address and one byte; the address, a control byte and a value.
+    // Display writes (no repeater): the address and one byte, with a 10 us wait between them; the address,
+    // a control byte and a value.
     bool I2cWriteSingleByte(uint8_t device, uint8_t byte);
     bool I2cWriteRegister8(uint8_t device, uint8_t control, uint8_t value);
-    // Runs of those writes, one transaction per byte (or value), as the register runs above: returns how
-    // many succeeded from the first on.
-    size_t I2cWriteSingleBytes(uint8_t device, std::span<const uint8_t> bytes);
-    size_t I2cWriteRegister8Run(uint8_t device, uint8_t control, std::span<const uint8_t> values);
+    // A unit of I2cWriteRegister8 transactions sent whole in one write with one waiting read, as the
+    // display driver puts it together (where sending it again from its start does no harm). Nothing is
+    // retried here: Refused (some byte refused, or the answer void) leaves it to the caller to do the unit
+    // again transaction by transaction; NotSent when the engine goes byte by byte or the unit does not fit
+    // one write (at most MaxRegister8Unit transactions always do).
+    struct Register8Write {
+        uint8_t control;
+        uint8_t value;
+    };
+    enum class Unit : uint8_t { Acknowledged, Refused, NotSent };
+    static constexpr size_t MaxRegister8Unit = I2cBatch::MaxAnswers / 3;
+    Unit I2cWriteRegister8Unit(uint8_t device, std::span<const Register8Write> writes);
     // On the test bench's profiles the repeater and display transfers above first clear bit 4 of the
     // low GPIO image (the plain demodulator register transfers do not).
 

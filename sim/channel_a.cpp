@@ -65,6 +65,7 @@ bool ChannelA::write(const uint8_t* data, uint32_t n)
         const int64_t now = time_.nowMicros();
         updateLocked(now);
         MpsseInterpreter::Output out;
+        engine_.setLineTime(now * 1000);
         engine_.feed(data, n, out);
         if (busTime_) {
             busNanosCarry_ += out.busNanos;
@@ -339,6 +340,12 @@ std::vector<LineState> ChannelA::lineLog()
 {
     std::lock_guard lock(mutex_);
     return bus_.lineLog();
+}
+
+std::vector<int64_t> ChannelA::lineTimes()
+{
+    std::lock_guard lock(mutex_);
+    return bus_.lineTimes();
 }
 
 void ChannelA::setRoundTripMicros(int64_t micros)

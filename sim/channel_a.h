@@ -84,6 +84,8 @@ public:
     // the bus log.
     void setRecordLines(bool on);
     std::vector<LineState> lineLog();
+    // The board time of each of them, in nanoseconds: the write's start, then the engine's line time.
+    std::vector<int64_t> lineTimes();
     struct UsbCounters {
         uint64_t writes = 0;
         uint64_t statusPolls = 0;

@@ -19,10 +19,12 @@ void I2cBus::setFaults(std::vector<NackFault> faults)
         faults_.push_back({f, f.times});
 }
 
-void I2cBus::drive(bool scl, bool sda)
+void I2cBus::drive(bool scl, bool sda, int64_t atNanos)
 {
-    if (recordLines_)
+    if (recordLines_) {
         lines_.push_back({scl, sda});
+        lineTimes_.push_back(atNanos);
+    }
     if (scl && !masterScl_) {
         setSda(sda);
         setScl(true);
@@ -86,10 +88,20 @@ void I2cBus::onStop()
     deviceSdaLow_ = false;
 }
 
+void I2cBus::countTransaction(uint8_t address)
+{
+    for (Fault& f : faults_) {
+        if (f.fault.address != (address & 0xFE))
+            continue;
+        f.now = f.seen >= f.fault.from;
+        ++f.seen;
+    }
+}
+
 bool I2cBus::refuses(uint8_t address, int acknowledged)
 {
     for (Fault& f : faults_) {
-        if (f.fault.address != (address & 0xFE) || f.fault.after != acknowledged || f.left == 0)
+        if (f.fault.address != (address & 0xFE) || !f.now || f.fault.after != acknowledged || f.left == 0)
             continue;
         if (f.left > 0)
             --f.left;
@@ -133,6 +145,7 @@ void I2cBus::onFallingClock()
         if (bits_ < 8)
             break;
         address_ = shift_;
+        countTransaction(address_);
         auto it = devices_.find(address_ & 0xFE);
         const bool present = it != devices_.end() && (!it->second.reachable || it->second.reachable());
         const bool ack = present && !refuses(address_, 0) && it->second.device->answers(address_ & 1);

@@ -42,7 +42,8 @@ public:
 
     // The master's drive of both lines (true = released). When both change at once they change the way
     // a master means them: data only while the clock is low (SDA before a rising SCL, after a falling one).
-    void drive(bool scl, bool sda);
+    // `atNanos` is the board time of the drive, in nanoseconds.
+    void drive(bool scl, bool sda, int64_t atNanos = 0);
     bool scl() const { return masterScl_; }
     bool sda() const { return masterSda_ && !deviceSdaLow_; }
 
@@ -51,7 +52,13 @@ public:
     // Every drive of the master while asked for (off at first: a long run would fill it).
     void setRecordLines(bool on) { recordLines_ = on; }
     const std::vector<LineState>& lineLog() const { return lines_; }
-    void clearLineLog() { lines_.clear(); }
+    // The board time of each of them, in nanoseconds.
+    const std::vector<int64_t>& lineTimes() const { return lineTimes_; }
+    void clearLineLog()
+    {
+        lines_.clear();
+        lineTimes_.clear();
+    }
 
 private:
     enum class State {
@@ -70,6 +77,8 @@ private:
     void onStop();
     void onRisingClock();
     void onFallingClock();
+    // An address byte to `address` starts a transaction: the faults count it.
+    void countTransaction(uint8_t address);
     bool refuses(uint8_t address, int acknowledged);
     void loadReadByte();
     void record(I2cEvent event);
@@ -81,7 +90,9 @@ private:
     std::map<uint8_t, Attached> devices_;
     struct Fault {
         NackFault fault;
-        int left; // refusals left, -1 always
+        int left;          // refusals left, -1 always
+        int seen = 0;      // transactions of its device so far
+        bool now = false;  // the current transaction is one the fault applies to
     };
     std::vector<Fault> faults_;
 
@@ -101,6 +112,7 @@ private:
     std::vector<I2cEvent> log_;
     bool recordLines_ = false;
     std::vector<LineState> lines_;
+    std::vector<int64_t> lineTimes_;
 };
 
 } // namespace ondrel::sim

@@ -79,11 +79,11 @@ void MpsseInterpreter::feed(const uint8_t* data, size_t n, Output& out)
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(at));
 }
 
-void MpsseInterpreter::setLowLines(uint8_t value, uint8_t direction)
+void MpsseInterpreter::setLowLines(uint8_t value, uint8_t direction, int64_t atNanos)
 {
     pins_.setLow(value, direction);
     // Lines that are not outputs are released (the bus pulls them high).
-    bus_.drive(!(direction & 0x01) || (value & 0x01), !(direction & 0x02) || (value & 0x02));
+    bus_.drive(!(direction & 0x01) || (value & 0x01), !(direction & 0x02) || (value & 0x02), atNanos);
 }
 
 void MpsseInterpreter::execute(const uint8_t* p, Output& out)
@@ -103,20 +103,24 @@ void MpsseInterpreter::execute(const uint8_t* p, Output& out)
     }
     switch (c) {
     case 0x80:
-        setLowLines(p[1], p[2]);
+        setLowLines(p[1], p[2], lineNanos_);
         out.busNanos += LineCommandNanos;
+        lineNanos_ += LineCommandNanos;
         break;
     case 0x82:
         pins_.setHigh(p[1], p[2]);
         out.busNanos += LineCommandNanos;
+        lineNanos_ += LineCommandNanos;
         break;
     case 0x81:
         out.answers.push_back(pins_.readLow(bus_.scl(), bus_.sda()));
         out.busNanos += LineCommandNanos;
+        lineNanos_ += LineCommandNanos;
         break;
     case 0x83:
         out.answers.push_back(pins_.readHigh());
         out.busNanos += LineCommandNanos;
+        lineNanos_ += LineCommandNanos;
         break;
     case 0x84:
         loopback_ = true;
@@ -181,17 +185,21 @@ uint8_t MpsseInterpreter::shiftByte(uint8_t command, int bits, uint8_t data)
     const uint8_t direction = pins_.lowDirection();
     uint8_t value = pins_.lowValue();
     const bool idleHigh = value & 0x01;
+    // Each bit lasts one clock period: set up at its start, the clock's first edge half-way, its second at
+    // the end.
+    const int64_t bitNanos = 1'000'000'000LL / clockHz();
     uint8_t in = 0;
     for (int i = 0; i < bits; ++i) {
         if (command & writeData) {
             const int index = (command & lsbFirst) ? i : 7 - i;
             value = static_cast<uint8_t>((value & ~0x02) | (((data >> index) & 1) << 1));
-            setLowLines(value, direction);
+            setLowLines(value, direction, lineNanos_);
         }
-        setLowLines(static_cast<uint8_t>(value ^ 0x01), direction);
+        setLowLines(static_cast<uint8_t>(value ^ 0x01), direction, lineNanos_ + bitNanos / 2);
         // Data in is low bit 2, wired to SDA on the board; with loop-back it is the data out line.
         const bool bit = loopback_ ? (value & 0x02) : bus_.sda();
-        setLowLines(static_cast<uint8_t>(idleHigh ? value | 0x01 : value & ~0x01), direction);
+        lineNanos_ += bitNanos;
+        setLowLines(static_cast<uint8_t>(idleHigh ? value | 0x01 : value & ~0x01), direction, lineNanos_);
         if (command & lsbFirst)
             in = static_cast<uint8_t>((in >> 1) | (bit ? 0x80 : 0));
         else

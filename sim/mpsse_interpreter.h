@@ -6,6 +6,7 @@
 #include "gpio_pins.h"
 #include "i2c_bus.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
         int64_t busNanos = 0;         // how long the engine took to carry the commands out on its lines
     };
     void feed(const uint8_t* data, size_t n, Output& out);
+    // The board time, in nanoseconds, at which the next command starts on the lines; the engine's own line
+    // time moves it on from there (it never goes back).
+    void setLineTime(int64_t nanos) { lineNanos_ = std::max(lineNanos_, nanos); }
 
     // The engine starts afresh (entering MPSSE mode, device reset): a partial command is dropped and
     // the clock settings return to the chip's defaults.
@@ -51,7 +55,7 @@ private:
     void execute(const uint8_t* p, Output& out);
     void shiftData(const uint8_t* p, Output& out);
     uint8_t shiftByte(uint8_t command, int bits, uint8_t data);
-    void setLowLines(uint8_t value, uint8_t direction);
+    void setLowLines(uint8_t value, uint8_t direction, int64_t atNanos);
 
     GpioPins& pins_;
     I2cBus& bus_;
@@ -62,6 +66,7 @@ private:
     bool adaptive_ = false;
     bool threePhase_ = false;
     bool loopback_ = false;
+    int64_t lineNanos_ = 0; // board time of the lines, in nanoseconds
 };
 
 } // namespace ondrel::sim

@@ -205,6 +205,7 @@ struct Loader {
             {"nack_address", 0, 0xFF},
             {"nack_after", 0, 1'000'000},
             {"nack_times", -1, 1'000'000'000},
+            {"nack_from", 0, 1'000'000'000},
         };
         const auto bound = std::find_if(std::begin(bounds), std::end(bounds), [&](const Bounded& k) { return name == k.key; });
         if (bound == std::end(bounds))
@@ -230,13 +231,15 @@ struct Loader {
         else if (name == "stale_answers_at_us")
             b.staleAnswersAtMicros = n;
         else {
-            // One fault per bridge in a file; the three keys describe it.
+            // One fault per bridge in a file; the four keys describe it.
             b.nackFaults.resize(1);
             NackFault& f = b.nackFaults[0];
             if (name == "nack_address")
                 f.address = static_cast<uint8_t>(n & 0xFE);
             else if (name == "nack_after")
                 f.after = static_cast<int>(n);
+            else if (name == "nack_from")
+                f.from = static_cast<int>(n);
             else
                 f.times = static_cast<int>(n);
         }

@@ -33,6 +33,7 @@ struct NackFault {
     uint8_t address = 0; // 8-bit write address of the device
     int after = 0;       // 0: the address byte itself
     int times = -1;      // refusals before the device answers normally again; -1: always
+    int from = 0;        // the device's transaction (each address byte to it counts) the fault starts at
 };
 
 struct BridgeSetup {

@@ -9,8 +9,7 @@ namespace ondrel::hw {
 
 bool Digole::DigoleSendText(std::span<const uint8_t> bytes)
 {
-    if (bus_.writeSingleBytes)
-        return bus_.writeSingleBytes(Address, bytes) == bytes.size();
+    // One USB write each: the display takes its bytes as one stream, so none may follow a refused one.
     for (const uint8_t b : bytes)
         if (!bus_.writeSingleByte || !bus_.writeSingleByte(Address, b))
             return false;

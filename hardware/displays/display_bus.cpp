@@ -1,7 +1,5 @@
 #include "display_bus.h"
 
-#include "hardware/mpsse_i2c.h"
-
 namespace ondrel::hw {
 
 DisplayBus DisplayBusOn(MpsseI2c& i2c)
@@ -11,12 +9,10 @@ DisplayBus DisplayBusOn(MpsseI2c& i2c)
     bus.writeRegister8 = [&i2c](uint8_t device, uint8_t control, uint8_t value) {
         return i2c.I2cWriteRegister8(device, control, value);
     };
-    bus.writeSingleBytes = [&i2c](uint8_t device, std::span<const uint8_t> bytes) {
-        return i2c.I2cWriteSingleBytes(device, bytes);
+    bus.writeRegister8Unit = [&i2c](uint8_t device, std::span<const MpsseI2c::Register8Write> writes) {
+        return i2c.I2cWriteRegister8Unit(device, writes);
     };
-    bus.writeRegister8Run = [&i2c](uint8_t device, uint8_t control, std::span<const uint8_t> values) {
-        return i2c.I2cWriteRegister8Run(device, control, values);
-    };
+    bus.register8UnitSize = MpsseI2c::MaxRegister8Unit;
     return bus;
 }
 

@@ -4,8 +4,10 @@
 #include "hardware/displays/display_fonts.h"
 #include "hardware/displays/latin1_text.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace ondrel::hw {
 
@@ -22,31 +24,59 @@ constexpr std::array<uint8_t, 22> InitCommands = {0x12, 0xAE, 0xD5, 0xA0, 0xA8, 
 constexpr uint8_t UnlockCommand = 0xFD;
 constexpr uint8_t DisplayOn = 0xAF;
 constexpr uint8_t PageCommand = 0xB0;
+constexpr uint32_t TransferWaitMicros = 10;
+
+using Write = MpsseI2c::Register8Write;
+using Unit = MpsseI2c::Unit;
+
+void AddCommands(std::vector<Write>& unit, std::span<const uint8_t> commands)
+{
+    for (const uint8_t c : commands)
+        unit.push_back({CommandControl, c});
+}
+
+void AddData(std::vector<Write>& unit, std::span<const uint8_t> data)
+{
+    for (const uint8_t d : data)
+        unit.push_back({DataControl, d});
+}
 
 } // namespace
 
 bool Oled::OledCommand(uint8_t command)
 {
     const bool sent = bus_.writeRegister8 && bus_.writeRegister8(OledI2cAddress, CommandControl, command);
-    return WaitMicroseconds(10) && sent;
+    return WaitMicroseconds(TransferWaitMicros) && sent;
 }
 
 bool Oled::OledData(uint8_t data)
 {
     const bool sent = bus_.writeRegister8 && bus_.writeRegister8(OledI2cAddress, DataControl, data);
-    return WaitMicroseconds(10) && sent;
+    return WaitMicroseconds(TransferWaitMicros) && sent;
 }
 
-bool Oled::OledDataRun(std::span<const uint8_t> data)
+bool Oled::OledDataBytes(std::span<const uint8_t> data)
 {
-    if (!bus_.writeRegister8Run) {
-        for (const uint8_t b : data)
-            if (!OledData(b))
-                return false;
-        return true;
-    }
-    const bool sent = bus_.writeRegister8Run(OledI2cAddress, DataControl, data) == data.size();
-    return WaitMicroseconds(10) && sent;
+    for (const uint8_t b : data)
+        if (!OledData(b))
+            return false;
+    return true;
+}
+
+bool Oled::UnitsAvailable() const
+{
+    // The largest unit of text: a piece of the large font and the next position.
+    constexpr size_t smallest = 8 + 3;
+    return bus_.writeRegister8Unit && bus_.register8UnitSize >= smallest;
+}
+
+Unit Oled::SendUnit(std::span<const Write> unit)
+{
+    const Unit sent = bus_.writeRegister8Unit(OledI2cAddress, unit);
+    // One wait after the unit in place of the wait after each transfer.
+    if (sent == Unit::Acknowledged && !WaitMicroseconds(TransferWaitMicros))
+        return Unit::Refused;
+    return sent;
 }
 
 bool Oled::OledInit()
@@ -63,31 +93,156 @@ bool Oled::OledInit()
     return all && OledCommand(DisplayOn);
 }
 
+bool Oled::FillPage(int page, uint8_t value, bool& units)
+{
+    // From the first visible column; the memory's own counter wraps after 131 to cover the rest.
+    const std::array<uint8_t, 3> start = {static_cast<uint8_t>(PageCommand + page), 0x02, 0x10};
+    const auto byTransfer = [&] {
+        for (const uint8_t c : start)
+            if (!OledCommand(c))
+                return false;
+        for (int column = 0; column < Columns; ++column)
+            if (!OledData(value))
+                return false;
+        return true;
+    };
+    if (!units)
+        return byTransfer();
+    // The page's start as one unit, then its bytes as units. The bytes are all the same: a refused one
+    // moves the others on the same row, and the row done again transfer by transfer from its start makes
+    // up for it.
+    std::vector<Write> unit;
+    AddCommands(unit, start);
+    Unit sent = SendUnit(unit);
+    const int unitSize = static_cast<int>(bus_.register8UnitSize);
+    for (int column = 0; sent == Unit::Acknowledged && column < Columns; column += unitSize) {
+        unit.assign(static_cast<size_t>(std::min(unitSize, Columns - column)), Write{DataControl, value});
+        sent = SendUnit(unit);
+    }
+    if (sent == Unit::NotSent)
+        units = false;
+    return sent == Unit::Acknowledged || byTransfer();
+}
+
 bool Oled::OledFill(uint8_t value)
 {
-    for (int page = 0; page < Pages; ++page) {
-        // From the first visible column; the memory's own counter wraps after 131 to cover the rest.
-        if (!OledCommand(static_cast<uint8_t>(PageCommand + page)) || !OledCommand(0x02) || !OledCommand(0x10))
+    bool units = UnitsAvailable();
+    for (int page = 0; page < Pages; ++page)
+        if (!FillPage(page, value, units))
             return false;
-        const std::array<uint8_t, Columns> row = [value] {
-            std::array<uint8_t, Columns> bytes{};
-            bytes.fill(value);
-            return bytes;
-        }();
-        if (!OledDataRun(row))
-            return false;
-    }
+    return true;
+}
+
+bool Oled::PositionCommands(int column, int page, std::array<uint8_t, 3>& commands) const
+{
+    if (page < 0 || page >= Pages || column < 0 || column >= VisibleColumns)
+        return false;
+    const int memoryColumn = column + FirstVisible;
+    commands = {static_cast<uint8_t>(PageCommand + page), static_cast<uint8_t>(0x10 | (memoryColumn >> 4)),
+                static_cast<uint8_t>(memoryColumn & 0x0F)};
     return true;
 }
 
 bool Oled::OledSetPosition(int column, int page)
 {
-    if (page < 0 || page >= Pages || column < 0 || column >= VisibleColumns)
+    std::array<uint8_t, 3> commands{};
+    if (!PositionCommands(column, page, commands))
         return false;
-    const int memoryColumn = column + FirstVisible;
-    return OledCommand(static_cast<uint8_t>(PageCommand + page)) &&
-           OledCommand(static_cast<uint8_t>(0x10 | (memoryColumn >> 4))) &&
-           OledCommand(static_cast<uint8_t>(memoryColumn & 0x0F));
+    return OledCommand(commands[0]) && OledCommand(commands[1]) && OledCommand(commands[2]);
+}
+
+bool Oled::SendPosition(const Piece& piece, bool& units)
+{
+    std::array<uint8_t, 3> commands{};
+    if (units && PositionCommands(piece.column, piece.page, commands)) {
+        std::vector<Write> unit;
+        AddCommands(unit, commands);
+        const Unit sent = SendUnit(unit);
+        if (sent == Unit::Acknowledged)
+            return true;
+        if (sent == Unit::NotSent)
+            units = false;
+    }
+    // Transfer by transfer (again, after a refusal: the commands only move the memory pointer).
+    return OledSetPosition(piece.column, piece.page);
+}
+
+bool Oled::WritePieces(std::span<const Piece> pieces)
+{
+    // Before piece j, its position: not sent yet (Unknown), sent but not taken whole (Placed), or taken,
+    // the display's memory pointer at the piece (Set).
+    enum class Pointer { Unknown, Placed, Set } pointer = Pointer::Unknown;
+    bool units = UnitsAvailable();
+    bool acknowledged = true;
+    size_t j = 0;
+    while (j < pieces.size()) {
+        if (!units || !acknowledged) {
+            // Transfer by transfer: the position, then the data while every byte so far was acknowledged.
+            if (pointer == Pointer::Unknown)
+                OledSetPosition(pieces[j].column, pieces[j].page);
+            if (acknowledged)
+                acknowledged = OledDataBytes(pieces[j].data);
+            pointer = Pointer::Unknown;
+            ++j;
+            continue;
+        }
+        if (pointer == Pointer::Unknown)
+            pointer = SendPosition(pieces[j], units) ? Pointer::Set : Pointer::Placed;
+        if (pointer == Pointer::Placed) {
+            // The position went out but was not taken whole: the data follow it transfer by transfer.
+            acknowledged = OledDataBytes(pieces[j].data);
+            pointer = Pointer::Unknown;
+            ++j;
+            continue;
+        }
+        // The pointer is at piece j: its data and the next piece's position as one unit, and the pieces
+        // after it as long as each goes on where the one before it ended (a refused position command then
+        // leaves the pointer where it already is). Done again from the unit's start, nothing it sent lands
+        // outside what that does again.
+        std::vector<Write> unit;
+        size_t last = j;
+        bool nextPlaced = false;
+        AddData(unit, pieces[j].data);
+        for (;;) {
+            std::array<uint8_t, 3> commands{};
+            if (last + 1 >= pieces.size() || !PositionCommands(pieces[last + 1].column, pieces[last + 1].page, commands))
+                break;
+            AddCommands(unit, commands);
+            nextPlaced = true;
+            const Piece& next = pieces[last + 1];
+            const bool follows = next.page == pieces[last].page &&
+                                 next.column == pieces[last].column + static_cast<int>(pieces[last].data.size());
+            if (!follows || unit.size() + next.data.size() + commands.size() > bus_.register8UnitSize)
+                break;
+            AddData(unit, next.data);
+            nextPlaced = false;
+            ++last;
+        }
+        const Unit sent = SendUnit(unit);
+        if (sent == Unit::Acknowledged) {
+            pointer = nextPlaced ? Pointer::Set : Pointer::Unknown;
+            j = last + 1;
+            continue;
+        }
+        if (sent == Unit::NotSent) {
+            units = false;
+            acknowledged = OledDataBytes(pieces[j].data);
+            pointer = Pointer::Unknown;
+            ++j;
+            continue;
+        }
+        // Refused: the unit again transfer by transfer from its start, each piece from its position.
+        for (size_t m = j; m <= last; ++m) {
+            OledSetPosition(pieces[m].column, pieces[m].page);
+            if (acknowledged)
+                acknowledged = OledDataBytes(pieces[m].data);
+        }
+        pointer = Pointer::Unknown;
+        if (nextPlaced)
+            pointer = OledSetPosition(pieces[last + 1].column, pieces[last + 1].page) ? Pointer::Set : Pointer::Placed;
+        j = last + 1;
+    }
+    return acknowledged;
 }
 
 bool Oled::OledWriteText(int column, int page, std::string_view utf8, int font)
@@ -98,32 +253,29 @@ bool Oled::OledWriteText(int column, int page, std::string_view utf8, int font)
     const int width = font == 1 ? 6 : 8;
     const int lastColumn = VisibleColumns - width; // 122 in font 1, 120 in font 2
     const int linePages = font == 1 ? 1 : 2;
-    bool acknowledged = true;
-    auto send = [&](std::span<const uint8_t> bytes) {
-        if (acknowledged)
-            acknowledged = OledDataRun(bytes);
-    };
+    std::vector<Piece> pieces;
+    bool cut = false;
     for (const char character : Utf8ToLatin1(utf8)) {
         if (column > lastColumn) {
             page += linePages;
             column = 0;
         }
-        if (page < 0 || page + linePages > Pages)
-            return false; // no page below the last
+        if (page < 0 || page + linePages > Pages) {
+            cut = true; // no page below the last
+            break;
+        }
         const auto c = static_cast<uint8_t>(character);
         if (font == 1) {
-            OledSetPosition(column, page);
-            send(Glyph6x8(c));
+            pieces.push_back({column, page, Glyph6x8(c)});
         } else {
             const std::span<const uint8_t, 16> glyph = Glyph8x16(c);
-            OledSetPosition(column, page);
-            send(glyph.first<8>());
-            OledSetPosition(column, page + 1);
-            send(glyph.last<8>());
+            pieces.push_back({column, page, glyph.first<8>()});
+            pieces.push_back({column, page + 1, glyph.last<8>()});
         }
         column += width;
     }
-    return acknowledged;
+    const bool acknowledged = WritePieces(pieces);
+    return acknowledged && !cut;
 }
 
 } // namespace ondrel::hw

@@ -1,9 +1,12 @@
 #include "hardware/regmaps/init_sequences.h"
 
 #include "hardware/regmaps/generated/stv0903_tables.h"
+#include "hardware/regmaps/register_effects.h"
+#include "hardware/regmaps/register_maps.h"
 #include "hardware/regmaps/generated/stv0910_tables.h"
 #include "hardware/regmaps/generated/stv0913_tables.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ondrel::hw {
@@ -41,11 +44,12 @@ bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodR
 }
 
 bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodRegisterRunWriter& write,
-                           uint8_t address, std::span<const RegisterOverride> overrides)
+                           uint8_t address, std::span<const RegisterMapEntry> map,
+                           std::span<const RegisterOverride> overrides)
 {
     if (!write)
         return false;
-    // The writes as the sequence makes them, then handed over whole.
+    // The writes as the sequence makes them...
     std::vector<RegisterWrite> writes;
     writes.reserve(sequence.size());
     (void)WriteRegisterSequence(
@@ -55,22 +59,34 @@ bool WriteRegisterSequence(std::span<const RegisterWrite> sequence, const DemodR
             return true;
         },
         address, overrides);
-    return write(address, writes) == writes.size();
+    // ...handed over in runs: the registers that only store their values together, each one that acts on
+    // the chip when written on its own, so that it takes effect after every write before it and before any
+    // after it.
+    const std::vector<uint16_t> acting = RegistersActingWhenWritten(map);
+    const auto acts = [&](const RegisterWrite& w) { return std::binary_search(acting.begin(), acting.end(), w.address); };
+    for (auto first = writes.begin(); first != writes.end();) {
+        const auto end = acts(*first) ? first + 1 : std::find_if(first, writes.end(), acts);
+        const std::span<const RegisterWrite> run(first, end);
+        if (write(address, run) != run.size())
+            return false;
+        first = end;
+    }
+    return true;
 }
 
 bool InitStv0903Registers(const DemodRegisterRunWriter& write, uint8_t address)
 {
-    return WriteRegisterSequence(Stv0903InitSequence(), write, address);
+    return WriteRegisterSequence(Stv0903InitSequence(), write, address, Stv0903RegisterMap());
 }
 
 bool InitStv0913Registers(const DemodRegisterRunWriter& write, uint8_t address)
 {
-    return WriteRegisterSequence(Stv0913InitSequence(), write, address);
+    return WriteRegisterSequence(Stv0913InitSequence(), write, address, Stv0913RegisterMap());
 }
 
 bool InitStv0910Registers(const DemodRegisterRunWriter& write, uint8_t address)
 {
-    return WriteRegisterSequence(Stv0910InitSequence(), write, address);
+    return WriteRegisterSequence(Stv0910InitSequence(), write, address, Stv0910RegisterMap());
 }
 
 bool InitStv0903Registers(const DemodRegisterWriter& write, uint8_t address)

@@ -1,7 +1,8 @@
 #pragma once
 // The register maps of the three demodulators, in table order: the names the rest of the program uses
-// and the order in which the initial sequences write the configuration registers. Reference data only;
-// nothing looks a register up by name at run time.
+// and the order in which the initial sequences write the configuration registers. Reference data; the
+// initial sequences take from the names only which registers act on the chip when written
+// (register_effects.h).
 #include "hardware/regmaps/register_tables.h"
 
 #include <span>

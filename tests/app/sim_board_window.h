@@ -1,6 +1,7 @@
 #pragma once
-// The receiver's window on the default simulated board (or a scenario's), its modal messages recorded, not
-// yet created (FormCreate is the caller's). `window` is empty, and `error` says why, when the board cannot be made.
+// The receiver's window on the default simulated board (or the given one, with the given command line), its
+// modal messages recorded, not yet created (FormCreate is the caller's). `window` is empty, and `error` says
+// why, when the board cannot be made.
 #include "app/main_window.h"
 #include "hardware/bridge_devices.h"
 #include "sim/sim_library.h"
@@ -15,16 +16,14 @@
 namespace ondrel::testing {
 
 struct SimBoardWindow {
-    // `arguments`: the program's command line (a configuration file's name).
-    explicit SimBoardWindow(const sim::Scenario& scenario = sim::defaultScenario(),
-                            const std::vector<std::string>& arguments = {})
+    explicit SimBoardWindow(const sim::Scenario& scenario = sim::defaultScenario(), std::vector<std::string> arguments = {})
     {
         library = sim::SimLibrary::create(scenario, error);
         if (!library)
             return;
         const auto record = [this](const std::string& m) { messages.push_back(m); };
         devices = std::make_unique<hw::BridgeDevices>(*library, record, [](const std::string&) {});
-        window = std::make_unique<app::MainWindow>(*devices, arguments, record);
+        window = std::make_unique<app::MainWindow>(*devices, std::move(arguments), record);
     }
     ~SimBoardWindow()
     {

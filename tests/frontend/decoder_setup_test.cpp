@@ -159,6 +159,27 @@ TEST(ModcodLists, SelectModesReadBackOrNot)
     }
 }
 
+TEST(ModcodLists, TheFullListIsGivenItsFixedTimeThenReadBack)
+{
+    // Kind 5: the STV0910's list on path 2; kind 1: the STV0903's.
+    for (const auto& [kind, list] : {std::pair<uint8_t, uint16_t>{5, 0xF2B0}, std::pair<uint8_t, uint16_t>{1, 0xF4B0}}) {
+        SCOPED_TRACE(int(kind));
+        BareChip b(kind);
+        MeasurementRig& r = b.rig;
+        r.search.Select2ModRg->SetItemIndex(0);
+        r.mode("DVB-S2");
+        const int64_t start = b.board.clock.nowMicros();
+        r.setup.Activate_modcod_Full();
+        // The whole 100 ms, whatever the registers read back: the only read of the list is the decoder
+        // settings' read after it.
+        EXPECT_GE(b.board.clock.nowMicros() - start, 100'000);
+        const std::vector<uint16_t> written = b.registers(true);
+        EXPECT_EQ(std::count_if(written.begin(), written.end(), [&](uint16_t a) { return a >= list && a <= list + 15; }), 16);
+        const std::vector<uint16_t> read = b.registers(false);
+        EXPECT_EQ(std::count_if(read.begin(), read.end(), [&](uint16_t a) { return a >= list && a <= list + 15; }), 16);
+    }
+}
+
 TEST(DelineatorBars, ReadBackWritesNothingButWhatTheBarsCannotHold)
 {
     // The chip's loop settings; every bar starts at 0, so each read moves its bar. The loop

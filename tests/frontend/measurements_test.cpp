@@ -177,9 +177,9 @@ TEST(MeasuredCarriers, LdpcModeTracesByFamily)
         chip.clearWrites();
         const int64_t start = b.clock.nowMicros();
         r.setup.SetLDPCmode();
-        // The full list's wait ends once the list reads back as written, well before its 100 ms.
-        EXPECT_GE(b.clock.nowMicros() - start, 20'000) << "5 + 5 + 5 + 5 ms";
-        EXPECT_LT(b.clock.nowMicros() - start, 120'000) << "5 + 100 + 5 + 5 + 5 ms";
+        // The full list's fixed 100 ms, and the registers' own time besides.
+        EXPECT_GE(b.clock.nowMicros() - start, 120'000) << "5 + 100 + 5 + 5 + 5 ms";
+        EXPECT_LT(b.clock.nowMicros() - start, 150'000);
 
         Writes stop, full;
         const uint8_t stopList[] = {0xFF, 0xF7, 0xFF, 0xFF, 0x3F, 0xFF, 0xFF, 0xBF, 0xFF, 0xFF, 0xBF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

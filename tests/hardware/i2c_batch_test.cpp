@@ -1,8 +1,14 @@
 // Transactions sent whole against the byte-by-byte path on the simulated board: the same conditions, bytes,
 // acknowledges and held line states on the bus; runs of transactions; refusing devices and a silent engine
-// (stray answer bytes: mpsse_engine_test.cpp).
+// (stray answer bytes: mpsse_engine_test.cpp; every routine of several transactions with a refusing
+// device: refusal_table_test.cpp).
 #include "mpsse_fixture.h"
 
+#include "hardware/displays/digole.h"
+#include "hardware/displays/display_bus.h"
+#include "hardware/displays/oled.h"
+
+#include <algorithm>
 #include <functional>
 
 namespace ondrel::testing {
@@ -10,9 +16,20 @@ namespace {
 
 struct BusRecord {
     std::vector<sim::I2cEvent> events;
-    std::vector<sim::LineState> lines;
+    std::vector<sim::LineState> lines;        // but for the single-byte display writes'
+    std::vector<sim::LineState> digoleLines;  // those, each state once however long it was held
     std::vector<int> results; // each transfer's result, then the values it read
 };
+
+// The line states as they change, each once.
+std::vector<sim::LineState> Changes(const std::vector<sim::LineState>& lines)
+{
+    std::vector<sim::LineState> changes;
+    for (const sim::LineState& l : lines)
+        if (changes.empty() || !(changes.back() == l))
+            changes.push_back(l);
+    return changes;
+}
 
 struct NimCase {
     int kind;
@@ -70,20 +87,25 @@ BusRecord RunTransfers(const NimCase& nim, bool batched)
     note(i2c.ReadDemodRegisters(nim.demod, regs, values.data()) == regs.size(), {values[0], values[39]});
     note(i2c.I2cWriteRegister8(0x78, 0x00, 0xAF));
     note(i2c.I2cWriteRegister8(0x78, 0x40, 0x81));
+    // The OLED's units: a text in both fonts, a clear.
+    hw::Oled oled(hw::DisplayBusOn(i2c));
+    note(oled.OledWriteText(0, 6, "RF level:  -65 dBm  ", 1));
+    note(oled.OledWriteText(40, 0, "Tuner A", 2));
+    note(oled.OledClear());
+    // The single-byte writes hold the wait after the address on the lines when sent whole.
+    const size_t beforeDigole = board.channelA().lineLog().size();
     note(i2c.I2cWriteSingleByte(0x4E, 'C'));
     note(i2c.I2cWriteSingleByte(0x4E, 'L'));
-    const std::string text = "TTA run of text longer than one write holds";
-    const std::span<const uint8_t> textBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size() + 1);
-    note(i2c.I2cWriteSingleBytes(0x4E, textBytes) == textBytes.size());
-    std::vector<uint8_t> pixels(40);
-    for (size_t k = 0; k < pixels.size(); ++k)
-        pixels[k] = static_cast<uint8_t>(k * 13);
-    note(i2c.I2cWriteRegister8Run(0x78, 0x40, pixels) == pixels.size());
+    note(hw::Digole(hw::DisplayBusOn(i2c)).DigoleWriteText("A text longer than one write holds"));
+    const size_t afterDigole = board.channelA().lineLog().size();
     const auto high = board.gpio().ReadHighGpio();
     const auto low = board.gpio().ReadLowGpio();
     note(high.has_value() && low.has_value(), {high.value_or(0), low.value_or(0)});
     r.events = board.channelA().busLog();
-    r.lines = board.channelA().lineLog();
+    const std::vector<sim::LineState> lines = board.channelA().lineLog();
+    r.lines.assign(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(beforeDigole));
+    r.lines.insert(r.lines.end(), lines.begin() + static_cast<ptrdiff_t>(afterDigole), lines.end());
+    r.digoleLines = Changes({lines.begin() + static_cast<ptrdiff_t>(beforeDigole), lines.begin() + static_cast<ptrdiff_t>(afterDigole)});
     EXPECT_TRUE(board.messages.empty());
     return r;
 }
@@ -101,6 +123,8 @@ TEST_P(BatchedBus, SameBusAsByteByByte)
     EXPECT_TRUE(batched.events == byByte.events);
     EXPECT_EQ(batched.lines.size(), byByte.lines.size());
     EXPECT_TRUE(batched.lines == byByte.lines);
+    EXPECT_GT(byByte.digoleLines.size(), 100u);
+    EXPECT_TRUE(batched.digoleLines == byByte.digoleLines);
     // Every transfer succeeded and read what the chips hold.
     EXPECT_EQ(byByte.results[0], 1);
     EXPECT_EQ(byByte.results[4], 0x5A);
@@ -135,8 +159,68 @@ TEST(BatchedCost, OneWriteAndOneReadPerTransaction)
     EXPECT_EQ(v, 0x20);
 }
 
-// A run with a refused transaction in it: those before it are done, it and the rest of its write are done
-// on their own, the run goes on in whole writes after that.
+// The display writes sent whole: a line of OLED text is its first position, then one write for each two
+// characters (their data and the next position); every Digole byte is a write of its own.
+TEST(BatchedCost, DisplayUnits)
+{
+    sim::Scenario s = sim::defaultScenario();
+    s.bridges[0].displays = {0x78, true};
+    SimBoard board(s, true, true);
+    ASSERT_TRUE(board.start());
+    board.channelA().resetUsbCounters();
+    ASSERT_TRUE(hw::Oled(hw::DisplayBusOn(board.i2c())).OledWriteText(0, 7, "MER:        12.3dB  ", 1));
+    EXPECT_EQ(board.channelA().usbCounters().writes, 1u + 10u);
+    EXPECT_EQ(board.channelA().usbCounters().reads, 1u + 10u);
+    board.channelA().resetUsbCounters();
+    hw::Digole digole(hw::DisplayBusOn(board.i2c()));
+    ASSERT_TRUE(digole.DigoleSetTextPosition(10, 6) && digole.DigoleWriteText("12.3dB   "));
+    EXPECT_EQ(board.channelA().usbCounters().writes, 4u + 12u);
+    EXPECT_EQ(board.channelA().usbCounters().reads, 4u + 12u);
+}
+
+// The single-byte display write waits 10 us between the address and the byte. Sent whole, the wait is
+// held on the lines in the same USB write; measured on the bus lines' times, from the clock's fall that
+// ends the address's acknowledge bit to its rise for the byte's first bit.
+TEST(BatchedDisplayWrite, HoldsTheWaitAfterTheAddress)
+{
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "sent whole" : "byte by byte");
+        sim::Scenario s = sim::defaultScenario();
+        s.bridges[0].displays.digole = true;
+        SimBoard board(s, whole, true);
+        ASSERT_TRUE(board.start());
+        board.channelA().setRecordLines(true);
+        ASSERT_TRUE(board.i2c().I2cWriteSingleByte(0x4E, 'C'));
+        if (whole) {
+            EXPECT_EQ(board.channelA().usbCounters().writes, 1u);
+        }
+        const std::vector<sim::LineState> lines = board.channelA().lineLog();
+        const std::vector<int64_t> times = board.channelA().lineTimes();
+        ASSERT_EQ(times.size(), lines.size());
+        std::vector<int64_t> rises, falls;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            if (!lines[i - 1].scl && lines[i].scl)
+                rises.push_back(times[i]);
+            if (lines[i - 1].scl && !lines[i].scl)
+                falls.push_back(times[i]);
+        }
+        // START's fall, then nine clock pulses for the address and its acknowledge, nine for the byte.
+        ASSERT_GE(falls.size(), 19u);
+        ASSERT_GE(rises.size(), 18u);
+        EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+        const int64_t hold = rises[9] - falls[9];
+        EXPECT_GE(hold, 10'000) << "ns";
+        if (whole) {
+            EXPECT_LT(hold, 20'000) << "ns: held on the lines, not by the host";
+        }
+        // The address's own acknowledge clock and the byte's first bit are ordinary bit times.
+        EXPECT_LT(rises[8] - falls[8], 10'000);
+        EXPECT_LT(falls[10] - rises[9], 10'000);
+    }
+}
+
+// A run with a refused transaction in it: those before it are done, it is done on its own, and the run
+// goes on in whole writes from the one after it.
 TEST(BatchedRun, RefusedTransactionIsDoneOnItsOwn)
 {
     struct Case {

@@ -2,6 +2,7 @@
 // given demodulator address, nothing after a failed write, the same list on every run. The sequences
 // against the simulated demodulator are tested with the register layer.
 #include "hardware/regmaps/init_sequences.h"
+#include "hardware/regmaps/register_effects.h"
 #include "hardware/regmaps/register_maps.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ struct RecordingWriter {
 struct Chip {
     const char* name;
     bool (*init)(const DemodRegisterWriter&, uint8_t);
+    bool (*initInRuns)(const DemodRegisterRunWriter&, uint8_t);
     std::span<const RegisterWrite> (*sequence)();
     std::span<const RegisterMapEntry> (*map)();
     size_t writes, mapEntries;
@@ -42,9 +44,9 @@ struct Chip {
 };
 
 const Chip kChips[] = {
-    {"STV0903", InitStv0903Registers, Stv0903InitSequence, Stv0903RegisterMap, 274, 405, {0xF113, 0x00}, {0xFF67, 0x00}},
-    {"STV0913", InitStv0913Registers, Stv0913InitSequence, Stv0913RegisterMap, 273, 408, {0xF113, 0x00}, {0xFF48, 0x00}},
-    {"STV0910", InitStv0910Registers, Stv0910InitSequence, Stv0910RegisterMap, 643, 960, {0xF113, 0x00}, {0xFF6D, 0x00}},
+    {"STV0903", InitStv0903Registers, InitStv0903Registers, Stv0903InitSequence, Stv0903RegisterMap, 274, 405, {0xF113, 0x00}, {0xFF67, 0x00}},
+    {"STV0913", InitStv0913Registers, InitStv0913Registers, Stv0913InitSequence, Stv0913RegisterMap, 273, 408, {0xF113, 0x00}, {0xFF48, 0x00}},
+    {"STV0910", InitStv0910Registers, InitStv0910Registers, Stv0910InitSequence, Stv0910RegisterMap, 643, 960, {0xF113, 0x00}, {0xFF6D, 0x00}},
 };
 
 std::vector<Write> Expected(std::span<const RegisterWrite> sequence, uint8_t i2c, size_t count)
@@ -157,6 +159,50 @@ TEST(InitSequences, TheBenchAndCheckerVariantsChangeOnlyTheirRegisters)
         EXPECT_EQ(recorder.seen.size(), v.chip.writes - v.left.size());
         EXPECT_EQ(recorder.seen, expected);
         EXPECT_EQ(v.overrides().size(), v.changed.size() + v.left.size());
+    }
+}
+
+TEST(InitSequences, RunsHandEveryRegisterThatActsOverAlone)
+{
+    for (const Chip& chip : kChips) {
+        SCOPED_TRACE(chip.name);
+        const auto map = chip.map();
+        const std::vector<uint16_t> acting = RegistersActingWhenWritten(map);
+        // Among them the resets, the clock, the repeater and the demodulator's command.
+        for (const std::string_view name : {"TSTRES0", "SYNTCTRL", "STOPCLK2", "I2CCFG"})
+            EXPECT_TRUE(std::binary_search(acting.begin(), acting.end(), AddressOf(map, name))) << name;
+        for (const std::string_view name : {"AGC1REF", "MODCODLST1", "TSSPEED", "ERRCTRL1"})
+            EXPECT_FALSE(std::binary_search(acting.begin(), acting.end(), AddressOf(map, name))) << name;
+
+        std::vector<std::vector<RegisterWrite>> runs;
+        const DemodRegisterRunWriter record = [&](uint8_t i2c, std::span<const RegisterWrite> run) {
+            EXPECT_EQ(i2c, 0xD2);
+            runs.emplace_back(run.begin(), run.end());
+            return run.size();
+        };
+        ASSERT_TRUE(chip.initInRuns(record, 0xD2));
+        std::vector<Write> seen;
+        size_t alone = 0;
+        for (const auto& run : runs) {
+            for (const RegisterWrite& w : run) {
+                seen.emplace_back(0xD2, w.address, w.value);
+                if (std::binary_search(acting.begin(), acting.end(), w.address)) {
+                    EXPECT_EQ(run.size(), 1u) << std::hex << w.address;
+                    ++alone;
+                }
+            }
+        }
+        EXPECT_EQ(seen, Expected(chip.sequence(), 0xD2, chip.sequence().size()));
+        EXPECT_GT(alone, 5u);
+        EXPECT_LT(runs.size(), chip.writes / 2) << "the registers that only store their values go together";
+
+        // A run that does not go through ends the sequence there.
+        size_t calls = 0;
+        const DemodRegisterRunWriter failing = [&](uint8_t, std::span<const RegisterWrite> run) {
+            return ++calls == 3 ? run.size() - 1 : run.size();
+        };
+        EXPECT_FALSE(chip.initInRuns(failing, 0xD2));
+        EXPECT_EQ(calls, 3u);
     }
 }
 

@@ -163,5 +163,29 @@ TEST(SimI2cBus, FaultsRefuseTheGivenByteTheGivenNumberOfTimes)
     EXPECT_TRUE(dev->writes().empty());
 }
 
+TEST(SimI2cBus, AFaultStartsAtTheTransactionItNames)
+{
+    Master m;
+    auto dev = std::make_shared<sim::RegisterFileDevice>(1);
+    m.bus.attach(0xC0, dev);
+    auto other = std::make_shared<sim::RegisterFileDevice>(1);
+    m.bus.attach(0xC8, other);
+    // The value of the device's third transaction (counted from 0: the second) is refused once; the
+    // other device's transactions do not count.
+    m.bus.setFaults({{0xC0, 2, 1, 2}});
+    auto transaction = [&](uint8_t device, uint8_t reg) {
+        m.start();
+        const bool ok = m.write(device) && m.write(reg) && m.write(0x66);
+        m.stop();
+        return ok;
+    };
+    EXPECT_TRUE(transaction(0xC0, 1));
+    EXPECT_TRUE(transaction(0xC8, 1));
+    EXPECT_TRUE(transaction(0xC0, 2));
+    EXPECT_FALSE(transaction(0xC0, 3));
+    EXPECT_TRUE(transaction(0xC0, 4));
+    EXPECT_EQ(dev->writes(), (std::vector<std::pair<uint32_t, uint8_t>>{{1, 0x66}, {2, 0x66}, {4, 0x66}}));
+}
+
 } // namespace
 } // namespace ondrel::testing

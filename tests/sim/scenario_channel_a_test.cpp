@@ -28,7 +28,8 @@ TEST(SimScenarioChannelA, KeysAreRead)
                    "stale_answers_at_us = 300\n"
                    "nack_address = 0xD1\n"
                    "nack_after = 2\n"
-                   "nack_times = 3\n");
+                   "nack_times = 3\n"
+                   "nack_from = 4\n");
     sim::Scenario s;
     std::string error;
     ASSERT_TRUE(sim::loadScenario(f.path.string(), s, error)) << error;
@@ -46,6 +47,7 @@ TEST(SimScenarioChannelA, KeysAreRead)
     EXPECT_EQ(b.nackFaults[0].address, 0xD0); // the write address
     EXPECT_EQ(b.nackFaults[0].after, 2);
     EXPECT_EQ(b.nackFaults[0].times, 3);
+    EXPECT_EQ(b.nackFaults[0].from, 4);
 }
 
 TEST(SimScenarioChannelA, BadValuesAreRefusedWithTheirKey)
