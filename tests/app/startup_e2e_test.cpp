@@ -69,10 +69,10 @@ TEST(ReceiverStartUp, ASignalEndsTheProgramWhileAMessageBoxIsOpen)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
-        ChildProcess ondrel(ONDREL_EXECUTABLE, {"--help"}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none"},
+        ChildProcess ondrel(ONDREL_EXECUTABLE, {"notAConfig"}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none"},
                             {false, {}, {"ONDREL_MESSAGES"}});
         ASSERT_TRUE(ondrel.started());
-        ASSERT_TRUE(ondrel.waitForLine("[message] parameter no conform: (--help)"));
+        ASSERT_TRUE(ondrel.waitForLine("[message] parameter no conform: (notAConfig)"));
         EXPECT_EQ(ondrel.stop(signal), 0);
         EXPECT_THAT(ondrel.lines(), ::testing::Not(Contains(HasSubstr("we have found")))) << "start-up went on";
     }

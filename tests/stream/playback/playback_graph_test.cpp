@@ -386,10 +386,12 @@ TEST_F(PlaybackGraphTest, BuildingLoadsTheDecodersOfItsCodecPair)
         GTEST_SKIP() << "an earlier test of this process loaded both decoders";
     std::string error;
     ASSERT_TRUE(Build("decod H264AAC.grf", error));
-    if (!videoBefore)
+    if (!videoBefore) {
         EXPECT_TRUE(loaded(video));
-    if (!audioBefore)
+    }
+    if (!audioBefore) {
         EXPECT_TRUE(loaded(audio));
+    }
 }
 
 // A running graph has settled once everything but its decoders is running: they finish their state change
