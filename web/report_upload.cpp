@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <mutex>
 
 namespace ondrel::web {
@@ -233,6 +234,22 @@ void InitHttpLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpTimeouts ReportServiceTimeouts()
+{
+    HttpTimeouts timeouts;
+    const char* text = std::getenv("ONDREL_HTTP_TIMEOUT_MS");
+    if (!text)
+        return timeouts;
+    long ms = 0;
+    const std::string_view value(text);
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ms);
+    if (error == std::errc() && end == value.data() + value.size() && ms > 0) {
+        timeouts.connectMs = ms;
+        timeouts.totalMs = ms;
+    }
+    return timeouts;
 }
 
 std::unique_ptr<ReportPoster> MakeHttpPoster(HttpTimeouts timeouts) { return std::make_unique<CurlPoster>(timeouts); }

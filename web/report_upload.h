@@ -65,6 +65,11 @@ struct HttpTimeouts {
     int pollSliceMs = 1000;
 };
 
+// The report service's client time-outs: the defaults, or, where the environment sets
+// ONDREL_HTTP_TIMEOUT_MS (a whole number of milliseconds), that for the connection and the whole transfer
+// (tests of a server that never answers give a time-out longer than any test).
+HttpTimeouts ReportServiceTimeouts();
+
 // Sets up the HTTP library; call once on the main thread before any client exists (its global set-up is
 // not thread-safe). Later calls do nothing.
 void InitHttpLibrary();

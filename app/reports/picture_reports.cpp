@@ -63,7 +63,7 @@ PictureReports::PictureReports(receiver::ReceiverState& state, QWidget* panel, Q
     if (!options_.snapshot)
         options_.snapshot = [] { return stream::GetVideoSnapshot(); };
     if (!options_.makePoster)
-        options_.makePoster = [] { return web::MakeHttpPoster(); };
+        options_.makePoster = [] { return web::MakeHttpPoster(web::ReportServiceTimeouts()); };
     if (!options_.now)
         options_.now = [] { return std::chrono::system_clock::now(); };
     IdHTTP2 = options_.makePoster();

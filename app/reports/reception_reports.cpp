@@ -46,7 +46,7 @@ ReceptionReports::ReceptionReports(receiver::ReceiverState& state, QWidget* sett
 {
     web::InitHttpLibrary();
     if (!options_.makePoster)
-        options_.makePoster = [] { return web::MakeHttpPoster(); };
+        options_.makePoster = [] { return web::MakeHttpPoster(web::ReportServiceTimeouts()); };
     if (!options_.now)
         options_.now = [] { return std::chrono::system_clock::now(); };
 

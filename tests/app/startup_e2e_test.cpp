@@ -97,8 +97,9 @@ TEST(ReceiverStartUp, ANamedPipeAsConfigurationNeitherHoldsStartUpNorATerminateS
     EXPECT_THAT(ondrel.lines(), Contains(HasSubstr(name + ": not a regular file")));
 }
 
-// Reports go to a server on 127.0.0.1 that takes the connection and never answers: a terminate signal,
-// which closes the window as "Quit" does, ends the program without waiting for it.
+// Reports go to a server on 127.0.0.1 that takes the connection and never answers, with client time-outs
+// longer than the test: a terminate signal, which closes the window as "Quit" does, ends the program without
+// waiting for the server (a program that waited would be killed after the stop's 30 s and give -1).
 TEST(ReceiverStartUp, ASilentReportServerDoesNotHoldTheEnd)
 {
     ondrel::testing::LoopbackHttpServer server(200, ondrel::testing::LoopbackHttpServer::Answer::Never);
@@ -108,16 +109,13 @@ TEST(ReceiverStartUp, ASilentReportServerDoesNotHoldTheEnd)
     std::ofstream(file) << "[WebMonitoring]\nReportServer=" << server.hostAndPort() << "\n[buttons]\nweb_switch=1\n";
     const RemovedAtEnd remove{file};
 
-    ChildProcess ondrel(ONDREL_EXECUTABLE, {name}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none", "ONDREL_MESSAGES=stderr"});
+    ChildProcess ondrel(ONDREL_EXECUTABLE, {name},
+                        {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none", "ONDREL_MESSAGES=stderr", "ONDREL_HTTP_TIMEOUT_MS=600000"});
     ASSERT_TRUE(ondrel.started());
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (server.requests().empty() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Reception and picture reports go to the same server: when the test looks, one or both are on their way.
     ASSERT_GE(server.requests().size(), 1u) << "a report is being posted";
-
-    const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(ondrel.stop(SIGTERM), 0);
-    // A generous bound: the clean-up's own pauses take under a second; waiting for the server takes 5 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
 }
