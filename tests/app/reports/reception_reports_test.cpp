@@ -7,6 +7,7 @@
 #include "hardware/clock.h"
 #include "stream/reader/reader_rig.h"
 #include "support/loopback_http_server.h"
+#include "web/report_upload.h"
 #include "widgets/angular_gauge.h"
 #include "widgets/image_led.h"
 #include "widgets/led.h"
@@ -294,7 +295,13 @@ TEST_F(ReportsWindow, ASilentServerLeavesTheWindowRunningAndTheStopDoesNotWaitFo
 {
     LoopbackHttpServer server(200, LoopbackHttpServer::Answer::Never);
     state.ConfigSettings.set("ReportServer", server.hostAndPort());
-    Make();
+    app::ReceptionReportsOptions options;
+    options.makePoster = [] {
+        web::HttpTimeouts patient; // the client would wait a minute for the silent server
+        patient.connectMs = patient.totalMs = 60'000;
+        return web::MakeHttpPoster(patient);
+    };
+    Make(std::move(options));
     reports->ResetFailureCount();
     reports->WebOnOffBtnClick();
     ASSERT_TRUE(Pump([&] { return server.requests().size() == 1; }));
@@ -312,7 +319,8 @@ TEST_F(ReportsWindow, ASilentServerLeavesTheWindowRunningAndTheStopDoesNotWaitFo
     const auto before = std::chrono::steady_clock::now();
     reports->WebOnOffBtnClick();
     const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, std::chrono::seconds(2)) << "the switch waited for the silent server"; // generous
+    // Half the client's time-out: it catches a switch that waits for the server, not a slow machine.
+    EXPECT_LT(took, std::chrono::seconds(30)) << "the switch waited for the silent server";
     EXPECT_EQ(reports->FWebThread(), nullptr);
     EXPECT_EQ(reports->NbWebErrTxt->text(), "0");
     EXPECT_EQ(reports->TxtErrorNumber->text(), errorNumber);

@@ -209,8 +209,8 @@ TEST_F(WebThreadTest, AStopAbortsAPostToASilentServerAndCountsNoFailure)
     Stop();
     const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_TRUE(thread->Finished());
-    // A generous bound: it catches a stop that waits for the server, not a slow machine.
-    EXPECT_LT(took, 3s) << "the stop waited for the silent server";
+    // Half the client's time-out: it catches a stop that waits for the server, not a slow machine.
+    EXPECT_LT(took, 15s) << "the stop waited for the silent server";
     EXPECT_TRUE(counters.empty()) << "an aborted post is not an upload failure";
     EXPECT_EQ(state.WebErrorCount.load(), 0);
     EXPECT_EQ(server.requests().size(), 1u);
