@@ -263,4 +263,6 @@ void StreamOutputs::UdpRefused(const std::string& line)
 
 void StreamOutputs::UdpResumed() { SetTag(view_.LedUDP, 1); }
 
+void StreamOutputs::StreamLoss(const std::string& line) { Memo(line); }
+
 } // namespace ondrel::stream

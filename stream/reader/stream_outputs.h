@@ -117,6 +117,7 @@ public:
     void RecordingEnded(const std::string& line) override;
     void UdpRefused(const std::string& line) override;
     void UdpResumed() override;
+    void StreamLoss(const std::string& line) override;
 
     // Local IPv4 addresses found by InitTS_UDP: their number, and the addresses in the system's order.
     uint8_t LocalIpCount() const { return localIpCount_; }

@@ -92,11 +92,23 @@ d2xx::Status ScriptedLibrary::read(d2xx::Handle, uint8_t* buffer, uint32_t n, ui
     std::vector<uint8_t>& next = reads.front();
     got = std::min<uint32_t>(n, uint32_t(next.size()));
     std::memcpy(buffer, next.data(), got);
-    if (got == next.size())
+    if (got == next.size()) {
         reads.pop_front();
-    else
+        lossBefore.erase(taken++);
+    } else {
         next.erase(next.begin(), next.begin() + got);
+    }
     return d2xx::status::ok;
+}
+
+d2xx::Status ScriptedLibrary::readStream(d2xx::Handle h, uint8_t* buffer, uint32_t n, uint32_t& got, d2xx::StreamGap& gap)
+{
+    gap = {};
+    if (const auto it = lossBefore.find(taken); it != lossBefore.end() && !reads.empty()) {
+        gap = it->second; // said once, by the read that begins the answer
+        it->second = {};
+    }
+    return read(h, buffer, n, got);
 }
 
 d2xx::Status ScriptedLibrary::write(d2xx::Handle, const uint8_t*, uint32_t n, uint32_t& written)

@@ -38,9 +38,17 @@ std::vector<uint32_t> BlockIndices(const uint8_t* bytes, size_t length);
 // the rest staying for the next read); with none left a read delivers nothing.
 class ScriptedLibrary final : public d2xx::Library {
 public:
-    void Script(std::vector<uint8_t> answer) { reads.push_back(std::move(answer)); }
+    void Script(std::vector<uint8_t> answer) { ScriptAfterLoss(std::move(answer), {}); }
+    // An answer that comes after bytes the driver lost: the read that begins it says so.
+    void ScriptAfterLoss(std::vector<uint8_t> answer, d2xx::StreamGap gap)
+    {
+        reads.push_back(std::move(answer));
+        lossBefore[reads.size() - 1 + taken] = gap;
+    }
 
     std::deque<std::vector<uint8_t>> reads;
+    std::map<size_t, d2xx::StreamGap> lossBefore; // by the answer's number, counted from the first scripted
+    size_t taken = 0;                             // answers used up
     uint32_t queued = 1 << 20;              // what queue-status polls report...
     bool queueFollowsScript = false;        // ...or the scripted bytes not yet read
     int64_t readMicros = 0;                 // time each read takes (on the installed clock)
@@ -62,6 +70,7 @@ public:
     d2xx::Status open(uint32_t, d2xx::Handle& handle) override;
     d2xx::Status close(d2xx::Handle) override { return d2xx::status::ok; }
     d2xx::Status read(d2xx::Handle, uint8_t* buffer, uint32_t n, uint32_t& got) override;
+    d2xx::Status readStream(d2xx::Handle h, uint8_t* buffer, uint32_t n, uint32_t& got, d2xx::StreamGap& gap) override;
     d2xx::Status write(d2xx::Handle, const uint8_t*, uint32_t n, uint32_t& written) override;
     d2xx::Status resetDevice(d2xx::Handle) override { return d2xx::status::ok; }
     d2xx::Status purge(d2xx::Handle, uint32_t) override;
@@ -121,6 +130,7 @@ public:
     void RecordingEnded(const std::string& line) override { events.push_back("recording:" + line); }
     void UdpRefused(const std::string& line) override { events.push_back("udp refused:" + line); }
     void UdpResumed() override { events.push_back("udp resumed"); }
+    void StreamLoss(const std::string& line) override { events.push_back("loss:" + line); }
     std::vector<std::string> events;
 
 private:
