@@ -155,6 +155,11 @@ void AsyncReceiveQueue::finished(Slot& slot)
     std::lock_guard lock(mutex_);
     if (slot.owner.load() != this)
         return; // abandoned meanwhile
+    if (events_ == Events::ownThread && !draining_) {
+        if (lastBackAt_ >= 0)
+            checkAwayLocked(now - lastBackAt_);
+        lastBackAt_ = now;
+    }
     slot.inFlight = false;
     --inFlight_;
     std::atomic_ref<int>(cameBack_).store(1);
@@ -167,11 +172,16 @@ void AsyncReceiveQueue::finished(Slot& slot)
         const auto bytes = static_cast<uint32_t>(stripStatusBytes(slot.buffer.data(), static_cast<size_t>(length), usb_.packetSize));
         if (dropInFlight_)
             break;
-        const bool full = length == static_cast<int>(slot.buffer.size());
-        if (events_ == Events::ownThread && transfer->status == LIBUSB_TRANSFER_COMPLETED && full &&
-            slot.sequence == sequence_)
-            noteOverrunLocked(slot, bytes, now);
         keepLocked(slot.buffer.data(), bytes, now);
+        if (overrunAfter_ != 0 && slot.sequence == overrunAfter_) {
+            // The last transfer that waited while the event thread was away: the chip's buffer kept what
+            // came after it, then lost the rest.
+            if (length == static_cast<int>(slot.buffer.size())) {
+                chipGapDue_ = true;
+                chipGapAt_ = kept_ + chipBufferBytes;
+            }
+            overrunAfter_ = 0;
+        }
         break;
     }
     case LIBUSB_TRANSFER_NO_DEVICE:
@@ -186,12 +196,43 @@ void AsyncReceiveQueue::finished(Slot& slot)
         (void)submitLocked(slot);
 }
 
+double AsyncReceiveQueue::rateLocked() const
+{
+    if (bytesPerMicro_ > 0)
+        return bytesPerMicro_;
+    // The first second is not over: what came so far, once it spans a little while.
+    constexpr int64_t shortest = 50'000;
+    if (rateSince_ < 0 || lastKeptAt_ - rateSince_ < shortest)
+        return 0;
+    return static_cast<double>(rateBytes_) / static_cast<double>(lastKeptAt_ - rateSince_);
+}
+
+void AsyncReceiveQueue::checkAwayLocked(int64_t away)
+{
+    // The transfers waiting when the thread last ran (this one among them) and the chip's buffer hold
+    // this much; at the stream's rate the time away brought more.
+    const double rate = rateLocked();
+    const double held = static_cast<double>(inFlight_) * payloadPerTransfer_ + chipBufferBytes;
+    const double came = rate * static_cast<double>(away);
+    if (overrunAfter_ != 0 || rate <= 0 || came <= held)
+        return;
+    overrunAfter_ = sequence_;
+    overrunBytes_ = static_cast<uint64_t>(std::llround(came - held));
+}
+
+void AsyncReceiveQueue::forgetTimesLocked()
+{
+    lastBackAt_ = -1;
+    overrunAfter_ = 0;
+    chipGapDue_ = false;
+}
+
 void AsyncReceiveQueue::keepLocked(const uint8_t* data, uint32_t n, int64_t now)
 {
-    brought_ += n;
     if (rateSince_ < 0)
         rateSince_ = now;
     rateBytes_ += n;
+    lastKeptAt_ = now;
     if (now - rateSince_ >= rateWindowMicros) {
         bytesPerMicro_ = static_cast<double>(rateBytes_) / static_cast<double>(now - rateSince_);
         rateSince_ = now;
@@ -199,37 +240,38 @@ void AsyncReceiveQueue::keepLocked(const uint8_t* data, uint32_t n, int64_t now)
     }
     if (n == 0)
         return;
-    if (ring_.room() >= n) {
-        ring_.append(data, n);
-        kept_ += n;
+    if (ring_.room() < n) {
+        // The reader has not kept up: the transfer's bytes are dropped whole, and the place noted (with
+        // a loss on the chip due here, that one too).
+        dropped_ += n;
+        uint64_t alsoDropped = gaps_.add(kept_, n, false);
+        if (chipGapDue_) {
+            alsoDropped += gaps_.add(kept_, overrunBytes_, true);
+            chipGapDue_ = false;
+        }
+        ring_.dropNewest(static_cast<uint32_t>(alsoDropped));
+        kept_ -= alsoDropped;
+        dropped_ += alsoDropped;
         return;
     }
-    // The reader has not kept up: the transfer's bytes are dropped whole, and the place noted.
-    dropped_ += n;
-    const uint64_t alsoDropped = gaps_.add(kept_, n, false);
-    ring_.dropNewest(static_cast<uint32_t>(alsoDropped));
-    kept_ -= alsoDropped;
-    dropped_ += alsoDropped;
+    if (chipGapDue_ && kept_ + n >= chipGapAt_) {
+        const auto before = static_cast<uint32_t>(chipGapAt_ > kept_ ? chipGapAt_ - kept_ : 0);
+        appendLocked(data, before);
+        const uint64_t alsoDropped = gaps_.add(kept_, overrunBytes_, true);
+        ring_.dropNewest(static_cast<uint32_t>(alsoDropped));
+        kept_ -= alsoDropped;
+        dropped_ += alsoDropped;
+        chipGapDue_ = false;
+        appendLocked(data + before, n - before);
+        return;
+    }
+    appendLocked(data, n);
 }
 
-void AsyncReceiveQueue::noteOverrunLocked(const Slot& slot, uint32_t n, int64_t now)
+void AsyncReceiveQueue::appendLocked(const uint8_t* data, uint32_t n)
 {
-    // Since this transfer was queued only the transfers then waiting took the stream; they brought
-    // `since` bytes in all. The stream came on at its rate for the whole time: the rest, less what the
-    // chip's buffer held, was lost.
-    const uint64_t since = brought_ - slot.broughtAtSubmit + n;
-    const double expected = bytesPerMicro_ * static_cast<double>(std::max<int64_t>(now - slot.submittedAt, 0));
-    if (bytesPerMicro_ <= 0) {
-        (void)gaps_.add(kept_, 0, true); // some bytes were lost, their number is not known
-        return;
-    }
-    const double lost = expected - static_cast<double>(since) - chipBufferBytes;
-    if (lost < 1)
-        return; // the transfers waiting held all of it
-    const uint64_t alsoDropped = gaps_.add(kept_, static_cast<uint64_t>(std::llround(lost)), true);
-    ring_.dropNewest(static_cast<uint32_t>(alsoDropped));
-    kept_ -= alsoDropped;
-    dropped_ += alsoDropped;
+    ring_.append(data, n);
+    kept_ += n;
 }
 
 bool AsyncReceiveQueue::submitLocked(Slot& slot)
@@ -251,8 +293,6 @@ bool AsyncReceiveQueue::submitLocked(Slot& slot)
     }
     slot.inFlight = true;
     slot.sequence = ++sequence_;
-    slot.submittedAt = currentClock().nowMicros();
-    slot.broughtAtSubmit = brought_;
     ++inFlight_;
     return true;
 }
@@ -412,6 +452,10 @@ void AsyncReceiveQueue::discard()
     gaps_.clear();
     kept_ = taken_ = 0;
     failure_ = status::ok;
+    forgetTimesLocked();
+    rateSince_ = lastKeptAt_ = -1;
+    rateBytes_ = 0;
+    bytesPerMicro_ = 0;
 }
 
 void AsyncReceiveQueue::stop()
@@ -427,6 +471,7 @@ void AsyncReceiveQueue::restart()
 {
     std::lock_guard lock(mutex_);
     stopped_ = false;
+    forgetTimesLocked();
     if (events_ == Events::ownThread)
         topUpLocked();
 }

@@ -11,9 +11,9 @@
 //   the ring fill. The ring holds streamRingBytes (half a second at the chip's top FIFO rate); a transfer
 //   that finishes while it is full is dropped whole, and counted. The queued transfers together hold
 //   queuedBytes: what the chip goes on sending while this thread itself is held up (the whole process
-//   stopped). When the last transfer queued comes back full before another was queued, none waited on
-//   the chip for a while and its own 4 KiB buffer overflowed: that loss is reckoned from the time and the
-//   stream's rate.
+//   stopped). When it comes back after longer than those transfers last at the stream's rate, they all
+//   filled and the chip's own 4 KiB buffer overflowed after them: that loss is reckoned from the time it
+//   was away and the rate, and noted after the bytes the chip's buffer kept.
 // - Events::caller, kept to be measured beside it: the calling thread handles them, inside these calls
 //   only. A transfer is queued only while the ring has room for what every queued transfer can bring; a
 //   program that stops reading for longer than the queued transfers last lets the chip's buffer overflow,
@@ -100,17 +100,21 @@ private:
         libusb_transfer* transfer = nullptr;
         std::vector<uint8_t> buffer;
         bool inFlight = false;
-        uint64_t sequence = 0;   // of its last submission
-        int64_t submittedAt = 0; // board time of its last submission
-        uint64_t broughtAtSubmit = 0; // bytes the transfers had brought then
+        uint64_t sequence = 0; // of its last submission
     };
 
     static void LIBUSB_CALL onTransferDone(libusb_transfer* transfer);
     void finished(Slot& slot);
-    // Keeps what a transfer brought, or drops it when the ring is full.
+    // Keeps what a transfer brought, or drops it when the ring is full; notes a loss on the chip when
+    // the bytes kept reach its place.
     void keepLocked(const uint8_t* data, uint32_t n, int64_t now);
-    // The last transfer queued came back full: the chip's buffer overflowed for as long as none waited.
-    void noteOverrunLocked(const Slot& slot, uint32_t n, int64_t now);
+    void appendLocked(const uint8_t* data, uint32_t n);
+    // The event thread comes back after `away`: were the queued transfers all full meanwhile?
+    void checkAwayLocked(int64_t away);
+    // The stream's rate in bytes per microsecond as last measured (0: not known yet).
+    double rateLocked() const;
+    // A new start: nothing measured before counts.
+    void forgetTimesLocked();
     void makeSlotsLocked();
     void freeSlotsLocked();
     // Queues idle transfers (with the caller's handling, only while the ring has room for all queued).
@@ -137,13 +141,20 @@ private:
     StreamGaps gaps_;
     uint64_t kept_ = 0;  // bytes put in the ring since it was last emptied
     uint64_t taken_ = 0; // of which read
-    uint64_t brought_ = 0;  // bytes the transfers brought, kept or dropped
-    uint64_t dropped_ = 0;  // of which dropped, the ring being full
+    uint64_t dropped_ = 0;  // bytes dropped, the ring being full
     uint64_t sequence_ = 0; // of the last submission
-    // The stream's rate over the last second or so, for reckoning a loss on the chip.
+    // The stream's rate over the last second or so, and when the event thread last handed a transfer
+    // back, for reckoning a loss on the chip.
     int64_t rateSince_ = -1;
+    int64_t lastKeptAt_ = -1;
     uint64_t rateBytes_ = 0;
     double bytesPerMicro_ = 0;
+    int64_t lastBackAt_ = -1;
+    // A loss on the chip: after the transfer with this sequence (0: none), then at this count of bytes kept.
+    uint64_t overrunAfter_ = 0;
+    uint64_t overrunBytes_ = 0;
+    bool chipGapDue_ = false;
+    uint64_t chipGapAt_ = 0;
     uint32_t inFlight_ = 0;
     Status failure_ = status::ok;
     bool gone_ = false;

@@ -99,6 +99,7 @@ private:
     std::condition_variable changed_; // something handed back, submitted, cancelled or interrupted
     std::map<libusb_context*, std::unique_ptr<Context>> contexts_;
     bool frozen_ = false;
+    int64_t resumedAt_ = 0; // board time the program last went on after being held up
     std::vector<std::shared_ptr<EmulatedFt2232h>> chips_; // plugged in, in order; cleared by clear()
     // Every device object ever handed out stays allocated, so a pointer libusb handed out stays valid.
     std::vector<std::unique_ptr<libusb_device>> devices_;

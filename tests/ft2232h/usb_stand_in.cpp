@@ -200,10 +200,12 @@ size_t EmulatedBus::handBack(libusb_context* ctx, Context& context, bool shown)
     std::lock_guard handing(context.handing);
     size_t count = 0;
     for (;;) {
+        int64_t resumedAt = 0;
         {
             std::lock_guard lock(mutex_);
             if (frozen_)
                 break;
+            resumedAt = resumedAt_;
         }
         std::set<libusb_transfer*> mine;
         std::vector<std::shared_ptr<EmulatedFt2232h>> chips;
@@ -225,9 +227,10 @@ size_t EmulatedBus::handBack(libusb_context* ctx, Context& context, bool shown)
             t->actual_length = c.length;
             const bool freeAfter = t->flags & LIBUSB_TRANSFER_FREE_TRANSFER;
             {
+                // What finished while the program was held up is handed back when it went on.
                 std::optional<EmulatedFt2232h::BoardTimeShown> at;
                 if (shown)
-                    at.emplace(c.at);
+                    at.emplace(std::max(c.at, resumedAt));
                 if (t->callback)
                     t->callback(t);
             }
@@ -412,6 +415,7 @@ void EmulatedBus::freezeEvents(bool frozen)
     {
         std::lock_guard lock(mutex_);
         frozen_ = false;
+        resumedAt_ = currentClock().nowMicros();
     }
     changed_.notify_all();
 }

@@ -34,6 +34,25 @@ uint32_t BlockIndex(const uint8_t* block);
 // The indices of the numbered blocks in `bytes` (whole blocks only).
 std::vector<uint32_t> BlockIndices(const uint8_t* bytes, size_t length);
 
+// Where a numbered packet sits in its numbered stream (bytes from the stream's start).
+uint64_t PacketOffset(const uint8_t* packet);
+
+// The blocks one output took from a numbered stream, in the order it took them: each must be whole (seven
+// packets, each with its sync byte, one after the other in the stream) and come after the one before;
+// the bytes of the stream passed over between blocks are counted.
+struct StreamWitness {
+    uint64_t blocks = 0;
+    uint64_t broken = 0;   // blocks that are not seven packets in a row
+    uint64_t backwards = 0; // blocks that do not come after the one before
+    uint64_t missing = 0;  // bytes of the stream between blocks
+    uint64_t gaps = 0;     // places where bytes were missing
+    int64_t next = -1;     // where the next block should begin
+
+    void Take(const uint8_t* block);
+    void TakeAll(const uint8_t* bytes, size_t length);
+    bool Whole() const { return broken == 0 && backwards == 0; }
+};
+
 // Driver answers chosen by the test. Each read takes the next scripted answer (cut to the count asked,
 // the rest staying for the next read); with none left a read delivers nothing.
 class ScriptedLibrary final : public d2xx::Library {
