@@ -7,7 +7,7 @@
 namespace ondrel::sim {
 
 ChannelB::ChannelB(Time& time, std::vector<uint8_t> source, uint64_t byteRate, size_t queueCapacity)
-    : time_(time), source_(std::move(source)), byteRate_(byteRate), ring_(std::max<size_t>(queueCapacity, 1)),
+    : time_(time), source_(std::move(source)), byteRate_(byteRate), capacity_(std::max<size_t>(queueCapacity, 1)),
       lastUpdate_(time.nowMicros()), pacing_(lastUpdate_)
 {
 }
@@ -32,10 +32,12 @@ size_t ChannelB::storeLocked(const uint8_t* data, size_t n)
         loseLocked(n);
         return 0;
     }
-    const size_t stored = std::min(n, ring_.size() - count_);
+    const size_t stored = std::min(n, capacity_ - count_);
+    if (stored > 0 && ring_.empty())
+        ring_.resize(capacity_); // on the first byte: a bridge whose stream never flows costs nothing
     for (size_t done = 0; done < stored;) {
-        const size_t tail = (head_ + count_) % ring_.size();
-        const size_t chunk = std::min(stored - done, ring_.size() - tail);
+        const size_t tail = (head_ + count_) % capacity_;
+        const size_t chunk = std::min(stored - done, capacity_ - tail);
         std::memcpy(ring_.data() + tail, data + done, chunk);
         count_ += chunk;
         done += chunk;
@@ -86,9 +88,9 @@ size_t ChannelB::takeLocked(uint8_t* buffer, size_t n)
     if (paced_)
         take = static_cast<size_t>(std::min<uint64_t>({take, pacing_.readable(), gaps_.before(taken_)}));
     for (size_t done = 0; done < take;) {
-        const size_t chunk = std::min(take - done, ring_.size() - head_);
+        const size_t chunk = std::min(take - done, capacity_ - head_);
         std::memcpy(buffer + done, ring_.data() + head_, chunk);
-        head_ = (head_ + chunk) % ring_.size();
+        head_ = (head_ + chunk) % capacity_;
         done += chunk;
     }
     count_ -= take;
@@ -115,7 +117,7 @@ bool ChannelB::queueStatus(uint32_t& bytes)
         return false;
     updateLocked(now);
     if (byteRate_ == 0 && !feed_)
-        bytes = static_cast<uint32_t>(ring_.size());
+        bytes = static_cast<uint32_t>(capacity_);
     else
         bytes = static_cast<uint32_t>(paced_ ? pacing_.readable() : count_);
     return true;

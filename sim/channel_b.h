@@ -90,7 +90,8 @@ private:
     std::shared_ptr<StreamFeed> feed_;
     size_t sourcePos_ = 0; // next source byte to enter the queue
     uint64_t byteRate_;
-    std::vector<uint8_t> ring_;
+    size_t capacity_;
+    std::vector<uint8_t> ring_; // made on the first byte stored
     size_t head_ = 0, count_ = 0;
     int64_t lastUpdate_;
     uint64_t fraction_ = 0; // byte-rate remainder, in byte-microseconds

@@ -14,6 +14,7 @@
 
 #include "hardware/bridge_devices.h"
 #include "hardware/d2xx/ftdi_library.h"
+#include "stream/playback/playback_graph.h"
 #include "stream/reader/stream_outputs.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,8 @@ struct ReaderOnTheChip : ::testing::Test {
     // What the reader counted before it ended.
     uint64_t lost = 0, dropped = 0, batchesDropped = 0;
 
-    void Start()
+    // `playback`: the batches go to the real playback graph instead of the witness.
+    void Start(bool playback = false)
     {
         emu::Ft2232hSetup setup;
         setup.bridge.tsByteRate = kRate;
@@ -86,8 +88,10 @@ struct ReaderOnTheChip : ::testing::Test {
         state.UdpOutputOn = true;
         settings.Set("TS_AddrUDP", "127.0.0.1");
         settings.Set("TS_Port", std::to_string(udpIn.Port()));
-        outputs = std::make_unique<stream::StreamOutputs>(*devices, state, analysis, window.View(),
-                                                          OutputsOptions(settings, dir, graph));
+        stream::StreamOutputsOptions options = OutputsOptions(settings, dir, graph);
+        if (playback)
+            options.graph = nullptr;
+        outputs = std::make_unique<stream::StreamOutputs>(*devices, state, analysis, window.View(), std::move(options));
         outputs->InitTS_UDP();
         ASSERT_TRUE(outputs->TsUdpClient().Connected());
         outputs->SetRecordSwitch(true);
@@ -287,4 +291,46 @@ TEST_F(ReaderOnTheChip, WhileTheGraphsOwnerHoldsItTheReaderGoesOn)
     EXPECT_GT(batchesDropped, 0u); // what came meanwhile did not wait for the graph
     std::lock_guard lock(graph.Lock());
     EXPECT_TRUE(graph.played.Whole());
+}
+
+namespace {
+
+class NoPanel final : public stream::VideoPanel {
+public:
+    stream::VideoSize ClientSize() const override { return {640, 360}; }
+    void PresentFrame(const stream::VideoFrameView&, const stream::VideoRect&) override {}
+};
+
+} // namespace
+
+TEST_F(ReaderOnTheChip, AProgrammeChangeUnderTheFullStreamLosesNothing)
+{
+    // The real playback graph, moved through its states by two programme changes while the reader
+    // hands it the stream at 8 MB/s.
+    ASSERT_TRUE(stream::InitPlayback({}, nullptr));
+    stream::SetGraphMessageSink([](const std::string&) {}); // the numbered stream is no programme
+    NoPanel panel;
+    std::string error;
+    ASSERT_TRUE(stream::CreateDirectShowGraph(&panel, false, false, error, true, "decod H264AAC.grf")) << error;
+    stream::Mpeg2DemultiplexerSetNewPids(0x100, 0x101);
+    Start(true);
+    RunFor(300'000);
+    stream::Mpeg2DemultiplexerSetNewPids(0x200, 0x201);
+    RunFor(600'000);
+    stream::Mpeg2DemultiplexerSetNewPids(0x100, 0x101);
+    RunFor(900'000);
+    const StreamWitness recorded = Stop();
+    const stream::PlaybackCounters played = stream::GetPlaybackCounters();
+    stream::FreeDirectShowGraph();
+    stream::SetGraphMessageSink(nullptr);
+
+    EXPECT_EQ(ChipLost(), 0u);
+    EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(dropped, 0u);
+    EXPECT_TRUE(LossLines().empty());
+    EXPECT_TRUE(recorded.Whole());
+    EXPECT_EQ(recorded.gaps, 0u);
+    EXPECT_GE(recorded.blocks, 0.85 * kRate / kBlock);
+    EXPECT_GT(played.source.bytesQueued + played.source.bytesDropped, 0u); // the graph was fed
+    EXPECT_TRUE(sent.Whole());
 }
