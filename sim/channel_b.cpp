@@ -147,12 +147,12 @@ bool ChannelB::read(uint8_t* buffer, uint32_t n, uint32_t& got, d2xx::StreamGap&
             return true;
         if (paced_ && got > 0 && gaps_.before(taken_) == 0)
             return true; // as far as the bytes lost
-        // Sleep until the missing bytes can have arrived (with pacing: until the next transfer comes
-        // back), or the time-out.
+        // Sleep until the missing bytes can have arrived, or the time-out. With pacing, as the driver's
+        // reads do: until the transfer that brings them has come back, and at least streamWaitMicros.
         int64_t until = waitLocked(now, n - got);
         if (paced_) {
             const int64_t next = pacing_.nextTransfer(now, [&](uint64_t b) { return arrivalLocked(now, b); });
-            until = next < 0 ? deadline - now : next - now;
+            until = std::max(next < 0 ? deadline - now : std::max(until, next - now), d2xx::streamWaitMicros);
         }
         const int64_t wait = std::clamp<int64_t>(until, 1, deadline - now);
         lock.unlock();

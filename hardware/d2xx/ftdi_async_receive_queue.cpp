@@ -27,8 +27,12 @@ AsyncReceiveQueue::AsyncReceiveQueue(Usb usb, Events events, uint32_t transferBy
     : usb_(usb), events_(events), ring_(events == Events::ownThread ? streamRingBytes : 2 * callerQueuedBytes)
 {
     setTransferSize(transferBytes);
-    if (events_ == Events::ownThread)
-        eventThread_ = std::thread([this] { runEvents(); });
+    if (events_ != Events::ownThread)
+        return;
+    eventThread_ = std::thread([this] { runEvents(); });
+    // Ready once the thread is waiting for events (a moment; bounded in case libusb never says so).
+    for (int i = 0; i < 10'000 && !libusb_event_handler_active(usb_.context); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 AsyncReceiveQueue::~AsyncReceiveQueue()
@@ -370,6 +374,8 @@ Status AsyncReceiveQueue::read(uint8_t* out, uint32_t n, uint32_t& got, StreamGa
     }
     Clock& clock = currentClock();
     const int64_t deadline = clock.nowMicros() + int64_t{readTimeoutMs_} * 1000;
+    double rate = 0;
+    bool handedOver = events_ == Events::caller; // all that came back by now is in the ring
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -388,12 +394,28 @@ Status AsyncReceiveQueue::read(uint8_t* out, uint32_t n, uint32_t& got, StreamGa
             topUpLocked();
             if (inFlight_ == 0)
                 return takeFailureLocked(); // nothing can come: the submission's failure, if any
-            std::atomic_ref<int>(cameBack_).store(0); // under the lock: a transfer that comes back now sets it
+            if (events_ == Events::caller)
+                std::atomic_ref<int>(cameBack_).store(0); // under the lock: a transfer that comes back now sets it
+            rate = rateLocked();
         }
         const int64_t left = deadline - clock.nowMicros();
         if (left <= 0)
             return status::ok;
-        handleEvents(left);
+        if (events_ == Events::caller) {
+            handleEvents(left);
+            continue;
+        }
+        if (handedOver) {
+            // The event thread fills the ring meanwhile: sleep until the bytes missing can have come at
+            // the stream's rate, and at least streamWaitMicros.
+            const double missing = static_cast<double>(n - got);
+            const int64_t until = rate > 0 ? static_cast<int64_t>(missing / rate) : 0;
+            clock.sleepMicros(std::min(std::max(until, streamWaitMicros), left));
+        }
+        // Then what has come back by now (the event thread may not have handed all of it over yet).
+        std::atomic_ref<int>(cameBack_).store(0);
+        handleEvents(0);
+        handedOver = true;
     }
 }
 

@@ -57,6 +57,11 @@ inline constexpr uint32_t deviceTypeFt2232h = 6;
 // (about 8 MB/s), so that a reader held up by a lock, the disk or the scheduler loses nothing meanwhile.
 inline constexpr uint32_t streamRingBytes = 4u << 20;
 
+// A read of a stream channel that must wait for its bytes sleeps at least this long at a time (unless
+// its time-out comes first): however fast the stream, the reader then wakes at most a few hundred times
+// a second and takes what came meanwhile in one go, for at most this much more delay.
+inline constexpr int64_t streamWaitMicros = 2000;
+
 // Bytes lost from a stream channel before the program could read them, just before the bytes of a read.
 struct StreamGap {
     uint64_t bytes = 0;     // 0: the bytes follow on from those of the previous read

@@ -59,6 +59,7 @@ public:
     // The event thread's wait (see above), until `*completed` is set or it is interrupted.
     int serveEvents(libusb_context* ctx, int* completed);
     void interrupt(libusb_context* ctx);
+    bool hasEventThread(libusb_context* ctx);
     void forget(libusb_context* ctx);
     // Transfers submitted and not yet handed back through a callback.
     size_t transfersInFlight() const;
@@ -92,6 +93,8 @@ private:
     size_t handBack(libusb_context* ctx, Context& context, bool shown);
     // Some transfer of the context has finished by now and waits to be handed back.
     bool due(libusb_context* ctx);
+    // Nothing is due, and nothing is being handed back.
+    bool caughtUp(libusb_context* ctx, Context& context);
     // The board time at which something of the context can next happen (-1: nothing pending).
     int64_t nextEvent(libusb_context* ctx);
 

@@ -160,8 +160,10 @@ struct ReaderOnTheChip : ::testing::Test {
                 return;
             ++next;
             emu::EmulatedBus& bus = emu::EmulatedBus::instance();
-            if (whole)
+            if (whole) {
+                bus.awaitEventThreads(); // what finished before the program stops was handed back
                 bus.freezeEvents(true);
+            }
             clock.sleepMicros(micros);
             if (whole)
                 bus.freezeEvents(false);

@@ -307,7 +307,16 @@ int EmulatedBus::handleEvents(libusb_context* ctx, int64_t timeoutMicros, int* c
         }
     }
     // The program's event thread hands the transfers back: wait for it (or for the caller's flag, which
-    // a callback may have set before the caller came here).
+    // a callback may have set before the caller came here). A call that waits for nothing (a poll) ends,
+    // in virtual time, once the event thread has handed back all that is due: what the program then
+    // finds never depends on how fast that thread ran.
+    if (timeoutMicros <= 0 && !onSystemTime(clock)) {
+        while (!caughtUp(ctx, context)) {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, lookAgain);
+        }
+        return 0;
+    }
     const auto handedBack = [&] {
         return context.handedBack != seen || (completed && std::atomic_ref<int>(*completed).load() != 0);
     };
@@ -325,18 +334,30 @@ int EmulatedBus::handleEvents(libusb_context* ctx, int64_t timeoutMicros, int* c
                 continue;
             }
         }
-        if (due(ctx)) { // it has things to hand back: let it
-            std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, lookAgain, handedBack);
-            continue;
+        {
+            // Time moves on only once the event thread has handed back all that is due (and is not
+            // handing anything back now).
+            std::unique_lock handing(context.handing);
+            if (!due(ctx)) {
+                const int64_t now = clock.nowMicros();
+                if (now >= deadline)
+                    return 0;
+                const int64_t next = nextEvent(ctx);
+                clock.sleepMicros(std::clamp<int64_t>(next < 0 ? deadline - now : next - now, 1, deadline - now));
+                handing.unlock();
+                changed_.notify_all();
+                continue;
+            }
         }
-        const int64_t now = clock.nowMicros();
-        if (now >= deadline)
-            return 0;
-        const int64_t next = nextEvent(ctx);
-        clock.sleepMicros(std::clamp<int64_t>(next < 0 ? deadline - now : next - now, 1, deadline - now));
-        changed_.notify_all();
+        std::unique_lock lock(mutex_); // it has things to hand back: let it
+        changed_.wait_for(lock, lookAgain, handedBack);
     }
+}
+
+bool EmulatedBus::caughtUp(libusb_context* ctx, Context& context)
+{
+    std::lock_guard handing(context.handing);
+    return !due(ctx);
 }
 
 int EmulatedBus::serveEvents(libusb_context* ctx, int* completed)
@@ -371,6 +392,13 @@ int EmulatedBus::serveEvents(libusb_context* ctx, int* completed)
     return 0;
 }
 
+bool EmulatedBus::hasEventThread(libusb_context* ctx)
+{
+    std::lock_guard lock(mutex_);
+    const auto it = contexts_.find(ctx);
+    return it != contexts_.end() && it->second->eventThread;
+}
+
 void EmulatedBus::interrupt(libusb_context* ctx)
 {
     Context& context = contextOf(ctx);
@@ -391,7 +419,7 @@ void EmulatedBus::awaitEventThreads()
                 served.push_back(ctx);
     }
     for (libusb_context* ctx : served)
-        while (due(ctx)) {
+        while (!caughtUp(ctx, contextOf(ctx))) {
             std::unique_lock lock(mutex_);
             changed_.wait_for(lock, lookAgain);
         }
@@ -400,8 +428,16 @@ void EmulatedBus::awaitEventThreads()
 void EmulatedBus::freezeEvents(bool frozen)
 {
     if (frozen) {
-        std::lock_guard lock(mutex_);
-        frozen_ = true;
+        std::vector<Context*> contexts;
+        {
+            std::lock_guard lock(mutex_);
+            frozen_ = true;
+            for (const auto& [ctx, context] : contexts_)
+                contexts.push_back(context.get());
+        }
+        // A hand-back under way finishes first: nothing is handed back from now on.
+        for (Context* context : contexts)
+            std::lock_guard handing(context->handing);
         return;
     }
     // What the chips did meanwhile, with nobody to queue their transfers again.
@@ -712,9 +748,10 @@ int LIBUSB_CALL libusb_cancel_transfer(struct libusb_transfer* transfer)
 int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context* ctx, struct timeval* tv, int* completed)
 {
     count();
-    if (completed && std::atomic_ref<int>(*completed).load())
-        return 0;
     const int64_t timeout = tv ? int64_t{tv->tv_sec} * 1'000'000 + tv->tv_usec : 60'000'000;
+    // (A poll goes on in any case: see EmulatedBus::handleEvents.)
+    if (timeout > 0 && completed && std::atomic_ref<int>(*completed).load())
+        return 0;
     return EmulatedBus::instance().handleEvents(ctx, timeout, completed);
 }
 
@@ -727,6 +764,12 @@ int LIBUSB_CALL libusb_handle_events_completed(libusb_context* ctx, int* complet
 {
     count();
     return EmulatedBus::instance().serveEvents(ctx, completed);
+}
+
+int LIBUSB_CALL libusb_event_handler_active(libusb_context* ctx)
+{
+    count();
+    return EmulatedBus::instance().hasEventThread(ctx) ? 1 : 0;
 }
 
 void LIBUSB_CALL libusb_interrupt_event_handler(libusb_context* ctx)

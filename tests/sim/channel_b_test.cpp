@@ -145,7 +145,10 @@ TEST(SimChannelB, WithUsbPacingTheStreamComesInTransfers)
     }
 }
 
-TEST(SimChannelB, WithUsbPacingAReaderWakesOncePerTransfer)
+// A read that must wait sleeps until the transfer bringing its bytes has come back, and at least 2 ms,
+// as the driver's reads do: at 8 MB/s the reader wakes every 2 ms (a dozen blocks each time), not for
+// every read.
+TEST(SimChannelB, WithUsbPacingAReaderWakesEveryTwoMillisecondsAtMost)
 {
     // A clock that counts the waits.
     struct CountingTime final : Time {
@@ -166,13 +169,14 @@ TEST(SimChannelB, WithUsbPacingAReaderWakesOncePerTransfer)
         ASSERT_TRUE(b.setLatencyTimer(2));
         ASSERT_TRUE(b.setTimeouts(100, 100));
         std::vector<uint8_t> block(1316);
-        for (int i = 0; i < 93; ++i) { // 122,388 bytes: 30 transfers
+        for (int i = 0; i < 93; ++i) { // 122,388 bytes: 15.3 ms of stream
             uint32_t n = 0;
             ASSERT_TRUE(b.read(block.data(), 1316, n));
             ASSERT_EQ(n, 1316u);
             ASSERT_EQ(block[0], uint8_t(i * 1316 % 100'000 % 256));
         }
-        EXPECT_EQ(t.sleeps, paced ? 30 : 93);
+        EXPECT_EQ(t.sleeps, paced ? 8 : 93);
+        EXPECT_GE(t.now, 15'290); // the stream's own time: nothing comes early
     }
 }
 
