@@ -28,8 +28,9 @@ void ChannelB::loseLocked(uint64_t n)
 size_t ChannelB::storeLocked(const uint8_t* data, size_t n)
 {
     if (!inTaskRunning_) {
-        // Nobody takes the bytes off the chip: its FIFO overflows and the stream is lost meanwhile.
-        loseLocked(n);
+        // Nobody takes the bytes off the chip: its FIFO overflows and the stream is lost meanwhile (the
+        // program stopped taking them itself: no loss is noted for it, as no driver would).
+        bytesLost_ += n;
         return 0;
     }
     const size_t stored = std::min(n, capacity_ - count_);
