@@ -70,6 +70,8 @@ std::vector<std::shared_ptr<EmulatedFt2232h>> EmulatedBus::plugScenario(const si
 void EmulatedBus::clear()
 {
     std::lock_guard lock(mutex_);
+    frozen_ = false;
+    resumedAt_ = 0;
     for (auto& chip : chips_)
         chip->unplug();
     chips_.clear();
