@@ -57,8 +57,10 @@ void BridgeBringUp::OpenA()
 
 void BridgeBringUp::OpenB()
 {
-    if (devices_.OpenDeviceB(state_.DeviceIndexB) == d2xx::status::ok)
-        devices_.DeviceOpenB = true;
+    if (devices_.OpenDeviceB(state_.DeviceIndexB) != d2xx::status::ok)
+        return;
+    devices_.DeviceOpenB = true;
+    devices_.SetLatencyTimerB(ChannelBLatencyMs);
 }
 
 BringUpOutcome BridgeBringUp::OpenChannels()

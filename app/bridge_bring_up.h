@@ -38,6 +38,15 @@ using hw::SameBridgeChip;
 // The I2C clock divisor of the receiver: 60 MHz / ((1 + 149) x 2) = 200 kHz.
 inline constexpr uint16_t MainI2cClockDivisor = 149;
 
+// Channel B's latency timer, set when it is opened. The chip sends a short packet (ending the USB
+// transfer) once this long has gone by since its last packet without a full one: below about 255 kB/s
+// (510 bytes in 2 ms) each byte reaches the program within 2 ms, above it within one 4 KiB transfer
+// (16 ms at most, 0.5 ms at 8 MB/s). The chip's own 16 ms held a transfer up to 128 ms (90 ms at the
+// default carrier's 45 kB/s), which the first picture and the bytes lamp waited for. It costs at most
+// 500 short transfers a second on a slow or idle stream, none on a fast one; 1 ms would double that
+// for a millisecond less.
+inline constexpr uint8_t ChannelBLatencyMs = 2;
+
 // The board edition from the high GPIO byte, the first channel's description and, only where
 // EditionNeedsLowGpio says so, the low GPIO byte (nothing when it could not be read).
 bool EditionNeedsLowGpio(uint8_t high, const std::string& firstChannelDescription);
@@ -59,7 +68,8 @@ public:
     // engine left nothing behind, and the board edition.
     BringUpOutcome StartI2c(hw::I2cMaster& master);
 
-    // Opens the chosen device as channel A / B; the open flag is set when the driver succeeded.
+    // Opens the chosen device as channel A / B; the open flag is set when the driver succeeded. Channel
+    // B's latency timer is set then (should that fail, the stream goes on at the chip's own).
     void OpenA();
     void OpenB();
 

@@ -7,9 +7,14 @@
 //   state in fast mode) at 1 MB/s and at 40 MB/s: bytes that reached the chip (or the simulated driver's
 //   queue) but not yet the program, after each read, and what the chip lost;
 // - the stream at 1, 8 and 12 MB/s offered with the reading thread away for 5 ms every second: the rate
-//   delivered, the blocks lost on the chip and the lag outside those spells.
-// The libftdi back-end runs channel B through queued asynchronous transfers ("queued transfers") and,
-// as the baseline, one synchronous USB read at a time ("one read at a time").
+//   delivered, the blocks lost on the chip and the lag outside those spells;
+// - the stream at 8 MB/s with the reading thread held up for 5, 20, 50, 150 and 500 ms every second (a
+//   lock held elsewhere, a slow disk, the scheduler): the bytes lost, on the chip and in the ring (goal:
+//   none up to half a second).
+// The libftdi back-end runs channel B through queued asynchronous transfers whose completions a thread
+// of the bridge handles ("queued transfers"), and, as baselines, the same transfers handled only inside
+// the reading thread's calls (the way it was, "queued transfers, handled by the reader") and one
+// synchronous USB read at a time ("one read at a time").
 // Time is virtual ("manual time" below is board time); the work done is in the counters.
 #include "ft2232h/emulated_bus.h"
 
@@ -31,7 +36,7 @@ using benchmark::Counter;
 
 constexpr int64_t kTransferMicros = 125;
 constexpr int kBlock = hw::BridgeDevices::TsBlockSize;
-enum Backend { Simulated = 0, Ftdi = 1, FtdiOneReadAtATime = 2 };
+enum Backend { Simulated = 0, Ftdi = 1, FtdiOneReadAtATime = 2, FtdiOnReader = 3 };
 
 const char* labelOf(Backend backend)
 {
@@ -39,8 +44,18 @@ const char* labelOf(Backend backend)
     case Simulated: return "simulated back-end";
     case Ftdi: return "libftdi on the emulated FT2232H, queued transfers";
     case FtdiOneReadAtATime: return "libftdi on the emulated FT2232H, one read at a time";
+    case FtdiOnReader: return "libftdi on the emulated FT2232H, queued transfers handled by the reader";
     }
     return "";
+}
+
+d2xx::StreamReads readsOf(Backend backend)
+{
+    switch (backend) {
+    case FtdiOneReadAtATime: return d2xx::StreamReads::synchronous;
+    case FtdiOnReader: return d2xx::StreamReads::asynchronousOnCaller;
+    default: return d2xx::StreamReads::asynchronous;
+    }
 }
 
 struct Board {
@@ -66,8 +81,7 @@ struct Board {
             library = std::move(simulated);
         } else {
             chip = emu::EmulatedBus::instance().plugScenario(scenario).at(0);
-            library = d2xx::createFtdiLibrary(backend == Ftdi ? d2xx::StreamReads::asynchronous
-                                                              : d2xx::StreamReads::synchronous);
+            library = d2xx::createFtdiLibrary(readsOf(backend));
         }
         devices = std::make_unique<hw::BridgeDevices>(*library, nullptr, nullptr);
         devices->ShowDeviceErrors = false;
@@ -202,28 +216,31 @@ void BM_StreamLag(benchmark::State& state)
     state.SetLabel(labelOf(backend));
 }
 
-// Arguments: back-end, stream rate in bytes per second. Each iteration is one second of board time of
-// block reads, the reading thread then away for 5 ms.
+// Arguments: back-end, stream rate in bytes per second, and how long the reading thread is away (5 ms
+// when not given). Each iteration is one second of board time of block reads, the reading thread then
+// away.
 void BM_StreamWithBusySpells(benchmark::State& state)
 {
     constexpr int64_t kSecond = 1'000'000;
-    constexpr int64_t kSpell = 5'000;
     constexpr int64_t kSettle = 10'000; // the lag is counted from this long after a spell
     const auto backend = static_cast<Backend>(state.range(0));
     const uint64_t rate = static_cast<uint64_t>(state.range(1));
+    const int64_t kSpell = state.range(2) > 0 ? state.range(2) : 5'000;
     Board board(backend, rate);
     hw::BridgeDevices& devices = *board.devices;
     devices.PurgeRxB();
     devices.SetTimeoutsB(100, 100);
     const uint64_t takenBefore = board.chip->receiveBuffer().bytesRead();
     const uint64_t lostBefore = board.chip->receiveBuffer().bytesLost();
-    uint64_t read = 0, worstLag = 0, worstAfterSpell = 0;
+    uint64_t read = 0, worstLag = 0, worstAfterSpell = 0, dropped = 0, reckoned = 0;
     int64_t spellEnd = board.clock.nowMicros() - kSettle;
     int64_t boardTime = 0;
     for (auto _ : state) {
         const int64_t start = board.clock.nowMicros();
         while (board.clock.nowMicros() < start + kSecond) {
             read += devices.ReadDeviceB(kBlock);
+            // What the driver says it lost before these bytes: dropped in its ring, or reckoned on the chip.
+            (devices.GapBeforeReadB.estimated ? reckoned : dropped) += devices.GapBeforeReadB.bytes;
             sim::ChannelB& buffer = board.chip->receiveBuffer();
             uint32_t onChip = 0;
             buffer.queueStatus(onChip);
@@ -232,6 +249,7 @@ void BM_StreamWithBusySpells(benchmark::State& state)
             worst = std::max(worst, lag);
         }
         board.clock.sleepMicros(kSpell);
+        emu::EmulatedBus::instance().awaitEventThreads(); // the board as it stands after the spell
         spellEnd = board.clock.nowMicros();
         const int64_t elapsed = board.clock.nowMicros() - start;
         boardTime += elapsed;
@@ -241,6 +259,12 @@ void BM_StreamWithBusySpells(benchmark::State& state)
     state.counters["offered_MBps"] = Counter(static_cast<double>(rate) / 1e6);
     state.counters["delivered_MBps"] = Counter(static_cast<double>(read) / static_cast<double>(boardTime));
     state.counters["blocks_lost"] = Counter(lost / kBlock);
+    // Bytes lost per spell: on the chip (what it could not keep), and in the ring (dropped whole
+    // transfers, counted by the driver); reckoned: the chip's loss as the driver estimated it.
+    const double spells = static_cast<double>(state.iterations());
+    state.counters["lost_on_chip_per_spell"] = Counter(lost / spells);
+    state.counters["lost_in_ring_per_spell"] = Counter(static_cast<double>(dropped) / spells);
+    state.counters["reckoned_per_spell"] = Counter(static_cast<double>(reckoned) / spells);
     state.counters["lag_worst_bytes"] = Counter(static_cast<double>(worstLag));
     state.counters["lag_worst_after_spell_bytes"] = Counter(static_cast<double>(worstAfterSpell));
     state.SetBytesProcessed(static_cast<int64_t>(read));
@@ -269,7 +293,13 @@ BENCHMARK(BM_StreamLag)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamWithBusySpells)
-    ->ArgsProduct({{Ftdi, FtdiOneReadAtATime}, {1'000'000, 8'000'000, 12'000'000}})
+    ->ArgsProduct({{Ftdi, FtdiOnReader, FtdiOneReadAtATime}, {1'000'000, 8'000'000, 12'000'000}, {5'000}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The reading thread held up for longer, at the chip's top rate.
+BENCHMARK(BM_StreamWithBusySpells)
+    ->ArgsProduct({{Ftdi, FtdiOnReader}, {8'000'000}, {20'000, 50'000, 150'000, 500'000}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

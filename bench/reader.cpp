@@ -86,6 +86,7 @@ public:
     void RecordingEnded(const std::string& line) override { std::fprintf(stderr, "reader: %s\n", line.c_str()); }
     void UdpRefused(const std::string& line) override { std::fprintf(stderr, "reader: %s\n", line.c_str()); }
     void UdpResumed() override {}
+    void StreamLoss(const std::string& line) override { std::fprintf(stderr, "reader: %s\n", line.c_str()); }
 
 private:
     std::atomic<uint8_t>& request_;

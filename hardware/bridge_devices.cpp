@@ -189,7 +189,8 @@ uint32_t BridgeDevices::ReadDeviceA(uint32_t n) { return PortA(*this).Read(n); }
 uint32_t BridgeDevices::ReadDeviceB(uint32_t n)
 {
     uint32_t got = 0;
-    const d2xx::Status st = library_.read(DeviceHandleB, ReadBufferB.data(), std::min<uint32_t>(n, TsBlockSize), got);
+    const d2xx::Status st =
+        library_.readStream(DeviceHandleB, ReadBufferB.data(), std::min<uint32_t>(n, TsBlockSize), got, GapBeforeReadB);
     ReportedB("FT_Read B", st);
     return got;
 }
@@ -289,6 +290,13 @@ d2xx::Status BridgeDevices::GetEepromUserAreaSize()
 }
 
 d2xx::Status BridgeDevices::SetLatencyTimerA(uint8_t ms) { return PortA(*this).SetLatencyTimer(ms); }
+
+d2xx::Status BridgeDevices::SetLatencyTimerB(uint8_t ms)
+{
+    const d2xx::Status st = library_.setLatencyTimer(DeviceHandleB, ms);
+    ReportedB("FT_SetLatencyTimer B", st);
+    return st;
+}
 
 d2xx::Status BridgeDevices::SetBitModeA(uint8_t mask, uint8_t mode) { return PortA(*this).SetBitMode(mask, mode); }
 

@@ -77,6 +77,7 @@ public:
     d2xx::Status ReadEepromUserArea();
     d2xx::Status GetEepromUserAreaSize();
     d2xx::Status SetLatencyTimerA(uint8_t ms);
+    d2xx::Status SetLatencyTimerB(uint8_t ms);
     d2xx::Status SetBitModeA(uint8_t mask, uint8_t mode);
     d2xx::Status SetUsbParametersA(uint32_t inSize, uint32_t outSize);
 
@@ -97,6 +98,8 @@ public:
     std::atomic<uint32_t> QueueBytesB{0};
     std::array<uint8_t, ReadBufferASize> ReadBufferA{};
     std::array<uint8_t, TsBlockSize> ReadBufferB{};
+    // Bytes the driver knows were lost just before those of the last ReadDeviceB (reader thread only).
+    d2xx::StreamGap GapBeforeReadB;
     std::array<uint8_t, 152> EepromUserArea{};
     uint32_t EepromUserAreaCount = 0;
     // Device A or B gone: said once, and tried at most once a second.

@@ -20,6 +20,17 @@ void SystemClock::sleepMicros(int64_t us)
         std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
+namespace {
+thread_local int64_t shownMicros = -1;
+} // namespace
+
+int64_t VirtualClock::nowMicros()
+{
+    return shownMicros >= 0 ? shownMicros : now_.load(std::memory_order_acquire);
+}
+
+void VirtualClock::ShowThreadTime(int64_t micros) { shownMicros = micros; }
+
 void VirtualClock::sleepMicros(int64_t us)
 {
     if (us > 0)

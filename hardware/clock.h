@@ -28,7 +28,8 @@ public:
 class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(int64_t startMicros = 1'000'000) : now_(startMicros) {}
-    int64_t nowMicros() override { return now_.load(std::memory_order_acquire); }
+    // The time, or the earlier one the calling thread is being shown (ShowThreadTime).
+    int64_t nowMicros() override;
     void sleepMicros(int64_t us) override;
     bool precise() const override { return precise_.load(std::memory_order_relaxed); }
     void advance(int64_t us) { now_.fetch_add(us, std::memory_order_acq_rel); }
@@ -36,6 +37,9 @@ public:
 
     // A thread that waits yields to the others at least once per this much of the time it waited.
     static constexpr int64_t yieldStepMicros = 1000;
+    // Shows the calling thread an earlier time while it handles what happened then (an emulated device
+    // hands its transfers over at the time they finished); negative: the clock's own time again.
+    static void ShowThreadTime(int64_t micros);
 
 private:
     std::atomic<int64_t> now_;

@@ -19,9 +19,11 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
 }
 
 Bridge::Bridge(Time& time, const BridgeSetup& setup, std::vector<CarrierModel::Carrier> carriers)
-    : setup_(setup), channelA_(time, setup), channelB_(time, {}, setup.tsByteRate),
+    : setup_(setup), channelA_(time, setup), channelB_(time, {}, setup.tsByteRate, d2xx::streamRingBytes),
       frontEnd_(BuildFrontEnd(channelA_, time, setup.frontEnd)), displays_(AttachDisplays(channelA_, time, setup.displays))
 {
+    // The stream reaches the program as through the chip and the driver's ring.
+    channelB_.setUsbPacing(true);
     // A board unplugged loses both channels at once.
     if (setup.unplugAtMicros >= 0) {
         channelA_.unplugAt(time.nowMicros() + setup.unplugAtMicros);

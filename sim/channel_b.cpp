@@ -7,70 +7,68 @@
 namespace ondrel::sim {
 
 ChannelB::ChannelB(Time& time, std::vector<uint8_t> source, uint64_t byteRate, size_t queueCapacity)
-    : time_(time), source_(std::move(source)), byteRate_(byteRate), ring_(std::max<size_t>(queueCapacity, 1)),
-      lastUpdate_(time.nowMicros())
+    : time_(time), source_(std::move(source)), byteRate_(byteRate), capacity_(std::max<size_t>(queueCapacity, 1)),
+      lastUpdate_(time.nowMicros()), pacing_(lastUpdate_)
 {
 }
 
-void ChannelB::storeLocked(const uint8_t* data, size_t n)
+void ChannelB::loseLocked(uint64_t n)
+{
+    bytesLost_ += n;
+    if (!paced_ || n == 0)
+        return;
+    // The newest bytes kept since an older loss, if the losses are too many to keep apart, go too.
+    const uint64_t alsoLost = gaps_.add(kept_, n, false);
+    count_ -= alsoLost;
+    kept_ -= alsoLost;
+    bytesLost_ += alsoLost;
+    pacing_.dropNewest(alsoLost);
+}
+
+size_t ChannelB::storeLocked(const uint8_t* data, size_t n)
 {
     if (!inTaskRunning_) {
-        // Nobody takes the bytes off the chip: its FIFO overflows and the stream is lost meanwhile.
+        // Nobody takes the bytes off the chip: its FIFO overflows and the stream is lost meanwhile (the
+        // program stopped taking them itself: no loss is noted for it, as no driver would).
         bytesLost_ += n;
-        return;
+        return 0;
     }
-    const size_t stored = std::min(n, ring_.size() - count_);
+    const size_t stored = std::min(n, capacity_ - count_);
+    if (stored > 0 && ring_.empty())
+        ring_.resize(capacity_); // on the first byte: a bridge whose stream never flows costs nothing
     for (size_t done = 0; done < stored;) {
-        const size_t tail = (head_ + count_) % ring_.size();
-        const size_t chunk = std::min(stored - done, ring_.size() - tail);
+        const size_t tail = (head_ + count_) % capacity_;
+        const size_t chunk = std::min(stored - done, capacity_ - tail);
         std::memcpy(ring_.data() + tail, data + done, chunk);
         count_ += chunk;
         done += chunk;
     }
-    bytesLost_ += n - stored;
+    kept_ += stored;
+    loseLocked(n - stored);
+    return stored;
 }
 
 void ChannelB::updateLocked(int64_t now)
 {
-    if (feed_) {
-        if (now > lastUpdate_)
-            feed_->deliver(lastUpdate_, now, [this](const uint8_t* data, size_t n) { storeLocked(data, n); });
-        lastUpdate_ = std::max(lastUpdate_, now);
+    const int64_t from = lastUpdate_;
+    if (now <= from)
         return;
-    }
-    if (now <= lastUpdate_ || source_.empty()) {
-        lastUpdate_ = std::max(lastUpdate_, now);
-        return;
-    }
-    if (byteRate_ == 0) {
-        lastUpdate_ = now;
-        return;
-    }
-    const uint64_t elapsed = static_cast<uint64_t>(now - lastUpdate_);
     lastUpdate_ = now;
-    const uint64_t total = elapsed * byteRate_ + fraction_;
-    uint64_t arriving = total / 1'000'000;
-    fraction_ = total % 1'000'000;
-    if (!inTaskRunning_) {
-        // Nobody takes the bytes off the chip: its FIFO overflows and the stream is lost meanwhile.
-        bytesLost_ += arriving;
-        sourcePos_ = (sourcePos_ + arriving % source_.size()) % source_.size();
-        return;
+    uint64_t stored = 0;
+    if (feed_) {
+        feed_->deliver(from, now, [this, &stored](const uint8_t* data, size_t n) { stored += storeLocked(data, n); });
+    } else if (!source_.empty() && byteRate_ != 0) {
+        const uint64_t total = static_cast<uint64_t>(now - from) * byteRate_ + fraction_;
+        fraction_ = total % 1'000'000;
+        for (uint64_t left = total / 1'000'000; left > 0;) {
+            const size_t chunk = std::min<uint64_t>(left, source_.size() - sourcePos_);
+            stored += storeLocked(source_.data() + sourcePos_, chunk);
+            sourcePos_ = (sourcePos_ + chunk) % source_.size();
+            left -= chunk;
+        }
     }
-    const uint64_t room = ring_.size() - count_;
-    const uint64_t stored = std::min(arriving, room);
-    for (uint64_t left = stored; left > 0;) {
-        const size_t tail = (head_ + count_) % ring_.size();
-        const size_t chunk = std::min<uint64_t>({left, ring_.size() - tail, source_.size() - sourcePos_});
-        std::memcpy(ring_.data() + tail, source_.data() + sourcePos_, chunk);
-        count_ += chunk;
-        sourcePos_ = (sourcePos_ + chunk) % source_.size();
-        left -= chunk;
-    }
-    if (arriving > stored) {
-        bytesLost_ += arriving - stored;
-        sourcePos_ = (sourcePos_ + (arriving - stored) % source_.size()) % source_.size();
-    }
+    if (paced_)
+        pacing_.arrive(from, now, stored);
 }
 
 size_t ChannelB::takeLocked(uint8_t* buffer, size_t n)
@@ -87,16 +85,29 @@ size_t ChannelB::takeLocked(uint8_t* buffer, size_t n)
         bytesRead_ += done;
         return done;
     }
-    const size_t take = std::min(n, count_);
+    size_t take = std::min(n, count_);
+    if (paced_)
+        take = static_cast<size_t>(std::min<uint64_t>({take, pacing_.readable(), gaps_.before(taken_)}));
     for (size_t done = 0; done < take;) {
-        const size_t chunk = std::min(take - done, ring_.size() - head_);
+        const size_t chunk = std::min(take - done, capacity_ - head_);
         std::memcpy(buffer + done, ring_.data() + head_, chunk);
-        head_ = (head_ + chunk) % ring_.size();
+        head_ = (head_ + chunk) % capacity_;
         done += chunk;
     }
     count_ -= take;
     bytesRead_ += take;
+    taken_ += take;
+    pacing_.take(take);
     return take;
+}
+
+int64_t ChannelB::arrivalLocked(int64_t now, uint64_t bytes)
+{
+    if (feed_)
+        return feed_->waitFor(now, bytes);
+    if (source_.empty() || byteRate_ == 0)
+        return -1;
+    return static_cast<int64_t>((bytes * 1'000'000 + byteRate_ - 1) / byteRate_);
 }
 
 bool ChannelB::queueStatus(uint32_t& bytes)
@@ -106,13 +117,23 @@ bool ChannelB::queueStatus(uint32_t& bytes)
     if (goneLocked(now))
         return false;
     updateLocked(now);
-    bytes = byteRate_ == 0 && !feed_ ? static_cast<uint32_t>(ring_.size()) : static_cast<uint32_t>(count_);
+    if (byteRate_ == 0 && !feed_)
+        bytes = static_cast<uint32_t>(capacity_);
+    else
+        bytes = static_cast<uint32_t>(paced_ ? pacing_.readable() : count_);
     return true;
 }
 
 bool ChannelB::read(uint8_t* buffer, uint32_t n, uint32_t& got)
 {
+    d2xx::StreamGap gap;
+    return read(buffer, n, got, gap);
+}
+
+bool ChannelB::read(uint8_t* buffer, uint32_t n, uint32_t& got, d2xx::StreamGap& gap)
+{
     got = 0;
+    gap = {};
     std::unique_lock lock(mutex_);
     int64_t now = time_.nowMicros();
     const int64_t deadline = now + static_cast<int64_t>(readTimeoutMs_) * 1000;
@@ -120,11 +141,21 @@ bool ChannelB::read(uint8_t* buffer, uint32_t n, uint32_t& got)
         if (goneLocked(now))
             return false;
         updateLocked(now);
+        if (paced_ && got == 0)
+            (void)gaps_.take(taken_, gap);
         got += static_cast<uint32_t>(takeLocked(buffer + got, n - got));
         if (got >= n || now >= deadline || !inTaskRunning_)
             return true;
-        // Sleep until the missing bytes can have arrived, or the time-out.
-        const int64_t wait = std::clamp<int64_t>(waitLocked(now, n - got), 1, deadline - now);
+        if (paced_ && got > 0 && gaps_.before(taken_) == 0)
+            return true; // as far as the bytes lost
+        // Sleep until the missing bytes can have arrived, or the time-out. With pacing, as the driver's
+        // reads do: until the transfer that brings them has come back, and at least streamWaitMicros.
+        int64_t until = waitLocked(now, n - got);
+        if (paced_) {
+            const int64_t next = pacing_.nextTransfer(now, [&](uint64_t b) { return arrivalLocked(now, b); });
+            until = std::max(next < 0 ? deadline - now : std::max(until, next - now), d2xx::streamWaitMicros);
+        }
+        const int64_t wait = std::clamp<int64_t>(until, 1, deadline - now);
         lock.unlock();
         time_.sleepMicros(wait);
         lock.lock();
@@ -149,6 +180,9 @@ bool ChannelB::purgeRx()
         return false;
     updateLocked(now);
     head_ = count_ = 0;
+    pacing_.clear(now);
+    gaps_.clear();
+    kept_ = taken_ = 0;
     return true;
 }
 
@@ -187,6 +221,27 @@ bool ChannelB::restartInTask()
     updateLocked(now);
     inTaskRunning_ = true;
     return true;
+}
+
+bool ChannelB::setLatencyTimer(uint8_t ms)
+{
+    std::lock_guard lock(mutex_);
+    const int64_t now = time_.nowMicros();
+    if (goneLocked(now))
+        return false;
+    updateLocked(now);
+    pacing_.setLatencyMs(ms);
+    return true;
+}
+
+void ChannelB::setUsbPacing(bool on)
+{
+    std::lock_guard lock(mutex_);
+    const int64_t now = time_.nowMicros();
+    updateLocked(now);
+    paced_ = on;
+    pacing_.clear(now);
+    pacing_.arrive(now, now, count_); // what is queued now goes out as the chip sends it
 }
 
 void ChannelB::setByteRate(uint64_t byteRate)
@@ -235,6 +290,9 @@ void ChannelB::replug()
     unplugAt_ = -1;
     // A device that comes back starts empty, its in-task running.
     head_ = count_ = 0;
+    pacing_.clear(now);
+    gaps_.clear();
+    kept_ = taken_ = 0;
     inTaskRunning_ = true;
 }
 

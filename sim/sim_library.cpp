@@ -158,10 +158,17 @@ Status SimLibrary::onChannel(Handle handle, A&& onA, B&& onB)
 
 Status SimLibrary::read(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got)
 {
+    d2xx::StreamGap gap;
+    return readStream(handle, buffer, n, got, gap);
+}
+
+Status SimLibrary::readStream(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got, d2xx::StreamGap& gap)
+{
     got = 0;
+    gap = {};
     return onChannel(
         handle, [&](sim::ChannelA& a) { return a.read(buffer, n, got); },
-        [&](sim::ChannelB& b) { return b.read(buffer, n, got); });
+        [&](sim::ChannelB& b) { return b.read(buffer, n, got, gap); });
 }
 
 Status SimLibrary::write(Handle handle, const uint8_t* buffer, uint32_t n, uint32_t& written)
@@ -217,7 +224,8 @@ Status SimLibrary::restartInTask(Handle handle)
 Status SimLibrary::setLatencyTimer(Handle handle, uint8_t ms)
 {
     return onChannel(
-        handle, [&](sim::ChannelA& a) { return a.setLatencyTimer(ms); }, [](sim::ChannelB& b) { return !b.gone(); });
+        handle, [&](sim::ChannelA& a) { return a.setLatencyTimer(ms); },
+        [&](sim::ChannelB& b) { return b.setLatencyTimer(ms); });
 }
 
 Status SimLibrary::setBitMode(Handle handle, uint8_t mask, uint8_t mode)

@@ -28,6 +28,8 @@ public:
     d2xx::Status open(uint32_t index, d2xx::Handle& handle) override;
     d2xx::Status close(d2xx::Handle handle) override;
     d2xx::Status read(d2xx::Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got) override;
+    d2xx::Status readStream(d2xx::Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got,
+                            d2xx::StreamGap& gap) override;
     d2xx::Status write(d2xx::Handle handle, const uint8_t* buffer, uint32_t n, uint32_t& written) override;
     d2xx::Status resetDevice(d2xx::Handle handle) override;
     d2xx::Status purge(d2xx::Handle handle, uint32_t mask) override;

@@ -16,6 +16,8 @@ public:
     uint32_t take(uint8_t* out, uint32_t n);
     // Appends up to the room there is; returns how many (callers leave room for what they append).
     uint32_t append(const uint8_t* data, uint32_t n);
+    // Forgets the n newest bytes (at most all).
+    void dropNewest(uint32_t n) { size_ -= n < size_ ? n : size_; }
     void clear() { head_ = size_ = 0; }
 
 private:

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The driver library over libftdi and libusb.
@@ -30,9 +31,9 @@
 // - The receive queue is our own: the queue count is what has been pulled from the device so far, and
 //   stopping the "in task" stops pulling. Channel A's reads are single USB bulk reads made here when
 //   the program asks (ReceiveQueue; libftdi's read call keeps reading until it has every byte asked
-//   for, so a queue-status call through it could wait for seconds). The stream channel keeps several
-//   asynchronous transfers in flight on libftdi's USB handle (AsyncReceiveQueue), handled by the
-//   thread that calls. libftdi sets the channels up, writes, and reads the EEPROM.
+//   for, so a queue-status call through it could wait for seconds). The stream channel keeps many
+//   asynchronous transfers in flight on libftdi's USB handle (AsyncReceiveQueue), handled by a thread
+//   of its own. libftdi sets the channels up, writes, and reads the EEPROM.
 // - The EEPROM user area is found from the EEPROM's own string layout (ftdi_eeprom_user_area.h).
 // - Failures become statuses as ftdi_status.h describes.
 namespace ondrel::d2xx {
@@ -61,14 +62,17 @@ Status usbResult(int rc) { return rc < 0 ? transferStatus(rc) : status::ok; }
 // One open channel. Its context, receive queues and flags are used only under its own lock: channel B
 // is used from the stream reader and from the main thread.
 struct Channel {
-    Channel(ChannelLocation where, FtdiPtr context, bool queuedTransfers)
+    // `streamReads`: how the channel reads when it is a stream channel (none: channel A's way).
+    Channel(ChannelLocation where, FtdiPtr context, std::optional<StreamReads> streamReads)
         : location(where), ftdi(std::move(context)), packetSize(std::max(ftdi->max_packet_size, 64u)),
           queue([this](uint32_t want, uint32_t timeoutMs, std::span<const uint8_t>& data) { return pull(want, timeoutMs, data); },
                 static_cast<uint32_t>(payloadOfPackets(1, packetSize)))
     {
-        if (queuedTransfers)
-            stream = std::make_unique<AsyncReceiveQueue>(AsyncReceiveQueue::Usb{
-                ftdi->usb_ctx, ftdi->usb_dev, static_cast<unsigned char>(ftdi->out_ep), packetSize});
+        if (streamReads && *streamReads != StreamReads::synchronous)
+            stream = std::make_unique<AsyncReceiveQueue>(
+                AsyncReceiveQueue::Usb{ftdi->usb_ctx, ftdi->usb_dev, static_cast<unsigned char>(ftdi->out_ep), packetSize},
+                *streamReads == StreamReads::asynchronous ? AsyncReceiveQueue::Events::ownThread
+                                                          : AsyncReceiveQueue::Events::caller);
         setReadChunk(defaultReadChunk);
     }
 
@@ -82,7 +86,11 @@ struct Channel {
 
     // The receive side, whichever queue the channel reads through.
     Status bytesWaiting(uint32_t& bytes) { return stream ? stream->bytesWaiting(bytes) : queue.bytesWaiting(bytes); }
-    Status read(uint8_t* out, uint32_t n, uint32_t& got) { return stream ? stream->read(out, n, got) : queue.read(out, n, got); }
+    Status read(uint8_t* out, uint32_t n, uint32_t& got, StreamGap& gap)
+    {
+        gap = {};
+        return stream ? stream->read(out, n, got, gap) : queue.read(out, n, got);
+    }
     void setReadTimeout(uint32_t ms)
     {
         queue.setReadTimeout(ms);
@@ -271,7 +279,7 @@ public:
         ftdi->usb_read_timeout = usbControlTimeoutMs;
 
         auto channel = std::make_shared<Channel>(entry.location, std::move(ftdi),
-                                                 streamChannel && streamReads_ == StreamReads::asynchronous);
+                                                 streamChannel ? std::optional(streamReads_) : std::nullopt);
         std::lock_guard lock(tableMutex_);
         handle = nextHandle_++;
         if (nextHandle_ == 0)
@@ -299,8 +307,15 @@ public:
 
     Status read(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got) override
     {
+        StreamGap gap;
+        return readStream(handle, buffer, n, got, gap);
+    }
+
+    Status readStream(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got, StreamGap& gap) override
+    {
         got = 0;
-        return onChannel(handle, [&](Channel& c) { return c.read(buffer, n, got); });
+        gap = {};
+        return onChannel(handle, [&](Channel& c) { return c.read(buffer, n, got, gap); });
     }
 
     Status write(Handle handle, const uint8_t* buffer, uint32_t n, uint32_t& written) override

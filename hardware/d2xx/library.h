@@ -53,6 +53,21 @@ struct DeviceDetail {
 
 inline constexpr uint32_t deviceTypeFt2232h = 6;
 
+// What the program's receive ring of a stream channel holds: half a second of the chip's top FIFO rate
+// (about 8 MB/s), so that a reader held up by a lock, the disk or the scheduler loses nothing meanwhile.
+inline constexpr uint32_t streamRingBytes = 4u << 20;
+
+// A read of a stream channel that must wait for its bytes sleeps at least this long at a time (unless
+// its time-out comes first): however fast the stream, the reader then wakes at most a few hundred times
+// a second and takes what came meanwhile in one go, for at most this much more delay.
+inline constexpr int64_t streamWaitMicros = 2000;
+
+// Bytes lost from a stream channel before the program could read them, just before the bytes of a read.
+struct StreamGap {
+    uint64_t bytes = 0;     // 0: the bytes follow on from those of the previous read
+    bool estimated = false; // reckoned from the time no transfer waited on the chip and the stream's rate
+};
+
 class Library {
 public:
     virtual ~Library() = default;
@@ -70,6 +85,14 @@ public:
     // Reads up to n bytes; waits at most the read time-out for them (0 = return what is there).
     virtual Status read(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got) = 0;
     virtual Status write(Handle handle, const uint8_t* buffer, uint32_t n, uint32_t& written) = 0;
+    // A read of a stream channel that never runs across bytes the driver knows were lost: it ends before
+    // them, and the next read says how many there were in `gap`. A back-end that loses nothing it could
+    // know of reads as read() does.
+    virtual Status readStream(Handle handle, uint8_t* buffer, uint32_t n, uint32_t& got, StreamGap& gap)
+    {
+        gap = {};
+        return read(handle, buffer, n, got);
+    }
 
     virtual Status resetDevice(Handle handle) = 0;
     virtual Status purge(Handle handle, uint32_t mask) = 0;

@@ -315,4 +315,6 @@ void StreamOutputs::ShowUdpForwarding()
     ShowUdpLamp();
 }
 
+void StreamOutputs::StreamLoss(const std::string& line) { Memo(line); }
+
 } // namespace ondrel::stream

@@ -122,6 +122,7 @@ public:
     void RecordingEnded(const std::string& line) override;
     void UdpRefused(const std::string& line) override;
     void UdpResumed() override;
+    void StreamLoss(const std::string& line) override;
 
     // Every refresh tick: the UDP lamp off, and one line in the log, when the reader stops forwarding
     // for the carrier's rate; lit again, and one line, when forwarding resumes.

@@ -64,6 +64,7 @@ void TsReader::Execute()
     }
 
     FlushRecording(false); // the file stays open (shut-down closes it), with everything written
+    SayLosses(true);
     links_.AnalysisTimerRequest.store(0);
     state.TsThreadRunning = false;
     Ask(&ReaderMainSide::EnableAnalysisTimerSync); // the analysis timer goes off
@@ -78,8 +79,10 @@ void TsReader::AddToTotals()
 bool TsReader::SafePoint()
 {
     for (;;) {
-        if (gate_.Suspended())
+        if (gate_.Suspended()) {
             FlushRecording(false); // nothing gathered waits through a pause
+            SayLosses(true);
+        }
         if (!gate_.Pass())
             return false;
         if (!channelFailed_)
@@ -113,6 +116,7 @@ bool TsReader::ReadTsBlock()
         WaitChannelBQueue(2 * TsPacketSize, 1000);
 
     lastReadCount_ = int32_t(devices.ReadDeviceB(BlockSize));
+    NoteRead(uint32_t(lastReadCount_)); // bytes lost before these are passed over by the alignment below
     if (lastReadCount_ < 2 * TsPacketSize) {
         // Fast mode ends by itself on a very short read at a low rate.
         if (state.FastReadMode && state.SymbolRateKs < 400)
@@ -134,10 +138,86 @@ bool TsReader::ReadTsBlock()
             break;
         const int32_t want = BlockSize - lastReadCount_;
         const int32_t k = std::min<int32_t>(int32_t(devices.ReadDeviceB(uint32_t(want))), want);
+        if (NoteRead(uint32_t(k)))
+            return false; // bytes were lost after the part read so far: it is broken
         CopyAlignedBlock(uint16_t(lastReadCount_), 0, uint16_t(k));
         lastReadCount_ += k;
     }
-    return lastReadCount_ == BlockSize;
+    if (lastReadCount_ != BlockSize)
+        return false;
+    // A block that lost bytes somewhere in it has its packets out of step: it goes nowhere.
+    if (!AllPacketsStartWithSync(tsBlock_.data())) {
+        NoteBrokenBlock();
+        return false;
+    }
+    NoteGoodBlock();
+    return true;
+}
+
+bool TsReader::NoteRead(uint32_t got)
+{
+    const d2xx::StreamGap& gap = links_.devices.GapBeforeReadB;
+    const bool lost = gap.bytes > 0 || gap.estimated;
+    if (lost) {
+        (gap.estimated ? losses_.reckoned : losses_.counted) += gap.bytes;
+        losses_.unknown = losses_.unknown || (gap.estimated && gap.bytes == 0);
+        losses_.lastAt = currentClock().nowMicros();
+        lostTotal_ += gap.bytes;
+        broken_ = true;
+    }
+    unsent_ += got;
+    return lost;
+}
+
+void TsReader::NoteBrokenBlock()
+{
+    broken_ = true;
+    losses_.lastAt = currentClock().nowMicros();
+}
+
+void TsReader::NoteGoodBlock()
+{
+    // What was read since the last block that went out, less this one, reached no output.
+    if (broken_) {
+        const uint64_t dropped = unsent_ - uint64_t(BlockSize);
+        losses_.dropped += dropped;
+        droppedTotal_ += dropped;
+        broken_ = false;
+    }
+    unsent_ = 0;
+    SayLosses(false);
+}
+
+void TsReader::SayLosses(bool now)
+{
+    if (now && broken_) {
+        // The bytes read since the last block that went out will not go out either.
+        losses_.dropped += unsent_;
+        droppedTotal_ += unsent_;
+        unsent_ = 0;
+        broken_ = false;
+    }
+    if (!losses_.any())
+        return;
+    if (!now && (broken_ || currentClock().nowMicros() - losses_.lastAt < LossQuietMicros))
+        return;
+    std::string line = "TS stream:";
+    const char* separator = " ";
+    const auto part = [&](const std::string& text) {
+        line += separator + text;
+        separator = ", ";
+    };
+    if (losses_.counted)
+        part(std::to_string(losses_.counted) + " bytes lost (the receive queue was full)");
+    if (losses_.reckoned)
+        part("about " + std::to_string(losses_.reckoned) + " bytes lost on the bridge (no USB transfer waited for them)");
+    if (losses_.unknown)
+        part("bytes lost on the bridge (how many is not known)");
+    if (losses_.dropped)
+        part(std::to_string(losses_.dropped) + " bytes of broken blocks dropped");
+    losses_ = {};
+    ReaderMainSide& side = links_.mainSide;
+    links_.mailbox.Post([&side, line = std::move(line)] { side.StreamLoss(line); });
 }
 
 void TsReader::CopyAlignedBlock(uint16_t destination, uint16_t source, uint16_t count)
@@ -226,8 +306,8 @@ void TsReader::Capture()
     if (!state.AnalysisCaptureOn || analysis.AnalysisDone.load(std::memory_order_relaxed))
         return;
     const uint16_t limit = state.AnalysisBlockLimit;
-    if (analysis.Buffer.AnalysisBlockCount() > limit || !AllPacketsStartWithSync(tsBlock_.data()))
-        return;
+    if (analysis.Buffer.AnalysisBlockCount() > limit)
+        return; // (every block that comes here has its seven sync bytes: ReadTsBlock checked them)
     if (analysis.Buffer.AppendBlock(tsBlock_.data(), limit, captureGeneration_) == 1) {
         links_.AnalysisTimerRequest.store(1);
         Ask(&ReaderMainSide::EnableAnalysisTimerSync);
@@ -281,7 +361,13 @@ void TsReader::SetGraphBuffer()
     const int32_t blocks = std::clamp<int32_t>(state.Totalbuffers, 1, MaxGraphBlocks);
     SourceCallResult result;
     {
-        std::lock_guard lock(links_.graph.Lock());
+        // The reader never waits for the graph: while its owner holds it, the buffer is announced with
+        // the first batch that finds it free.
+        std::unique_lock lock(links_.graph.Lock(), std::try_to_lock);
+        if (!lock.owns_lock()) {
+            setBufferDue_ = true;
+            return;
+        }
         if (state.GraphRunning)
             result = links_.graph.SetBuffer(BlockSize * blocks);
     }
@@ -302,14 +388,31 @@ void TsReader::FeedGraph()
         ++graphSlot_;
         return;
     }
-    // A lowered Totalbuffers sends what was gathered at once.
-    const int32_t length = (graphSlot_ + 1) * BlockSize;
-    graphSlot_ = 0;
     SourceCallResult result;
     {
-        std::lock_guard lock(links_.graph.Lock());
-        if (state.GraphRunning)
-            result = links_.graph.SendData(graphBatch_.data(), length);
+        // The reader never waits for the graph either: while its owner holds it (a programme change
+        // moves it through its states) the batch grows, up to the room there is, and is dropped after.
+        std::unique_lock lock(links_.graph.Lock(), std::try_to_lock);
+        if (!lock.owns_lock()) {
+            if (graphSlot_ + 1 < MaxGraphBlocks) {
+                ++graphSlot_;
+            } else {
+                graphSlot_ = 0;
+                ++graphBatchesDropped_;
+            }
+            return;
+        }
+        // A lowered Totalbuffers, or a batch that waited, sends what was gathered at once.
+        const int32_t length = (graphSlot_ + 1) * BlockSize;
+        graphSlot_ = 0;
+        if (state.GraphRunning) {
+            if (setBufferDue_) {
+                setBufferDue_ = false;
+                result = links_.graph.SetBuffer(BlockSize * blocks);
+            }
+            if (!result.stopFeeding && !result.released)
+                result = links_.graph.SendData(graphBatch_.data(), length);
+        }
     }
     links_.graph.HandOverEnded();
     AfterHandOver(result);

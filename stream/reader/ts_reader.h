@@ -43,6 +43,9 @@ public:
     virtual void UdpRefused(const std::string& line) = 0;
     // UDP datagrams leave again after refusals.
     virtual void UdpResumed() = 0;
+    // Bytes of the stream were lost before the reader took them, or broken blocks were dropped: `line`
+    // goes to the log, once for each spell of such losses.
+    virtual void StreamLoss(const std::string& line) = 0;
 };
 
 // Everything the reader reaches.
@@ -66,13 +69,17 @@ public:
     static constexpr int64_t CompletionMicros = 2'000'000; // ...within this time
     static constexpr int64_t ChannelRetryMicros = 1'000'000; // a failed channel is tried again this often
     static constexpr int32_t UdpLimitKs = 27500;     // DVB-S2 at this rate and above is not forwarded
+    // Losses are said once the stream has come whole for this long after the last of them.
+    static constexpr int64_t LossQuietMicros = 1'000'000;
 
     TsReader(const ReaderLinks& links, PauseGate& gate);
 
     // The read loop, until the gate is terminated.
     void Execute();
 
-    // One read attempt; true when TsBlock holds a new aligned block. Starts at the safe point.
+    // One read attempt; true when TsBlock holds a new aligned block whose seven packets all begin with
+    // the sync byte (a block that does not, or that would span bytes the driver lost, is dropped, and the
+    // next attempt aligns anew). Starts at the safe point.
     bool ReadTsBlock();
     // Copies delivered bytes of the read buffer into TsBlock; the count is cut so that neither end
     // passes the block.
@@ -92,6 +99,11 @@ public:
     int32_t LastReadCount() const { return lastReadCount_; }
     int GraphSlot() const { return graphSlot_; }
     uint32_t ByteTotal() const { return byteTotal_; }
+    // Since the reader started: bytes the driver said were lost (counted, and reckoned), bytes of broken
+    // blocks dropped, and the graph batches dropped because the graph's owner held it for too long.
+    uint64_t BytesLost() const { return lostTotal_; }
+    uint64_t BytesDropped() const { return droppedTotal_; }
+    uint64_t GraphBatchesDropped() const { return graphBatchesDropped_; }
     d2xx::Status LastDriverStatus() const { return lastStatus_; }
     bool ChannelFailed() const { return channelFailed_; }
 
@@ -106,6 +118,15 @@ private:
     void Forward();
     void FeedGraph();
     void SetGraphBuffer();
+    // Accounting of the bytes each device read brought: a loss the driver says lay before them, and the
+    // bytes that reached no output since the last block that did.
+    // True when bytes were lost just before those of the read.
+    bool NoteRead(uint32_t got);
+    void NoteBrokenBlock();
+    void NoteGoodBlock();
+    // Says the losses gathered since the last time, when the stream has come whole for a while since
+    // (or at once with `now`).
+    void SayLosses(bool now);
     void Ask(void (ReaderMainSide::*operation)());
     void Tell(const std::string& text);
     // What a hand-over leaves to the main thread: a graph to stop, a message to show.
@@ -119,6 +140,22 @@ private:
     uint32_t byteTotal_ = 0;
     int32_t lastReadCount_ = 0;
     uint32_t captureGeneration_ = 0; // of the analysis capture when the block in TsBlock began to be read
+    bool setBufferDue_ = false;      // the graph's buffer is announced at the first hand-over that can
+    uint64_t graphBatchesDropped_ = 0;
+    // Losses: bytes read since the last block that went out, whether something was lost or broken since,
+    // and what was lost and dropped since the losses were last said.
+    uint64_t unsent_ = 0;
+    bool broken_ = false;
+    struct Losses {
+        uint64_t counted = 0;   // bytes lost, as the driver counted them
+        uint64_t reckoned = 0;  // bytes lost, as the driver reckoned them
+        bool unknown = false;   // some were lost, the driver does not know how many
+        uint64_t dropped = 0;   // bytes of broken blocks dropped
+        int64_t lastAt = 0;     // clock time of the last one
+        bool any() const { return counted || reckoned || unknown || dropped; }
+    } losses_;
+    uint64_t lostTotal_ = 0;
+    uint64_t droppedTotal_ = 0;
     d2xx::Status lastStatus_ = d2xx::status::ok;
     bool channelFailed_ = false;
 };

@@ -50,10 +50,11 @@ public:
 };
 
 struct PinnedBoardTime {
-    explicit PinnedBoardTime(int64_t at) { pinnedMicros = at; }
-    ~PinnedBoardTime() { pinnedMicros = -1; }
+    explicit PinnedBoardTime(int64_t at) : previous(pinnedMicros) { pinnedMicros = at; }
+    ~PinnedBoardTime() { pinnedMicros = previous; }
     PinnedBoardTime(const PinnedBoardTime&) = delete;
     PinnedBoardTime& operator=(const PinnedBoardTime&) = delete;
+    int64_t previous;
 };
 
 int portOfEndpoint(uint8_t endpoint)
@@ -121,6 +122,19 @@ std::string withoutLast(const std::string& text, size_t n)
 
 } // namespace
 
+EmulatedFt2232h::BoardTimeShown::BoardTimeShown(int64_t at)
+{
+    pinnedMicros = at;
+    if (dynamic_cast<VirtualClock*>(&currentClock()))
+        VirtualClock::ShowThreadTime(at);
+}
+
+EmulatedFt2232h::BoardTimeShown::~BoardTimeShown()
+{
+    pinnedMicros = -1;
+    VirtualClock::ShowThreadTime(-1);
+}
+
 Ft2232hSetup SetupOfScenario(const sim::Scenario& scenario, size_t bridge)
 {
     Ft2232hSetup setup;
@@ -147,6 +161,8 @@ EmulatedFt2232h::EmulatedFt2232h(Ft2232hSetup setup)
     std::optional<uint64_t> rate;
     if (!bridge().frontEnd().carrier)
         rate = setup_.bridge.tsByteRate;
+    // The simulated bridge's channel B is the stream as it leaves the demodulator: this chip paces it.
+    bridge().channelB().setUsbPacing(false);
     fifo_->setFeed(std::make_shared<BridgeStream>(bridge().channelB(), rate, setup_.receiveBufferBytes));
     // The USB costs are this emulation's; the simulated channel adds none of its own.
     bridge().channelA().setRoundTripMicros(0);
@@ -418,7 +434,7 @@ int EmulatedFt2232h::bulkIn(int interface, uint8_t* data, int length, int* trans
     }
 }
 
-int EmulatedFt2232h::submitIn(libusb_transfer* transfer, const void* owner)
+int EmulatedFt2232h::submitIn(libusb_transfer* transfer, const void* owner, const void* context)
 {
     const int interface = portOfEndpoint(transfer->endpoint);
     if (interface < 0 || !(transfer->endpoint & LIBUSB_ENDPOINT_IN) || transfer->type != LIBUSB_TRANSFER_TYPE_BULK)
@@ -437,7 +453,7 @@ int EmulatedFt2232h::submitIn(libusb_transfer* transfer, const void* owner)
     if (gone())
         return LIBUSB_ERROR_NO_DEVICE;
     // A transfer's fixed cost is paid once, from its submission; one queued behind it follows on at once.
-    port.pending.push_back({transfer, currentClock().nowMicros() + setup_.timing.transferMicros});
+    port.pending.push_back({transfer, context, time_->nowMicros() + setup_.timing.transferMicros});
     if (port.nextMove < 0)
         port.nextMove = port.pending.back().startAt;
     return 0;
@@ -461,8 +477,18 @@ bool EmulatedFt2232h::cancel(libusb_transfer* transfer)
 void EmulatedFt2232h::finishHeadLocked(Port& port, int status, int64_t at)
 {
     const Pending& p = port.pending.front();
-    port.done.push_back({{p.transfer, status, p.filled}, at});
+    port.done.push_back({{p.transfer, status, p.filled, at}, p.context});
     port.pending.pop_front();
+}
+
+bool EmulatedFt2232h::holdsPromptCompletionLocked(const Port& port) const
+{
+    if (!prompt_)
+        return false;
+    for (const Done& d : port.done)
+        if (d.completion.status == LIBUSB_TRANSFER_COMPLETED && prompt_(d.context))
+            return true;
+    return false;
 }
 
 void EmulatedFt2232h::runQueueLocked(int interface)
@@ -472,6 +498,10 @@ void EmulatedFt2232h::runQueueLocked(int interface)
     int64_t t = port.runUntil;
     port.nextMove = -1;
     while (!port.pending.empty()) {
+        if (holdsPromptCompletionLocked(port)) {
+            port.nextMove = t; // goes on once the program has queued it again
+            break;
+        }
         Pending& p = port.pending.front();
         if (p.cancelled) {
             finishHeadLocked(port, LIBUSB_TRANSFER_CANCELLED, std::max(t, now));
@@ -537,13 +567,35 @@ std::vector<EmulatedFt2232h::Completion> EmulatedFt2232h::finished(const std::fu
                 ++it;
                 continue;
             }
-            if (it->at > now)
+            if (it->completion.at > now)
                 break; // the queue finishes in order
             out.push_back(it->completion);
             it = port.done.erase(it);
         }
     }
     return out;
+}
+
+bool EmulatedFt2232h::hasFinished(const std::function<bool(libusb_transfer*)>& mine)
+{
+    for (int interface = 0; interface < 2; ++interface) {
+        Port& port = ports_[interface];
+        std::lock_guard lock(port.mutex);
+        runQueueLocked(interface);
+        const int64_t now = currentClock().nowMicros();
+        for (const Done& d : port.done)
+            if (mine(d.completion.transfer) && d.completion.at <= now)
+                return true;
+    }
+    return false;
+}
+
+void EmulatedFt2232h::catchUp()
+{
+    for (int interface = 0; interface < 2; ++interface) {
+        std::lock_guard lock(ports_[interface].mutex);
+        runQueueLocked(interface);
+    }
 }
 
 int64_t EmulatedFt2232h::nextEvent()
@@ -555,7 +607,7 @@ int64_t EmulatedFt2232h::nextEvent()
         if (port.nextMove >= 0)
             earliest(port.nextMove);
         if (!port.done.empty())
-            earliest(port.done.front().at);
+            earliest(port.done.front().completion.at);
     }
     return next;
 }

@@ -16,7 +16,10 @@
 //   each taking packets as the chip has them ready, whether or not the program is looking. The work is
 //   done when someone looks (the host handling its events, a control request, the test side), packet
 //   by packet from where the port was left, at the board time each packet went: a program that was
-//   busy for a while finds its queued transfers filled as they would have been.
+//   busy for a while finds its queued transfers filled as they would have been. A transfer whose
+//   program has a thread waiting for its events (the bus says so: `prompt`) is handed back as it
+//   finishes: the queue goes no further until it has been, so that the program queues it again at that
+//   board time.
 // Time is the program's installed clock, so in tests every wait is virtual: each transfer costs a fixed
 // time and each packet its time on the wire (UsbTiming).
 #include "ft2232h/eeprom_image.h"
@@ -82,17 +85,34 @@ public:
     // USB string descriptors 1, 2, 3 (0: none).
     std::string text(uint8_t index) const;
 
-    // Asynchronous bulk IN transfers (the transfer's endpoint, buffer and length say what is asked).
-    int submitIn(libusb_transfer* transfer, const void* owner);
+    // Whether transfers of a program's libusb context are handed back as they finish (see above).
+    void setPrompt(std::function<bool(const void* context)> prompt) { prompt_ = std::move(prompt); }
+    // Shows the calling thread the board at an earlier time while it hands over what finished then.
+    class BoardTimeShown {
+    public:
+        explicit BoardTimeShown(int64_t at);
+        ~BoardTimeShown();
+        BoardTimeShown(const BoardTimeShown&) = delete;
+        BoardTimeShown& operator=(const BoardTimeShown&) = delete;
+    };
+
+    // Asynchronous bulk IN transfers (the transfer's endpoint, buffer and length say what is asked) of
+    // the handle `owner` in the libusb context `context`.
+    int submitIn(libusb_transfer* transfer, const void* owner, const void* context);
     // False when the transfer is not pending (it finished already).
     bool cancel(libusb_transfer* transfer);
     struct Completion {
         libusb_transfer* transfer = nullptr;
         int status = 0; // libusb_transfer_status
         int length = 0;
+        int64_t at = 0; // board time it finished
     };
     // Runs the pending transfers up to now and hands over, in order, those of `mine` finished by now.
     std::vector<Completion> finished(const std::function<bool(libusb_transfer*)>& mine);
+    // Whether some of `mine` have finished by now and wait to be handed over.
+    bool hasFinished(const std::function<bool(libusb_transfer*)>& mine);
+    // Runs both ports' queues up to now (what happened while no program handled its transfers).
+    void catchUp();
     // Board time at which a pending transfer can next move or a finished one is due; -1: nothing pending.
     int64_t nextEvent();
 
@@ -116,13 +136,14 @@ public:
 private:
     struct Pending {
         libusb_transfer* transfer = nullptr;
+        const void* context = nullptr;
         int64_t startAt = 0; // its first packet can go from then on
         int filled = 0;
         bool cancelled = false;
     };
     struct Done {
         Completion completion;
-        int64_t at = 0;
+        const void* context = nullptr;
     };
     struct Port {
         std::mutex mutex; // one transfer at a time; the asynchronous queue
@@ -147,6 +168,8 @@ private:
     // Runs the port's queued transfers up to now; the caller holds the port's lock.
     void runQueueLocked(int interface);
     void finishHeadLocked(Port& port, int status, int64_t at);
+    // A transfer that finished with data waits to be handed back promptly: the queue stops there.
+    bool holdsPromptCompletionLocked(const Port& port) const;
 
     Ft2232hSetup setup_;
     std::unique_ptr<sim::Time> time_;
@@ -154,6 +177,7 @@ private:
     std::unique_ptr<sim::ChannelB> fifo_;
     std::vector<uint8_t> eeprom_;
     std::array<Port, 2> ports_;
+    std::function<bool(const void*)> prompt_;
     std::mutex claimMutex_;
     std::atomic<bool> unplugged_{false};
     int64_t unplugAt_ = -1;

@@ -32,6 +32,13 @@ if(ONDREL_LIBFTDI1_STATIC)
     LIBS ondrel_test_support ondrel_app)
   ondrel_on_emulated_ft2232h(ftdi_emulated_stream_test)
 
+  ondrel_test(ftdi_emulated_reader_stalls_test
+    SOURCES ft2232h/ftdi_reader_stalls_test.cpp
+    LIBS ondrel_test_support ondrel_app
+    ENV ${ondrel_playback_env})
+  ondrel_on_emulated_ft2232h(ftdi_emulated_reader_stalls_test)
+  add_dependencies(ftdi_emulated_reader_stalls_test gstusrc)
+
   ondrel_test(ftdi_emulated_startup_test SOURCES ft2232h/ftdi_startup_test.cpp LIBS ondrel_app)
   ondrel_on_emulated_ft2232h(ftdi_emulated_startup_test)
 

@@ -29,6 +29,7 @@ struct StartUp {
     std::vector<std::string> memo, messages;
     std::string calibration; // the calibration shown: its value and where it came from
     bool started = false;
+    int latencyB = -1; // channel B's latency timer as the chip holds it after start-up
 };
 
 // A log line with the handle numbers and the driver version left out.
@@ -55,10 +56,11 @@ StartUp StartOn(d2xx::Library& library)
 
 StartUp OnEmulatedBoard(const sim::Scenario& scenario)
 {
-    emu::EmulatedBus::instance().plugScenario(scenario);
+    const auto chip = emu::EmulatedBus::instance().plugScenario(scenario).at(0);
     setenv("ONDREL_BRIDGE", "ftdi", 1);
     std::unique_ptr<d2xx::Library> library = sim::createLibraryFromEnvironment("ondrel");
     StartUp run = StartOn(*library);
+    run.latencyB = chip->latencyTimer(1);
     library.reset();
     emu::EmulatedBus::instance().clear();
     return run;
@@ -83,6 +85,8 @@ TEST(FtdiStartUp, ReachesTheSameLogAsOnTheSimulatedBoard)
     for (const char* line : {"Serial number for A: RP2X0001A", "Serial number for  B: RP2X0001B",
                              "I2C controler INIT success", "OK MPSSE is empty", "STV0910 init OK", "STV6120 init OK"})
         EXPECT_THAT(ftdi.memo, Contains(line));
+    // Channel B's latency timer is set when it is opened: a slow stream comes within 2 ms.
+    EXPECT_EQ(ftdi.latencyB, 2);
     // The calibration record of the EEPROM's user area (+0.50 ppm) is in force on both.
     EXPECT_EQ(ftdi.calibration, sim.calibration);
     EXPECT_EQ(ftdi.calibration.rfind("0.50", 0), 0u) << ftdi.calibration;

@@ -112,27 +112,23 @@ Lag ReadBlocks(FtdiBoard& board, int blocks)
 
 } // namespace
 
-TEST_F(FtdiBoard, StreamLagsLiveByAtMostOneRead)
+TEST_F(FtdiBoard, StreamLagsLiveByAtMostOneWait)
 {
-    // One read at a time lags by at most the read; queued transfers by at most one transfer, and the
-    // packet the chip is filling meanwhile.
+    // One read at a time lags by at most the read. Queued transfers: a read that waits sleeps at least
+    // 2 ms, so the program lags by at most what came meanwhile, or one transfer, and the transfer and the
+    // packet the chip is filling.
     const uint32_t oneTransfer = uint32_t(d2xx::payloadOfPackets(d2xx::AsyncReceiveQueue::defaultTransferBytes / 512, 512));
-    const struct {
-        d2xx::StreamReads reads;
-        uint32_t worstLag;
-    } paths[] = {
-        {d2xx::StreamReads::synchronous, uint32_t(hw::BridgeDevices::TsBlockSize)},
-        {d2xx::StreamReads::asynchronous, oneTransfer + 510},
-    };
-    for (const auto& path : paths)
+    for (const d2xx::StreamReads reads : {d2xx::StreamReads::synchronous, d2xx::StreamReads::asynchronous})
     for (uint64_t rate : {250'000u, 1'000'000u, 4'000'000u}) {
         SCOPED_TRACE(rate);
-        SCOPED_TRACE(NameOf(path.reads));
-        Plug(rate, path.reads);
+        SCOPED_TRACE(NameOf(reads));
+        Plug(rate, reads);
         const Lag lag = ReadBlocks(*this, 3000);
         EXPECT_EQ(lag.read, 3000u * hw::BridgeDevices::TsBlockSize);
         EXPECT_EQ(lag.lost, 0u);
-        EXPECT_LE(lag.worst, path.worstLag);
+        const uint32_t oneWait = uint32_t(rate * d2xx::streamWaitMicros / 1'000'000);
+        EXPECT_LE(lag.worst, reads == d2xx::StreamReads::synchronous ? uint32_t(hw::BridgeDevices::TsBlockSize)
+                                                                    : std::max(oneWait, oneTransfer) + oneTransfer + 510);
         Unplug();
     }
 }

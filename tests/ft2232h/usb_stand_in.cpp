@@ -9,7 +9,10 @@
 #include <libusb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <new>
 #include <set>
@@ -50,6 +53,7 @@ EmulatedBus& EmulatedBus::instance()
 std::shared_ptr<EmulatedFt2232h> EmulatedBus::plug(Ft2232hSetup setup)
 {
     auto chip = std::make_shared<EmulatedFt2232h>(std::move(setup));
+    chip->setPrompt([this](const void* ctx) { return prompt(ctx); });
     std::lock_guard lock(mutex_);
     chips_.push_back(chip);
     return chip;
@@ -66,6 +70,8 @@ std::vector<std::shared_ptr<EmulatedFt2232h>> EmulatedBus::plugScenario(const si
 void EmulatedBus::clear()
 {
     std::lock_guard lock(mutex_);
+    frozen_ = false;
+    resumedAt_ = 0;
     for (auto& chip : chips_)
         chip->unplug();
     chips_.clear();
@@ -124,11 +130,12 @@ int EmulatedBus::submit(libusb_transfer* transfer)
             return LIBUSB_ERROR_BUSY;
         inFlight_[transfer] = {chip, handle->device->ctx};
     }
-    const int rc = chip->submitIn(transfer, handle);
+    const int rc = chip->submitIn(transfer, handle, handle->device->ctx);
     if (rc != 0) {
         std::lock_guard lock(mutex_);
         inFlight_.erase(transfer);
     }
+    changed_.notify_all();
     return rc;
 }
 
@@ -142,7 +149,9 @@ int EmulatedBus::cancel(libusb_transfer* transfer)
             return LIBUSB_ERROR_NOT_FOUND;
         chip = it->second.chip;
     }
-    return chip->cancel(transfer) ? 0 : LIBUSB_ERROR_NOT_FOUND;
+    const bool cancelled = chip->cancel(transfer);
+    changed_.notify_all();
+    return cancelled ? 0 : LIBUSB_ERROR_NOT_FOUND;
 }
 
 size_t EmulatedBus::transfersInFlight() const
@@ -151,54 +160,302 @@ size_t EmulatedBus::transfersInFlight() const
     return inFlight_.size();
 }
 
-int EmulatedBus::handleEvents(libusb_context* ctx, int64_t timeoutMicros)
+EmulatedBus::Context& EmulatedBus::contextOf(libusb_context* ctx)
 {
-    Clock& clock = currentClock();
-    const int64_t deadline = clock.nowMicros() + std::max<int64_t>(timeoutMicros, 0);
+    std::lock_guard lock(mutex_);
+    auto& context = contexts_[ctx];
+    if (!context)
+        context = std::make_unique<Context>();
+    return *context;
+}
+
+void EmulatedBus::forget(libusb_context* ctx)
+{
+    std::lock_guard lock(mutex_);
+    contexts_.erase(ctx);
+}
+
+bool EmulatedBus::prompt(const void* ctx)
+{
+    std::lock_guard lock(mutex_);
+    if (frozen_)
+        return false;
+    const auto it = contexts_.find(static_cast<libusb_context*>(const_cast<void*>(ctx)));
+    return it != contexts_.end() && it->second->eventThread;
+}
+
+void EmulatedBus::mineOf(libusb_context* ctx, std::set<libusb_transfer*>& mine,
+                         std::vector<std::shared_ptr<EmulatedFt2232h>>& chips)
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [transfer, flight] : inFlight_) {
+        if (flight.ctx != ctx)
+            continue;
+        mine.insert(transfer);
+        if (std::find(chips.begin(), chips.end(), flight.chip) == chips.end())
+            chips.push_back(flight.chip);
+    }
+}
+
+size_t EmulatedBus::handBack(libusb_context* ctx, Context& context, bool shown)
+{
+    std::lock_guard handing(context.handing);
+    size_t count = 0;
     for (;;) {
-        std::set<libusb_transfer*> mine;
-        std::vector<std::shared_ptr<EmulatedFt2232h>> chips;
+        int64_t resumedAt = 0;
         {
             std::lock_guard lock(mutex_);
-            for (const auto& [transfer, flight] : inFlight_) {
-                if (flight.ctx != ctx)
-                    continue;
-                mine.insert(transfer);
-                if (std::find(chips.begin(), chips.end(), flight.chip) == chips.end())
-                    chips.push_back(flight.chip);
-            }
+            if (frozen_)
+                break;
+            resumedAt = resumedAt_;
         }
+        std::set<libusb_transfer*> mine;
+        std::vector<std::shared_ptr<EmulatedFt2232h>> chips;
+        mineOf(ctx, mine, chips);
         std::vector<EmulatedFt2232h::Completion> done;
         for (const auto& chip : chips)
             for (const auto& c : chip->finished([&mine](libusb_transfer* t) { return mine.count(t) > 0; }))
                 done.push_back(c);
-        if (!done.empty()) {
+        if (done.empty())
+            break;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& c : done)
+                inFlight_.erase(c.transfer);
+        }
+        for (const auto& c : done) {
+            libusb_transfer* t = c.transfer;
+            t->status = static_cast<libusb_transfer_status>(c.status);
+            t->actual_length = c.length;
+            const bool freeAfter = t->flags & LIBUSB_TRANSFER_FREE_TRANSFER;
             {
-                std::lock_guard lock(mutex_);
-                for (const auto& c : done)
-                    inFlight_.erase(c.transfer);
-            }
-            for (const auto& c : done) {
-                libusb_transfer* t = c.transfer;
-                t->status = static_cast<libusb_transfer_status>(c.status);
-                t->actual_length = c.length;
-                const bool freeAfter = t->flags & LIBUSB_TRANSFER_FREE_TRANSFER;
+                // What finished while the program was held up is handed back when it went on.
+                std::optional<EmulatedFt2232h::BoardTimeShown> at;
+                if (shown)
+                    at.emplace(std::max(c.at, resumedAt));
                 if (t->callback)
                     t->callback(t);
-                if (freeAfter)
-                    libusb_free_transfer(t);
             }
-            return 0;
+            if (freeAfter)
+                libusb_free_transfer(t);
         }
-        const int64_t now = clock.nowMicros();
-        if (now >= deadline)
-            return 0;
-        int64_t next = deadline;
-        for (const auto& chip : chips)
-            if (const int64_t at = chip->nextEvent(); at >= 0)
-                next = std::min(next, at);
-        clock.sleepMicros(std::clamp<int64_t>(next - now, 1, deadline - now));
+        count += done.size();
+        if (!shown)
+            break; // a caller hands back one round, as before
     }
+    if (count > 0) {
+        {
+            std::lock_guard lock(mutex_);
+            context.handedBack += count;
+        }
+        changed_.notify_all();
+    }
+    return count;
+}
+
+bool EmulatedBus::due(libusb_context* ctx)
+{
+    std::set<libusb_transfer*> mine;
+    std::vector<std::shared_ptr<EmulatedFt2232h>> chips;
+    mineOf(ctx, mine, chips);
+    for (const auto& chip : chips)
+        if (chip->hasFinished([&mine](libusb_transfer* t) { return mine.count(t) > 0; }))
+            return true;
+    return false;
+}
+
+int64_t EmulatedBus::nextEvent(libusb_context* ctx)
+{
+    std::set<libusb_transfer*> mine;
+    std::vector<std::shared_ptr<EmulatedFt2232h>> chips;
+    mineOf(ctx, mine, chips);
+    int64_t next = -1;
+    for (const auto& chip : chips)
+        if (const int64_t at = chip->nextEvent(); at >= 0)
+            next = next < 0 ? at : std::min(next, at);
+    return next;
+}
+
+namespace {
+
+bool onSystemTime(Clock& clock) { return dynamic_cast<SystemClock*>(&clock) != nullptr; }
+
+// How long a thread that waits for another one's work sleeps between looks, in real time.
+constexpr auto lookAgain = std::chrono::milliseconds(1);
+
+} // namespace
+
+int EmulatedBus::handleEvents(libusb_context* ctx, int64_t timeoutMicros, int* completed)
+{
+    Clock& clock = currentClock();
+    const int64_t deadline = clock.nowMicros() + std::max<int64_t>(timeoutMicros, 0);
+    Context& context = contextOf(ctx);
+    uint64_t seen = 0;
+    bool eventThread = false;
+    {
+        std::lock_guard lock(mutex_);
+        eventThread = context.eventThread;
+        seen = context.handedBack;
+    }
+    if (!eventThread) {
+        for (;;) {
+            if (handBack(ctx, context, false) > 0)
+                return 0;
+            const int64_t now = clock.nowMicros();
+            if (now >= deadline)
+                return 0;
+            const int64_t next = nextEvent(ctx);
+            clock.sleepMicros(std::clamp<int64_t>(next < 0 ? deadline - now : next - now, 1, deadline - now));
+        }
+    }
+    // The program's event thread hands the transfers back: wait for it (or for the caller's flag, which
+    // a callback may have set before the caller came here). A call that waits for nothing (a poll) ends,
+    // in virtual time, once the event thread has handed back all that is due: what the program then
+    // finds never depends on how fast that thread ran.
+    if (timeoutMicros <= 0 && !onSystemTime(clock)) {
+        while (!caughtUp(ctx, context)) {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, lookAgain);
+        }
+        return 0;
+    }
+    const auto handedBack = [&] {
+        return context.handedBack != seen || (completed && std::atomic_ref<int>(*completed).load() != 0);
+    };
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (handedBack())
+                return 0;
+            if (onSystemTime(clock)) {
+                const int64_t now = clock.nowMicros();
+                if (now >= deadline)
+                    return 0;
+                changed_.wait_for(lock, std::min<std::chrono::microseconds>(std::chrono::microseconds(deadline - now), lookAgain),
+                                  handedBack);
+                continue;
+            }
+        }
+        {
+            // Time moves on only once the event thread has handed back all that is due (and is not
+            // handing anything back now).
+            std::unique_lock handing(context.handing);
+            if (!due(ctx)) {
+                const int64_t now = clock.nowMicros();
+                if (now >= deadline)
+                    return 0;
+                const int64_t next = nextEvent(ctx);
+                clock.sleepMicros(std::clamp<int64_t>(next < 0 ? deadline - now : next - now, 1, deadline - now));
+                handing.unlock();
+                changed_.notify_all();
+                continue;
+            }
+        }
+        std::unique_lock lock(mutex_); // it has things to hand back: let it
+        changed_.wait_for(lock, lookAgain, handedBack);
+    }
+}
+
+bool EmulatedBus::caughtUp(libusb_context* ctx, Context& context)
+{
+    std::lock_guard handing(context.handing);
+    return !due(ctx);
+}
+
+int EmulatedBus::serveEvents(libusb_context* ctx, int* completed)
+{
+    Clock& clock = currentClock();
+    Context& context = contextOf(ctx);
+    uint64_t interrupts = 0;
+    {
+        std::lock_guard lock(mutex_);
+        context.eventThread = true;
+        interrupts = context.interrupts;
+    }
+    const auto ended = [&] { return (completed && std::atomic_ref<int>(*completed).load() != 0) || context.interrupts != interrupts; };
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (ended())
+                break;
+        }
+        if (handBack(ctx, context, true) > 0)
+            return 0; // still the context's event thread: it comes back at once
+        auto wait = std::chrono::microseconds(std::chrono::duration_cast<std::chrono::microseconds>(lookAgain));
+        if (onSystemTime(clock)) {
+            const int64_t next = nextEvent(ctx);
+            wait = std::chrono::microseconds(next < 0 ? 100'000 : std::clamp<int64_t>(next - clock.nowMicros(), 1, 100'000));
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, wait, ended);
+    }
+    std::lock_guard lock(mutex_);
+    context.eventThread = false;
+    return 0;
+}
+
+bool EmulatedBus::hasEventThread(libusb_context* ctx)
+{
+    std::lock_guard lock(mutex_);
+    const auto it = contexts_.find(ctx);
+    return it != contexts_.end() && it->second->eventThread;
+}
+
+void EmulatedBus::interrupt(libusb_context* ctx)
+{
+    Context& context = contextOf(ctx);
+    {
+        std::lock_guard lock(mutex_);
+        ++context.interrupts;
+    }
+    changed_.notify_all();
+}
+
+void EmulatedBus::awaitEventThreads()
+{
+    std::vector<libusb_context*> served;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [ctx, context] : contexts_)
+            if (context->eventThread)
+                served.push_back(ctx);
+    }
+    for (libusb_context* ctx : served)
+        while (!caughtUp(ctx, contextOf(ctx))) {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, lookAgain);
+        }
+}
+
+void EmulatedBus::freezeEvents(bool frozen)
+{
+    if (frozen) {
+        std::vector<Context*> contexts;
+        {
+            std::lock_guard lock(mutex_);
+            frozen_ = true;
+            for (const auto& [ctx, context] : contexts_)
+                contexts.push_back(context.get());
+        }
+        // A hand-back under way finishes first: nothing is handed back from now on.
+        for (Context* context : contexts)
+            std::lock_guard handing(context->handing);
+        return;
+    }
+    // What the chips did meanwhile, with nobody to queue their transfers again.
+    std::vector<std::shared_ptr<EmulatedFt2232h>> chips;
+    {
+        std::lock_guard lock(mutex_);
+        chips = chips_;
+    }
+    for (const auto& chip : chips)
+        chip->catchUp();
+    {
+        std::lock_guard lock(mutex_);
+        frozen_ = false;
+        resumedAt_ = currentClock().nowMicros();
+    }
+    changed_.notify_all();
 }
 
 } // namespace ondrel::emu
@@ -231,6 +488,7 @@ int LIBUSB_CALL libusb_init(libusb_context** ctx)
 void LIBUSB_CALL libusb_exit(libusb_context* ctx)
 {
     count();
+    EmulatedBus::instance().forget(ctx);
     delete ctx;
 }
 
@@ -492,15 +750,34 @@ int LIBUSB_CALL libusb_cancel_transfer(struct libusb_transfer* transfer)
 int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context* ctx, struct timeval* tv, int* completed)
 {
     count();
-    if (completed && *completed)
-        return 0;
     const int64_t timeout = tv ? int64_t{tv->tv_sec} * 1'000'000 + tv->tv_usec : 60'000'000;
-    return EmulatedBus::instance().handleEvents(ctx, timeout);
+    // (A poll goes on in any case: see EmulatedBus::handleEvents.)
+    if (timeout > 0 && completed && std::atomic_ref<int>(*completed).load())
+        return 0;
+    return EmulatedBus::instance().handleEvents(ctx, timeout, completed);
 }
 
 int LIBUSB_CALL libusb_handle_events_timeout(libusb_context* ctx, struct timeval* tv)
 {
     return libusb_handle_events_timeout_completed(ctx, tv, nullptr);
+}
+
+int LIBUSB_CALL libusb_handle_events_completed(libusb_context* ctx, int* completed)
+{
+    count();
+    return EmulatedBus::instance().serveEvents(ctx, completed);
+}
+
+int LIBUSB_CALL libusb_event_handler_active(libusb_context* ctx)
+{
+    count();
+    return EmulatedBus::instance().hasEventThread(ctx) ? 1 : 0;
+}
+
+void LIBUSB_CALL libusb_interrupt_event_handler(libusb_context* ctx)
+{
+    count();
+    EmulatedBus::instance().interrupt(ctx);
 }
 
 } // extern "C"

@@ -11,8 +11,9 @@ namespace {
 
 constexpr double defaultRate = 363'016.6; // bit/s of the default carrier
 
+// The stream as it reaches the chip: without the USB transfers' pacing, every byte that came is counted.
 struct DefaultCarrier : CarrierBoard {
-    DefaultCarrier() : CarrierBoard(5, {sim::CarrierSetup{}}) {}
+    DefaultCarrier() : CarrierBoard(5, {sim::CarrierSetup{}}) { channel().setUsbPacing(false); }
     sim::ChannelB& channel() { return library->board().bridge(0).channelB(); }
     // Bytes that arrive in `seconds` from an empty queue.
     uint32_t arriving(double seconds)
@@ -77,6 +78,7 @@ TEST(SimCarrierStream, WithoutACarrierChannelBRunsFree)
     s.bridges[0].carriers.clear();
     StartedFrontEnd b(s);
     sim::ChannelB& channel = b.library->board().bridge(0).channelB();
+    channel.setUsbPacing(false);
     EXPECT_FALSE(b.frontEnd().carrier);
     ASSERT_TRUE(channel.purgeRx());
     b.clock.advance(1'000'000);
@@ -97,6 +99,7 @@ TEST(SimCarrierStream, AnOutageStopsTheStreamAtItsStartAfterTheWholePacket)
     c.outages = {{3'000'000, 500'000}};
     CarrierBoard b(5, {c});
     sim::ChannelB& channel = b.library->board().bridge(0).channelB();
+    channel.setUsbPacing(false);
     ASSERT_TRUE(b.tune(1'255'000) && b.symbolRate(250'000) && b.search());
     const int64_t start = b.model().startMicros();
     b.clock.advance(start + 2'000'000 - b.clock.nowMicros());

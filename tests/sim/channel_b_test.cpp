@@ -112,6 +112,98 @@ TEST(SimChannelB, StoppedInTaskAndFullQueueLoseBytes)
     EXPECT_EQ(buf[63], 113);
 }
 
+// The simulated board's channel as the program sees it through USB: in 4 KiB transfers (4,080 bytes)
+// while the stream fills packets faster than the latency timer runs out, in what one latency period
+// brought otherwise.
+TEST(SimChannelB, WithUsbPacingTheStreamComesInTransfers)
+{
+    struct Case {
+        uint64_t rate;  // bytes per second
+        uint8_t latencyMs;
+        int64_t at;     // microseconds from the start
+        uint32_t readable;
+    };
+    for (const Case c : {
+             Case{8'000'000, 2, 509, 0},       // seven packets of the first transfer have gone
+             Case{8'000'000, 2, 510, 4080},    // the eighth fills it
+             Case{8'000'000, 2, 1'020, 8160},
+             Case{45'000, 2, 1'999, 0},        // the default carrier's rate: a short transfer...
+             Case{45'000, 2, 2'000, 90},       // ...each time the latency timer runs out
+             Case{45'000, 2, 10'000, 450},
+             Case{45'000, 16, 90'000, 0},      // with the chip's own 16 ms, full packets, 4 KiB at a time
+             Case{45'000, 16, 90'667, 4080},
+         }) {
+        SCOPED_TRACE(::testing::Message() << c.rate << " B/s, " << int(c.latencyMs) << " ms, at " << c.at);
+        ManualTime t;
+        ChannelB b(t, counting(100'000), c.rate);
+        b.setUsbPacing(true);
+        ASSERT_TRUE(b.setLatencyTimer(c.latencyMs));
+        t.now = c.at;
+        uint32_t queued = 0;
+        ASSERT_TRUE(b.queueStatus(queued));
+        EXPECT_EQ(queued, c.readable);
+    }
+}
+
+// A read that must wait sleeps until the transfer bringing its bytes has come back, and at least 2 ms,
+// as the driver's reads do: at 8 MB/s the reader wakes every 2 ms (a dozen blocks each time), not for
+// every read.
+TEST(SimChannelB, WithUsbPacingAReaderWakesEveryTwoMillisecondsAtMost)
+{
+    // A clock that counts the waits.
+    struct CountingTime final : Time {
+        int64_t now = 0;
+        int sleeps = 0;
+        int64_t nowMicros() override { return now; }
+        void sleepMicros(int64_t us) override
+        {
+            now += us;
+            ++sleeps;
+        }
+    };
+    for (const bool paced : {false, true}) {
+        SCOPED_TRACE(paced);
+        CountingTime t;
+        ChannelB b(t, counting(100'000), 8'000'000);
+        b.setUsbPacing(paced);
+        ASSERT_TRUE(b.setLatencyTimer(2));
+        ASSERT_TRUE(b.setTimeouts(100, 100));
+        std::vector<uint8_t> block(1316);
+        for (int i = 0; i < 93; ++i) { // 122,388 bytes: 15.3 ms of stream
+            uint32_t n = 0;
+            ASSERT_TRUE(b.read(block.data(), 1316, n));
+            ASSERT_EQ(n, 1316u);
+            ASSERT_EQ(block[0], uint8_t(i * 1316 % 100'000 % 256));
+        }
+        EXPECT_EQ(t.sleeps, paced ? 8 : 93);
+        EXPECT_GE(t.now, 15'290); // the stream's own time: nothing comes early
+    }
+}
+
+TEST(SimChannelB, WithUsbPacingAReadEndsBeforeBytesLostAndTheNextSaysHowMany)
+{
+    ManualTime t;
+    ChannelB b(t, counting(100'000), 8'000'000, 8160); // a ring of two transfers
+    b.setUsbPacing(true);
+    ASSERT_TRUE(b.setLatencyTimer(2));
+    t.now = 2'000; // 16,000 bytes: the ring keeps 8,160, the rest is lost
+    std::vector<uint8_t> got(10'000);
+    uint32_t n = 0;
+    ondrel::d2xx::StreamGap gap;
+    ASSERT_TRUE(b.read(got.data(), 10'000, n, gap));
+    EXPECT_EQ(n, 8160u);
+    EXPECT_EQ(gap.bytes, 0u);
+    EXPECT_EQ(b.bytesLost(), 7840u);
+    t.now = 3'000; // 8,000 more, of which one transfer has come back
+    ASSERT_TRUE(b.read(got.data(), 10'000, n, gap));
+    EXPECT_EQ(n, 4080u);
+    EXPECT_EQ(gap.bytes, 7840u);
+    EXPECT_FALSE(gap.estimated);
+    EXPECT_EQ(got[0], uint8_t(16'000 % 256)); // the stream goes on after the bytes lost
+    ASSERT_TRUE(b.read(got.data(), 10'000, n, gap));
+    EXPECT_EQ(gap.bytes, 0u); // said once
+}
+
 TEST(SimChannelB, AnUnpluggedChannelFailsEveryCall)
 {
     ManualTime t;

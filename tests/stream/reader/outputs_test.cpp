@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -215,7 +218,9 @@ TEST_F(ReaderFixture, CaptureTakesWholeSyncedBlocksUpToTheLimit)
     EXPECT_EQ(main.events, (std::vector<std::string>{"timer:on", "timer:off"}));
 }
 
-TEST_F(ReaderFixture, ABlockWithABrokenPacketIsPlayedButNotCaptured)
+// Every block is checked for its seven sync bytes before any output: a broken one goes nowhere (not
+// only not into the capture), the next attempt aligns anew, and the drop is said once.
+TEST_F(ReaderFixture, ABlockWithABrokenPacketGoesNowhereAndIsSaid)
 {
     state.AnalysisCaptureOn = true;
     state.AnalysisBlockLimit = 100;
@@ -228,16 +233,149 @@ TEST_F(ReaderFixture, ABlockWithABrokenPacketIsPlayedButNotCaptured)
     ASSERT_TRUE(udp.Connect("127.0.0.1", receiver.Port(), "127.0.0.1", error)) << error;
     std::vector<uint8_t> broken = NumberedBlock(1);
     broken[940] = 0x00;
-    for (auto part : {NumberedBlock(0), broken, NumberedBlock(2)})
+    for (auto part : {NumberedBlock(0), broken, NumberedBlock(2), NumberedBlock(3), NumberedBlock(4)})
         library.Script(part);
     RunUntilDrained();
+    mailbox.Drain();
 
-    EXPECT_EQ(analysis.Buffer.AnalysisBlockCount(), 2);
+    EXPECT_EQ(analysis.Buffer.AnalysisBlockCount(), 4);
     EXPECT_EQ(BlockIndex(analysis.Buffer.Block(1)), 2u);
+    EXPECT_EQ(BlockIndices(dir.Read(kFirstName).data(), 4 * kBlock), (std::vector<uint32_t>{0, 2, 3, 4}));
+    EXPECT_EQ(dir.Read(kFirstName).size(), 4u * kBlock);
+    EXPECT_EQ(receiver.Take().size(), 4u);
+    // The batch that block 0 began was dropped with the broken block, as after any failed read.
+    EXPECT_EQ(graph.batches, (std::vector<std::vector<uint32_t>>{{2, 3, 4}}));
+    EXPECT_EQ(reader.ByteTotal(), 4u * kBlock);
+    EXPECT_EQ(reader.BytesDropped(), uint64_t(kBlock));
+    EXPECT_EQ(EventsBeforeEnd(), (std::vector<std::string>{"timer:on", "timer:off",
+                                                            "loss:TS stream: 1316 bytes of broken blocks dropped"}));
+}
+
+// Bytes the driver lost: the part of a block read before them is dropped, the reader aligns on what
+// comes after, and the loss is said once, with what it lost and what it dropped: together, all that is
+// missing between the blocks that went out.
+TEST_F(ReaderFixture, BytesLostBeforeAReadBreakTheBlockUnderWayAndAreSaid)
+{
+    state.RecordingOn = true;
+    const std::vector<uint8_t> source = NumberedStream(0, 6);
+    library.Script(Slice(source, 0, kBlock));                  // block 0
+    library.Script(Slice(source, kBlock, 700));                // the start of block 1, up to the loss
+    library.ScriptAfterLoss(Slice(source, 3 * kBlock + 100, 6 * kBlock - (3 * kBlock + 100)), {2032, false});
+    RunUntilDrained();
+    mailbox.Drain();
+
+    // After the loss: 616 bytes complete the broken block, then the next read aligns 36 bytes in.
     const std::vector<uint8_t> file = dir.Read(kFirstName);
-    EXPECT_EQ(file, Concat({NumberedBlock(0), broken, NumberedBlock(2)}));
-    EXPECT_EQ(receiver.Take().size(), 3u);
-    EXPECT_EQ(graph.batches, (std::vector<std::vector<uint32_t>>{{0, 1, 2}}));
+    EXPECT_EQ(file, Concat({Slice(source, 0, kBlock), Slice(source, 4700, 2 * kBlock)}));
+    EXPECT_EQ(reader.BytesLost(), 2032u);
+    EXPECT_EQ(reader.BytesDropped(), 700u + 616 + 36);
+    EXPECT_EQ(reader.BytesLost() + reader.BytesDropped(), 4700u - kBlock);
+    EXPECT_EQ(EventsBeforeEnd(),
+              (std::vector<std::string>{"timer:off", "loss:TS stream: 2032 bytes lost (the receive queue was full), "
+                                                     "1352 bytes of broken blocks dropped"}));
+}
+
+TEST_F(ReaderFixture, LossesAreSaidOnceTheStreamHasComeWholeForASecond)
+{
+    // Two losses close together are one spell; one more than a second later, another.
+    const std::vector<uint8_t> source = NumberedStream(0, 400);
+    library.readMicros = 10'000; // a block every 10 ms
+    size_t at = 0;
+    const auto blocks = [&](size_t n) {
+        library.Script(Slice(source, at, n * kBlock));
+        at += n * kBlock;
+    };
+    const auto lose = [&](size_t bytes, size_t n) {
+        at += bytes;
+        library.ScriptAfterLoss(Slice(source, at, n * kBlock), {bytes, false});
+        at += n * kBlock;
+    };
+    blocks(5);
+    lose(kBlock, 10);    // 100 ms on, another loss
+    lose(2 * kBlock, 150); // then 1.5 s of whole blocks
+    lose(3 * kBlock, 5);
+    RunUntilDrained();
+    mailbox.Drain();
+    // (The lines are posted; the loop's last call onto the main thread ran at once, before them.)
+    EXPECT_EQ(EventsBeforeEnd(),
+              (std::vector<std::string>{"timer:off", "loss:TS stream: 3948 bytes lost (the receive queue was full)",
+                                        "loss:TS stream: 3948 bytes lost (the receive queue was full)"}));
+    EXPECT_EQ(reader.BytesDropped(), 0u); // each loss fell between blocks
+}
+
+namespace {
+
+// The graph's owner holding its lock on a thread of its own until the reader's read number `release`.
+class GraphHeld {
+public:
+    GraphHeld(FakeGraph& graph, ScriptedLibrary& library, int release)
+    {
+        owner_ = std::thread([&] {
+            std::lock_guard graphLock(graph.Lock());
+            std::unique_lock lock(mutex_);
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return letGo_; });
+        });
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return held_; });
+        library.onRead = [this, release](int call) {
+            if (call == release)
+                Release();
+        };
+    }
+    ~GraphHeld() { Release(); }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            letGo_ = true;
+        }
+        changed_.notify_all();
+        if (owner_.joinable())
+            owner_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false, letGo_ = false;
+    std::thread owner_;
+};
+
+} // namespace
+
+// While the graph's owner holds it (a programme change moves the graph through its states) the reader
+// goes on reading: the batch grows, and goes over whole once the graph is free.
+TEST_F(ReaderFixture, TheReaderNeverWaitsForTheGraph)
+{
+    state.GraphRunning = true;
+    state.Totalbuffers = 3;
+    state.RecordingOn = true;
+    GraphHeld held(graph, library, 8);
+    library.Script(NumberedStream(0, 45));
+    RunUntilDrained();
+    // Blocks 0 to 6 waited for the graph; block 7 took them over with it.
+    ASSERT_GE(graph.batches.size(), 2u);
+    EXPECT_EQ(graph.batches.at(0), Range(0, 8));
+    EXPECT_EQ(graph.batches.at(1), Range(8, 3));
+    EXPECT_EQ(reader.GraphBatchesDropped(), 0u);
+    EXPECT_EQ(dir.Read(kFirstName).size(), 45u * kBlock);
+}
+
+TEST_F(ReaderFixture, ABatchHeldForLongerThanItCanGrowIsDropped)
+{
+    state.GraphRunning = true;
+    state.Totalbuffers = 3;
+    state.RecordingOn = true;
+    GraphHeld held(graph, library, 40);
+    library.Script(NumberedStream(0, 45));
+    RunUntilDrained();
+    // 30 blocks waited and were dropped; the next ten waited until the graph was free.
+    EXPECT_EQ(reader.GraphBatchesDropped(), 1u);
+    ASSERT_FALSE(graph.batches.empty());
+    EXPECT_EQ(graph.batches.front(), Range(30, 10));
+    EXPECT_EQ(dir.Read(kFirstName).size(), 45u * kBlock);
 }
 
 TEST_F(ReaderFixture, CaptureConditions)

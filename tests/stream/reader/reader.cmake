@@ -18,3 +18,9 @@ ondrel_test(stream_reader_steady_test
   LIBS ondrel_test_support ondrel_stream ondrel_sim PkgConfig::READER_TEST_GST
   ENV ${ondrel_playback_env})
 add_dependencies(stream_reader_steady_test gstusrc)
+
+# The stream path stopped as a whole (SIGSTOP, SIGCONT) in a child process, on board time it shares with
+# the test.
+ondrel_test(stream_reader_stopped_process_test
+  SOURCES stream/reader/stopped_process_test.cpp
+  LIBS ondrel_test_support ondrel_stream ondrel_sim)

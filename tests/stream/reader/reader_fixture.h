@@ -81,7 +81,7 @@ inline std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> p
 
 // The outputs of the reader-thread suites: settings from `settings`, recordings into `dir` named after
 // NO-INI and FixedTime, graph batches to `graph`, one local address.
-inline stream::StreamOutputsOptions OutputsOptions(FakeSettings& settings, const TempDir& dir, FakeGraph& graph)
+inline stream::StreamOutputsOptions OutputsOptions(FakeSettings& settings, const TempDir& dir, stream::GraphFeed& graph)
 {
     stream::StreamOutputsOptions options;
     options.settings = settings.Access();

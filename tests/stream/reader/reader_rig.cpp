@@ -65,6 +65,36 @@ std::vector<uint32_t> BlockIndices(const uint8_t* bytes, size_t length)
     return indices;
 }
 
+uint64_t PacketOffset(const uint8_t* packet) { return uint64_t(BlockIndex(packet)) * kBlock + uint64_t(packet[8]) * kPacket; }
+
+void StreamWitness::Take(const uint8_t* block)
+{
+    const uint64_t at = PacketOffset(block);
+    for (int p = 0; p < 7; ++p) {
+        const uint8_t* packet = block + p * kPacket;
+        if (packet[0] != 0x47 || packet[8] > 6 || PacketOffset(packet) != at + uint64_t(p) * kPacket) {
+            ++broken;
+            return;
+        }
+    }
+    ++blocks;
+    if (next >= 0 && at < uint64_t(next)) {
+        ++backwards;
+    } else if (next >= 0 && at > uint64_t(next)) {
+        missing += at - uint64_t(next);
+        ++gaps;
+    }
+    next = int64_t(at + kBlock);
+}
+
+void StreamWitness::TakeAll(const uint8_t* bytes, size_t length)
+{
+    for (size_t at = 0; at + kBlock <= length; at += kBlock)
+        Take(bytes + at);
+    if (length % kBlock != 0)
+        ++broken;
+}
+
 d2xx::Status ScriptedLibrary::deviceCount(uint32_t& count)
 {
     count = 2;
@@ -92,11 +122,23 @@ d2xx::Status ScriptedLibrary::read(d2xx::Handle, uint8_t* buffer, uint32_t n, ui
     std::vector<uint8_t>& next = reads.front();
     got = std::min<uint32_t>(n, uint32_t(next.size()));
     std::memcpy(buffer, next.data(), got);
-    if (got == next.size())
+    if (got == next.size()) {
         reads.pop_front();
-    else
+        lossBefore.erase(taken++);
+    } else {
         next.erase(next.begin(), next.begin() + got);
+    }
     return d2xx::status::ok;
+}
+
+d2xx::Status ScriptedLibrary::readStream(d2xx::Handle h, uint8_t* buffer, uint32_t n, uint32_t& got, d2xx::StreamGap& gap)
+{
+    gap = {};
+    if (const auto it = lossBefore.find(taken); it != lossBefore.end() && !reads.empty()) {
+        gap = it->second; // said once, by the read that begins the answer
+        it->second = {};
+    }
+    return read(h, buffer, n, got);
 }
 
 d2xx::Status ScriptedLibrary::write(d2xx::Handle, const uint8_t*, uint32_t n, uint32_t& written)

@@ -34,13 +34,40 @@ uint32_t BlockIndex(const uint8_t* block);
 // The indices of the numbered blocks in `bytes` (whole blocks only).
 std::vector<uint32_t> BlockIndices(const uint8_t* bytes, size_t length);
 
+// Where a numbered packet sits in its numbered stream (bytes from the stream's start).
+uint64_t PacketOffset(const uint8_t* packet);
+
+// The blocks one output took from a numbered stream, in the order it took them: each must be whole (seven
+// packets, each with its sync byte, one after the other in the stream) and come after the one before;
+// the bytes of the stream passed over between blocks are counted.
+struct StreamWitness {
+    uint64_t blocks = 0;
+    uint64_t broken = 0;   // blocks that are not seven packets in a row
+    uint64_t backwards = 0; // blocks that do not come after the one before
+    uint64_t missing = 0;  // bytes of the stream between blocks
+    uint64_t gaps = 0;     // places where bytes were missing
+    int64_t next = -1;     // where the next block should begin
+
+    void Take(const uint8_t* block);
+    void TakeAll(const uint8_t* bytes, size_t length);
+    bool Whole() const { return broken == 0 && backwards == 0; }
+};
+
 // Driver answers chosen by the test. Each read takes the next scripted answer (cut to the count asked,
 // the rest staying for the next read); with none left a read delivers nothing.
 class ScriptedLibrary final : public d2xx::Library {
 public:
-    void Script(std::vector<uint8_t> answer) { reads.push_back(std::move(answer)); }
+    void Script(std::vector<uint8_t> answer) { ScriptAfterLoss(std::move(answer), {}); }
+    // An answer that comes after bytes the driver lost: the read that begins it says so.
+    void ScriptAfterLoss(std::vector<uint8_t> answer, d2xx::StreamGap gap)
+    {
+        reads.push_back(std::move(answer));
+        lossBefore[reads.size() - 1 + taken] = gap;
+    }
 
     std::deque<std::vector<uint8_t>> reads;
+    std::map<size_t, d2xx::StreamGap> lossBefore; // by the answer's number, counted from the first scripted
+    size_t taken = 0;                             // answers used up
     uint32_t queued = 1 << 20;              // what queue-status polls report...
     bool queueFollowsScript = false;        // ...or the scripted bytes not yet read
     int64_t readMicros = 0;                 // time each read takes (on the installed clock)
@@ -62,6 +89,7 @@ public:
     d2xx::Status open(uint32_t, d2xx::Handle& handle) override;
     d2xx::Status close(d2xx::Handle) override { return d2xx::status::ok; }
     d2xx::Status read(d2xx::Handle, uint8_t* buffer, uint32_t n, uint32_t& got) override;
+    d2xx::Status readStream(d2xx::Handle h, uint8_t* buffer, uint32_t n, uint32_t& got, d2xx::StreamGap& gap) override;
     d2xx::Status write(d2xx::Handle, const uint8_t*, uint32_t n, uint32_t& written) override;
     d2xx::Status resetDevice(d2xx::Handle) override { return d2xx::status::ok; }
     d2xx::Status purge(d2xx::Handle, uint32_t) override;
@@ -121,6 +149,7 @@ public:
     void RecordingEnded(const std::string& line) override { events.push_back("recording:" + line); }
     void UdpRefused(const std::string& line) override { events.push_back("udp refused:" + line); }
     void UdpResumed() override { events.push_back("udp resumed"); }
+    void StreamLoss(const std::string& line) override { events.push_back("loss:" + line); }
     std::vector<std::string> events;
 
 private:
