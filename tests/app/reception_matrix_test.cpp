@@ -553,7 +553,6 @@ TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
     if (!c.outages.empty() || !c.cnSteps.empty()) {
         const int64_t changeMs = (c.outages.empty() ? c.cnSteps.front().at : c.outages.front().start) / Ms;
         ASSERT_LT(sinceStart(), changeMs * Ms) << "streaming before the carrier changes";
-        const size_t before = datagrams.Count();
         RunUntil(lastChange + 1'500);
         if (!c.outages.empty()) {
             // Unlocked and the reader paused while off the air; locked within 1 s of the return, and the
@@ -592,8 +591,19 @@ TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
             EXPECT_LT(lost, lastChange * Ms);
             EXPECT_NE(FirstSeen(lastChange, &Seen::fec), -1);
         }
-        ASSERT_TRUE(RunUntil(lastChange + 5'000, [&] { return AllLampsOn() && datagrams.Count() >= before + 20; }))
+        // Twenty blocks sent after the return: counted where the reader sends them (the receiving thread may
+        // still be taking the blocks of before the outage on a busy machine).
+        const stream::UdpSender& udp = window->streamControls().Outputs().TsUdpClient();
+        const uint64_t sentBefore = udp.Sent();
+        ASSERT_TRUE(RunUntil(lastChange + 5'000, [&] { return AllLampsOn() && udp.Sent() >= sentBefore + 20; }))
             << Why();
+    }
+    // Every block sent has been taken before the blocks are looked at.
+    if (Forwarded(c)) {
+        const uint64_t sent = window->streamControls().Outputs().TsUdpClient().Sent();
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30); // a hang guard only
+        while (datagrams.Count() < sent && std::chrono::steady_clock::now() < guard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
     // The datagrams: 1316-byte blocks of the carrier's packets, in order, none doubled or corrupt; runs of
