@@ -368,7 +368,8 @@ protected:
     void SetUp() override
     {
         const Case& k = GetParam();
-        configName = "ondrelConfigMatrix" + std::string(k.name) + ".ini";
+        // The process id keeps copies of one case run side by side apart.
+        configName = "ondrelConfigMatrix" + std::string(k.name) + "_" + std::to_string(::getpid()) + ".ini";
         configPath = (QCoreApplication::applicationDirPath() + "/").toStdString() + configName;
         const int64_t entry = k.carrier.frequencyKhz + k.entryOffsetKhz;
         std::ofstream(configPath) << "[modulation]\nDVBmode=" << k.dvbMode << "\n"
