@@ -337,7 +337,9 @@ void TsReader::Forward()
     const receiver::ReceiverState& state = links_.state;
     if (!state.UdpOutputOn || !links_.udp.Connected())
         return;
-    if (int32_t(state.SymbolRateKs) >= UdpLimitKs && state.DemodLockMode == 2)
+    // At this rate only a lock that says DVB-S lets the stream out: blocks that come before the lock has
+    // told the mode may be of a DVB-S2 carrier, which is not forwarded.
+    if (int32_t(state.SymbolRateKs) >= UdpLimitKs && state.DemodLockMode != 1)
         return;
     // Only a change is told, without waiting: the switch's lamp shows whether datagrams leave.
     ReaderMainSide& side = links_.mainSide;

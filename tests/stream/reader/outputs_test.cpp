@@ -136,7 +136,7 @@ TEST_F(ReaderFixture, UdpForwardingFollowsTheRateAndModeRule)
     };
     const std::vector<Case> cases = {
         {true, 27499, 2, true}, {true, 27500, 2, false}, {true, 27500, 1, true},
-        {true, 27499, 1, true}, {true, 45000, 0, true},  {false, 1500, 2, false},
+        {true, 27499, 1, true}, {true, 45000, 0, false}, {true, 27499, 0, true}, {false, 1500, 2, false},
     };
     uint32_t index = 0;
     for (const Case& c : cases) {
