@@ -11,7 +11,13 @@ endif()
 
 # The programs and scripts the README names exist after the build it has the reader run before them
 # (scripts/readme-commands.list); ninja is asked what each build makes, nothing is built.
-if(CMAKE_GENERATOR MATCHES "Ninja" AND ONDREL_BENCH)
+if(CMAKE_GENERATOR MATCHES "Ninja")
   add_test(NAME readme_commands
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-readme-commands ${CMAKE_BINARY_DIR})
 endif()
+
+# The sample configuration the README links (docs/ondrelConfig.ini) is the one the build writes from the
+# configuration read's key tables, so that it names every key with its current default.
+add_test(NAME docs_sample_configuration
+  COMMAND bash -c "diff -u \"$1\" \"$2\" || { echo \"$1 differs from the sample the build writes: cp $2 $1\"; exit 1; }"
+    sample ${PROJECT_SOURCE_DIR}/docs/ondrelConfig.ini ${ONDREL_SAMPLE_CONFIG})
