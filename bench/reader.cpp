@@ -259,8 +259,8 @@ int main(int argc, char** argv)
     if (all > 0 && allButGraph > 0)
         std::printf("  graph beside the other three: +%.0f ns per block\n", all - allButGraph);
     if (all > 0)
-        std::printf("reader with all four outputs: %.0f MB/s of stream (largest DVB-S2 stream ~15 MB/s, bridge "
-                    "FIFO limit ~40 MB/s)\n",
+        std::printf("reader with all four outputs: %.0f MB/s of stream (channel B carries at most about "
+                    "8 MB/s)\n",
                     kBlock / all * 1e3);
     return 0;
 }
