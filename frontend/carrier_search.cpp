@@ -1,6 +1,7 @@
 #include "frontend/carrier_search.h"
 
 #include "frontend/cn_needed.h"
+#include "frontend/dvb_mode.h"
 #include "frontend/expert_rules.h"
 #include "frontend/fec_texts.h"
 #include "frontend/frequency_plan.h"
@@ -25,9 +26,6 @@ namespace {
 constexpr int SelectBlind = 0;
 constexpr int SelectSoloFec = 1;
 constexpr int SelectComplet = 2;
-constexpr int ModeDvbS = 0;
-constexpr int ModeDvbS2 = 1;
-constexpr int ModeAuto = 2;
 
 constexpr int32_t SearchCountLimit = 65000;
 constexpr uint8_t Dmdcfg2Value = 0x3B;
@@ -91,11 +89,6 @@ uint32_t CarrierSearch::MasterClock() const { return Stv0910() ? demod_.Stv0910M
 bool CarrierSearch::LowSymbolRateNow() const
 {
     return LowSymbolRate(state_.TunedIntermediateFreq, state_.SymbolRateKs);
-}
-
-bool CarrierSearch::DvbS2Chosen() const
-{
-    return c_.DemodStateTxt->text() == "DVB-S2" || c_.DVBmodeRg->ItemIndex() == ModeDvbS2;
 }
 
 void CarrierSearch::CountSearch()
@@ -242,7 +235,7 @@ void CarrierSearch::StartSearchClick()
         Memo("raté");
     WriteOrLog(reg::RTC, RtcValue);
 
-    const CarrierLoopPreset preset = CarrierLoopPresetFor(state_.SymbolRate, kind, DvbS2Chosen());
+    const CarrierLoopPreset preset = CarrierLoopPresetFor(state_.SymbolRate, kind, DvbS2Mode(c_));
     if (!demod_.WritePath(reg::CARFREQ, preset.carfreq))
         return;
     if (preset.carhdr) {
@@ -407,7 +400,7 @@ void CarrierSearch::DVBmodeRgClick()
         const bool blind = select == SelectBlind;
         bool applied = false;
         switch (mode) {
-        case ModeDvbS:
+        case DvbModeDvbS:
             c_.InfoProgramTxt->setText("DVB-S");
             c_.FecSQPSKrg->SetEnabled(true);
             FecTexts();
@@ -415,11 +408,11 @@ void CarrierSearch::DVBmodeRgClick()
             Memo(blind ? "réglage DVBmode mode blind DVBS" : "réglage DVBmode mode multiple DVBS");
             applied = DvbSSetUp(false);
             break;
-        case ModeDvbS2:
+        case DvbModeDvbS2:
             Memo(blind ? "réglage DVBmode mode blind DVBS2" : "réglage DVBmode mode multiple DVBS2");
             applied = DvbS2SetUp(1);
             break;
-        case ModeAuto:
+        case DvbModeAuto:
             applied = AutoSetUp(blind, blind ? "réglage DVBmode mode blind AutoDVB" : "réglage DVBmode mode multiple AutoDVB");
             break;
         default:
@@ -430,16 +423,16 @@ void CarrierSearch::DVBmodeRgClick()
             return;
         TailA();
     } else if (select == SelectSoloFec) {
-        if (mode == ModeAuto)
-            c_.DVBmodeRg->SetItemIndex(ModeDvbS); // applies 'DVB-S' first, nested
-        if (c_.DVBmodeRg->ItemIndex() == ModeDvbS) {
+        if (mode == DvbModeAuto)
+            c_.DVBmodeRg->SetItemIndex(DvbModeDvbS); // applies 'DVB-S' first, nested
+        if (c_.DVBmodeRg->ItemIndex() == DvbModeDvbS) {
             c_.InfoProgramTxt->setText("DVB-S");
             FecTexts();
             Memo("réglage DVBmode mode solo DVB S avec choix des FECs");
             if (!DvbSSetUp(true))
                 return;
             dmdcfgmd_.readDMDCFGMDbtnClick();
-        } else if (c_.DVBmodeRg->ItemIndex() == ModeDvbS2) {
+        } else if (c_.DVBmodeRg->ItemIndex() == DvbModeDvbS2) {
             Memo("réglage DVBmode mode solo DVB S2");
             if (!DvbS2SetUp(7))
                 return;
@@ -456,17 +449,17 @@ void CarrierSearch::SelectModeRgClick()
 {
     state_.ConfigMessageFields.fill(std::string());
     Run(view_.clearMemoStation);
-    if (c_.DVBmodeRg->ItemIndex() == ModeAuto)
-        c_.DVBmodeRg->SetItemIndex(ModeDvbS);
+    if (c_.DVBmodeRg->ItemIndex() == DvbModeAuto)
+        c_.DVBmodeRg->SetItemIndex(DvbModeDvbS);
     const int select = c_.Select2ModRg->ItemIndex();
     if (select == SelectSoloFec) {
         FplugChoiceRg_.hide();
         t_.RgLNB->hide();
         t_.Rg22kHz->hide();
-        if (c_.DVBmodeRg->ItemIndex() == ModeDvbS) {
+        if (c_.DVBmodeRg->ItemIndex() == DvbModeDvbS) {
             Memo("Réglage choix modulation DVB S_QPSK");
             c_.FecSQPSKrg->SetEnabled(true);
-        } else if (c_.DVBmodeRg->ItemIndex() == ModeDvbS2) {
+        } else if (c_.DVBmodeRg->ItemIndex() == DvbModeDvbS2) {
             Memo("Appel aux réglages correspondant au choix de modulation DVBS2");
         }
     } else if (select == SelectBlind) {
@@ -484,14 +477,14 @@ void CarrierSearch::FEC_DVBSRgClick()
     state_.WarmStartFlag = false;
     c_.AlgoDeRecherche->SetItemIndex(AlgoColdStart);
     ChangeAlgoRecherche();
-    if (DvbS2Chosen()) {
+    if (DvbS2Mode(c_)) {
         // The rates are written all the same: an automatic search may still find a DVB-S carrier.
         if (!WriteShownCodeRates())
             Memo("raté");
         StartSearchClick();
         return;
     }
-    if (c_.DVBmodeRg->ItemIndex() == ModeDvbS)
+    if (c_.DVBmodeRg->ItemIndex() == DvbModeDvbS)
         Run(view_.StopLDPCmode);
     const int item = c_.FecSQPSKrg->ItemIndex();
     if (item >= 1 && item <= 6) {

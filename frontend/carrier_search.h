@@ -79,8 +79,6 @@ private:
     uint32_t MasterClock() const;
     // The symbol rate in force is low for the tuner frequency set.
     bool LowSymbolRateNow() const;
-    // DemodStateTxt shows "DVB-S2" or DVBmodeRg is 'DVB-S2'.
-    bool DvbS2Chosen() const;
     void CountSearch();
     // Writes a register of the path in use; a failure is logged "raté" and passed over.
     void WriteOrLog(uint16_t path1Reg, uint8_t value);

@@ -1,6 +1,7 @@
 #include "frontend/decoder_setup.h"
 
 #include "frontend/decoder_rules.h"
+#include "frontend/dvb_mode.h"
 #include "frontend/fec_texts.h"
 #include "frontend/nim_kinds.h"
 
@@ -69,11 +70,6 @@ void DecoderSetup::Memo(const std::string& line) const
 bool DecoderSetup::Stv0910() const { return IsStv0910Kind(state_.NimKind); }
 
 bool DecoderSetup::FecLed() const { return Ask(view_.lockLedOn, false, LockLed::Fec); }
-
-bool DecoderSetup::DvbS2Mode() const
-{
-    return search_.DemodStateTxt->text() == "DVB-S2" || search_.DVBmodeRg->ItemIndex() == 1;
-}
 
 bool DecoderSetup::PulseBits(uint16_t address, uint8_t bits)
 {
@@ -153,7 +149,7 @@ void DecoderSetup::getSTV0903FECvalues()
     if (!hw::ReadPunctureRates(demod_, rates))
         return;
     std::array<uint8_t, 16> lists{};
-    if (DvbS2Mode() && !hw::ReadModcodList(demod_, lists))
+    if (DvbS2Mode(search_) && !hw::ReadModcodList(demod_, lists))
         Memo("problem reading fec DVBS2");
 }
 

@@ -67,7 +67,6 @@ private:
     void Memo(const std::string& line) const;
     bool Stv0910() const;
     bool FecLed() const;
-    bool DvbS2Mode() const;
     // Reads a register and sets bits, waits 5 ms, clears them again; false at the first failure.
     bool PulseBits(uint16_t reg, uint8_t bits);
     void WriteOrLog(uint16_t reg, uint8_t value, const char* name);

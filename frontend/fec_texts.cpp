@@ -1,6 +1,7 @@
 #include "frontend/fec_texts.h"
 
 #include "frontend/cn_needed.h"
+#include "frontend/dvb_mode.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -31,7 +32,7 @@ void ShowFecUnknown(SearchControls& c, receiver::ReceiverState& state,
     c.ReportTxt->hide();
     c.CNbadIcon->hide();
     const int item = c.FecSQPSKrg->ItemIndex();
-    if (c.DVBmodeRg->ItemIndex() == 0 && item >= 1 && item <= 6) {
+    if (c.DVBmodeRg->ItemIndex() == DvbModeDvbS && item >= 1 && item <= 6) {
         c.FecTxt->setText(DvbSRates[item - 1]);
         ShowCnNeededOfRate(c, state, DvbSRates[item - 1], memo);
     } else {

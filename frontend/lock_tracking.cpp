@@ -1,5 +1,6 @@
 #include "frontend/lock_tracking.h"
 
+#include "frontend/dvb_mode.h"
 #include "frontend/fec_texts.h"
 #include "frontend/refresh_rules.h"
 
@@ -170,6 +171,8 @@ void LockTracking::AfficheDemodStatus()
 
     const QString demodState = search_.DemodStateTxt->text();
     const int dvbMode = search_.DVBmodeRg->ItemIndex();
+    const bool dvbS = DvbSMode(demodState, dvbMode);
+    const bool dvbS2 = DvbS2Mode(demodState, dvbMode);
     if (DefinitiveLock(s.dStatus) && LampOn(*c_.LedCar_lock)) {
         // 5a-b. The lock, and what its first tick does.
         SwitchLamp(*c_.LedLockDefinitif, true);
@@ -177,7 +180,7 @@ void LockTracking::AfficheDemodStatus()
             state_.LockActionsPending = false;
             if (search_.InfoProgramTxt->text().isEmpty())
                 search_.InfoProgramTxt->setText(demodState);
-            if ((demodState == "DVB-S2" || dvbMode == 1) && !LampOn(*c_.LedTS_OK)) {
+            if (dvbS2 && !LampOn(*c_.LedTS_OK)) {
                 Run(tuningView_.SetLDPCmode);
                 if (!WaitMicroseconds(5'000))
                     return;
@@ -188,7 +191,7 @@ void LockTracking::AfficheDemodStatus()
             state_.TargetCarrierOffset = offset;
         }
         // 5c. DVB-S.
-        if (dvbMode == 0 || demodState == "DVB-S") {
+        if (dvbS) {
             state_.DemodLockMode = 1;
             if (s.vStatusVit & 0x10) {
                 SwitchLamp(*c_.ledFEC, true);
@@ -199,7 +202,7 @@ void LockTracking::AfficheDemodStatus()
             SwitchLamp(*c_.LedViterbiOuLDPC, ViterbiLocked(s.vStatusVit));
         }
         // 5d. DVB-S2.
-        if (demodState == "DVB-S2" || dvbMode == 1) {
+        if (dvbS2) {
             state_.DemodLockMode = 2;
             static constexpr std::array<uint16_t, 3> modcodRegs = {reg::DMDMODCOD, reg::PLHMODCOD, reg::PDELSTATUS2};
             std::array<uint8_t, modcodRegs.size()> m{};

@@ -1,6 +1,7 @@
 #include "frontend/measurements.h"
 
 #include "frontend/cn_tone.h"
+#include "frontend/dvb_mode.h"
 #include "frontend/fec_texts.h"
 #include "frontend/frequency_plan.h"
 #include "frontend/measurement_rules.h"
@@ -51,11 +52,6 @@ void Measurements::Memo(const std::string& line) const
 
 bool Measurements::Led(LockLed led) const { return Ask(view_.lockLedOn, false, led); }
 
-bool Measurements::DvbS2Mode() const
-{
-    return search_.DemodStateTxt->text() == "DVB-S2" || search_.DVBmodeRg->ItemIndex() == 1;
-}
-
 bool Measurements::FecKnown() const { return search_.FecTxt->text() != FecUnknownText; }
 
 // RF level ------------------------------------------------------------------------------------------
@@ -102,7 +98,7 @@ void Measurements::StepBasebandGain(uint16_t agc1, uint16_t agc2)
 
 void Measurements::AfficheMER()
 {
-    const bool dvbS2 = DvbS2Mode();
+    const bool dvbS2 = DvbS2Mode(search_);
     const CnReading reading = CnReadingOf(dvbS2, state_.NimKind);
     uint16_t mean = 0;
     int32_t cn = state_.CnTenths; // a DVB-S reading at an uncalibrated reference leaves it
@@ -195,7 +191,7 @@ void Measurements::AfficheVber()
 void Measurements::AfficheErreurs()
 {
     const bool fecKnown = FecKnown();
-    if (DvbS2Mode()) {
+    if (DvbS2Mode(search_)) {
         static constexpr std::array<uint16_t, 2> ldpcRegs = {reg::LDPCERR1, reg::LDPCERR0};
         std::array<uint8_t, ldpcRegs.size()> v{};
         if (demod_.ReadRun(ldpcRegs, v.data()) != ldpcRegs.size())
@@ -234,12 +230,11 @@ void Measurements::AfficheErreurs()
 void Measurements::SetErrorTypeControl()
 {
     // The DVB-S2 test comes second and wins.
-    const QString mode = search_.DemodStateTxt->text();
     const widgets::RadioGroup* group = nullptr;
     bool dvbS2 = false;
-    if (search_.DVBmodeRg->ItemIndex() == 0 || mode == "DVB-S")
+    if (DvbSMode(search_))
         group = search_.ErrTypeGroupDVBS;
-    if (search_.DVBmodeRg->ItemIndex() == 1 || mode == "DVB-S2") {
+    if (DvbS2Mode(search_)) {
         group = search_.ErrTypeGroupDVBS2;
         dvbS2 = true;
     }

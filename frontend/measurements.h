@@ -48,8 +48,6 @@ public:
 private:
     void Memo(const std::string& line) const;
     bool Led(LockLed led) const;
-    // DemodStateTxt shows "DVB-S2" or DVBmodeRg is on 'DVB-S2'.
-    bool DvbS2Mode() const;
     // FecTxt shows a code rate.
     bool FecKnown() const;
     void ShowCnMargin(bool dvbS2);

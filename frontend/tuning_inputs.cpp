@@ -1,5 +1,6 @@
 #include "frontend/tuning_inputs.h"
 
+#include "frontend/dvb_mode.h"
 #include "frontend/frequency_plan.h"
 #include "frontend/nim_kinds.h"
 
@@ -236,7 +237,7 @@ void TuningInputs::LowSRonoff()
     } else {
         constexpr int references[] = {211, 56, 87}; // DVB-S, DVB-S2, Auto
         const int mode = search_.DVBmodeRg->ItemIndex();
-        if (mode >= 0 && mode <= 2)
+        if (mode >= DvbModeDvbS && mode <= DvbModeAuto)
             search_.AGC2RefBar->SetPosition(references[mode]);
     }
     mskSymbolRateChange();
@@ -374,8 +375,7 @@ void TuningInputs::mskFrequencyChange()
         view_.setProviderTxt("- - - - -");
     if (view_.setProgramRcvTxt)
         view_.setProgramRcvTxt("");
-    if (search_.DemodStateTxt->text() == "DVB-S2" || search_.DVBmodeRg->ItemIndex() == 1 ||
-        search_.DVBmodeRg->ItemIndex() == 2)
+    if (DvbS2Mode(search_) || search_.DVBmodeRg->ItemIndex() == DvbModeAuto)
         Run(view_.Activate_modcod_Full);
 
     state_.Frequency = request.frequencyKhz;

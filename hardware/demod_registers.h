@@ -1,7 +1,10 @@
 #pragma once
 // Addresses of the demodulator registers the register routines use. Per-path registers are given at
 // their path-1 address (the STV0903/STV0913 register, the STV0910's P1_ register); the STV0910's path-2
-// register sits 0x200 below.
+// register sits 0x200 below. The build checks every address here against the register maps
+// (regmaps/data/*.map): a name must be a register of at least one of them (the STV0910's under its P1_
+// name, for a per-path one), at the same address in each map that has it; a constant named otherwise in
+// the maps says how in its comment ("named NAME (CHIP, ...)").
 #include <cstdint>
 
 namespace ondrel::hw::demodreg {
@@ -86,8 +89,8 @@ inline constexpr uint16_t TMGLOCK0 = 0xF46C;
 inline constexpr uint16_t EQUALCFG = 0xF46F;
 inline constexpr uint16_t EQUAI1 = 0xF470; // EQUAI1 ... EQUAI8 at 0xF470, 0xF472, ...
 inline constexpr uint16_t EQUAQ1 = 0xF471; // EQUAQ1 ... EQUAQ8 at 0xF471, 0xF473, ...
-inline constexpr uint16_t NOISE1 = 0xF48A; // NOSDATA1 (STV0903), NNOSFRAME1 (STV0913, STV0910)
-inline constexpr uint16_t NOISE0 = 0xF48B;
+inline constexpr uint16_t NOISE1 = 0xF48A; // named NOSDATA1 (STV0903), NNOSFRAME1 (STV0913, STV0910)
+inline constexpr uint16_t NOISE0 = 0xF48B; // named NOSDATA0 (STV0903), NNOSFRAME0 (STV0913, STV0910)
 inline constexpr uint16_t CAR2CFG = 0xF490;
 inline constexpr uint16_t CAR3CFG = 0xF492;
 inline constexpr uint16_t MODCODLST0 = 0xF4B0;

@@ -1,14 +1,11 @@
 #include "gpio.h"
 
 #include "hardware/clock.h"
+#include "hardware/mpsse_commands.h"
 
 namespace ondrel::hw {
 
 namespace {
-constexpr uint8_t cmdSetLow = 0x80;
-constexpr uint8_t cmdReadLow = 0x81;
-constexpr uint8_t cmdSetHigh = 0x82;
-constexpr uint8_t cmdReadHigh = 0x83;
 constexpr uint8_t ledBits = 0x60;
 constexpr uint8_t lnbBits = 0x90;
 constexpr uint8_t resetLine = 0x01;
@@ -37,13 +34,13 @@ std::optional<uint8_t> Gpio::ReadGpioLocked(uint8_t command)
 std::optional<uint8_t> Gpio::ReadHighGpio()
 {
     std::lock_guard lock(engine_.I2cLock);
-    return ReadGpioLocked(cmdReadHigh);
+    return ReadGpioLocked(mpsse::ReadHigh);
 }
 
 std::optional<uint8_t> Gpio::ReadLowGpio()
 {
     std::lock_guard lock(engine_.I2cLock);
-    return ReadGpioLocked(cmdReadLow);
+    return ReadGpioLocked(mpsse::ReadLow);
 }
 
 bool Gpio::SetHighGpioBits(uint8_t value, bool ledFlag, bool lnbFlag)
@@ -51,7 +48,7 @@ bool Gpio::SetHighGpioBits(uint8_t value, bool ledFlag, bool lnbFlag)
     std::lock_guard lock(engine_.I2cLock);
     const uint8_t outputs = engine_.profile().highDirections;
     // Input lines as read (they do not matter to the chip); output lines from the shadow.
-    const std::optional<uint8_t> pins = ReadGpioLocked(cmdReadHigh);
+    const std::optional<uint8_t> pins = ReadGpioLocked(mpsse::ReadHigh);
     uint8_t current = engine_.HighGpioImage;
     if (pins)
         current = static_cast<uint8_t>((*pins & ~outputs) | (engine_.HighGpioImage & outputs));
@@ -69,7 +66,7 @@ bool Gpio::SetHighGpio(uint8_t value, uint8_t directions)
 bool Gpio::WriteHighLocked(uint8_t value, uint8_t directions)
 {
     engine_.ClearMpsseQueue();
-    engine_.QueueMpsseBytes({cmdSetHigh, value, directions});
+    engine_.QueueMpsseBytes({mpsse::SetHigh, value, directions});
     const bool written = engine_.FlushMpsseQueue();
     if (written)
         engine_.HighGpioImage = value;
@@ -83,7 +80,7 @@ bool Gpio::SetLowGpioHighNibble(uint8_t value)
     std::lock_guard lock(engine_.I2cLock);
     const uint8_t next = static_cast<uint8_t>((engine_.LowGpioImage & 0x0F) | (value & 0xF0));
     engine_.ClearMpsseQueue();
-    engine_.QueueMpsseBytes({cmdSetLow, next, engine_.profile().lowDirections});
+    engine_.QueueMpsseBytes({mpsse::SetLow, next, engine_.profile().lowDirections});
     engine_.LowGpioImage = next;
     const bool written = engine_.FlushMpsseQueue();
     (void)WaitMicroseconds(20'000);
@@ -95,11 +92,11 @@ bool Gpio::PulseFrontEndReset()
     std::lock_guard lock(engine_.I2cLock);
     const MpsseProfile& p = engine_.profile();
     engine_.ClearMpsseQueue();
-    engine_.QueueMpsseBytes({cmdSetHigh, static_cast<uint8_t>(p.highIdle & ~resetLine), p.highDirections});
+    engine_.QueueMpsseBytes({mpsse::SetHigh, static_cast<uint8_t>(p.highIdle & ~resetLine), p.highDirections});
     const bool held = engine_.FlushMpsseQueue();
     (void)WaitMicroseconds(10'000);
     // Released whatever happened to the first write.
-    engine_.QueueMpsseBytes({cmdSetHigh, p.highIdle, p.highDirections});
+    engine_.QueueMpsseBytes({mpsse::SetHigh, p.highIdle, p.highDirections});
     const bool released = engine_.FlushMpsseQueue();
     if (released)
         engine_.HighGpioImage = p.highIdle;

@@ -1,11 +1,13 @@
 #include "i2c_batch.h"
 
+#include "hardware/mpsse_commands.h"
+
 namespace ondrel::hw {
 
 namespace {
-constexpr uint8_t cmdSetLow = 0x80;
-constexpr uint8_t sclHigh = 0x01;
-constexpr uint8_t sdaHigh = 0x02;
+// SCL is the engine's clock line, SDA its data out line (and, wired to it, its data in).
+constexpr uint8_t sclHigh = mpsse::ClockLine;
+constexpr uint8_t sdaHigh = mpsse::DataOutLine;
 constexpr uint32_t answerEndBytes = 2; // the end mark's command and the send-immediate
 } // namespace
 
@@ -16,13 +18,13 @@ void QueueStartCondition(MpsseEngine& e)
     const StartHolds holds = StartHoldCounts(p, e.I2cClockDivisor);
     e.LowGpioImage |= sclHigh | sdaHigh;
     for (int i = 0; i < holds.bothHigh; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
+        e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirections});
     e.LowGpioImage &= ~sdaHigh;
     for (int i = 0; i < holds.sdaLow; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
+        e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirections});
     e.LowGpioImage &= ~(sclHigh | sdaHigh);
     for (int i = 0; i < holds.bothLow; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
+        e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirections});
 }
 
 void QueueStopCondition(MpsseEngine& e)
@@ -30,11 +32,11 @@ void QueueStopCondition(MpsseEngine& e)
     const MpsseProfile& p = e.profile();
     e.LowGpioImage = static_cast<uint8_t>((e.LowGpioImage | sclHigh) & ~sdaHigh);
     for (int i = 0; i < 4; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
+        e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirections});
     e.LowGpioImage |= sdaHigh;
     for (int i = 0; i < 4; ++i)
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirections});
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsReleased});
+        e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirections});
+    e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirectionsReleased});
 }
 
 I2cBatch::I2cBatch(MpsseEngine& engine) : engine_(engine) { engine_.ClearMpsseQueue(); }
@@ -42,7 +44,7 @@ I2cBatch::I2cBatch(MpsseEngine& engine) : engine_(engine) { engine_.ClearMpsseQu
 void I2cBatch::SdaDrivenIfPending()
 {
     if (sdaOutPending_)
-        engine_.QueueMpsseBytes({cmdSetLow, engine_.LowGpioImage, engine_.profile().lowDirectionsSdaOut});
+        engine_.QueueMpsseBytes({mpsse::SetLow, engine_.LowGpioImage, engine_.profile().lowDirectionsSdaOut});
     sdaOutPending_ = false;
 }
 
@@ -63,14 +65,14 @@ void I2cBatch::QueueOp(const I2cOp& op, Transaction& t)
     case I2cOp::Kind::Write:
         SdaDrivenIfPending();
         e.QueueClockBitsOut(8, &op.byte);
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
+        e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
         e.QueueClockBitsIn(1);
         t.isAck.push_back(true);
         sdaOutPending_ = true;
         break;
     case I2cOp::Kind::Read:
         SdaDrivenIfPending();
-        e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
+        e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
         e.QueueClockBitsIn(8);
         t.isAck.push_back(false);
         sdaOutPending_ = true;
@@ -85,7 +87,7 @@ void I2cBatch::QueueOp(const I2cOp& op, Transaction& t)
         // As the byte routines leave the lines while they wait: after an answer SDA is still released.
         const uint8_t directions = sdaOutPending_ ? p.lowDirectionsSdaIn : p.lowDirectionsSdaOut;
         for (int i = 0; i < op.byte * HoldCommandsPerMicrosecond; ++i)
-            e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, directions});
+            e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, directions});
         break;
     }
     }

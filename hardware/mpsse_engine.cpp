@@ -1,6 +1,7 @@
 #include "mpsse_engine.h"
 
 #include "hardware/clock.h"
+#include "hardware/mpsse_commands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,21 +9,6 @@
 namespace ondrel::hw {
 
 namespace {
-constexpr uint8_t cmdSetLow = 0x80;
-constexpr uint8_t cmdSetHigh = 0x82;
-constexpr uint8_t cmdBytesOut = 0x11;
-constexpr uint8_t cmdBitsOut = 0x13;
-constexpr uint8_t cmdBytesIn = 0x25;
-constexpr uint8_t cmdBitsIn = 0x27;
-constexpr uint8_t cmdDivideBy5Off = 0x8A;
-constexpr uint8_t cmdAdaptiveOff = 0x97;
-constexpr uint8_t cmdThreePhaseOff = 0x8D;
-constexpr uint8_t cmdDivisor = 0x86;
-constexpr uint8_t cmdLoopbackOff = 0x85;
-constexpr uint8_t syncFirst = 0xAA;
-constexpr uint8_t syncSecond = 0xAB;
-constexpr uint8_t badCommandEcho = 0xFA;
-constexpr uint8_t cmdSendImmediate = 0x87;
 constexpr int maxDrainRounds = 16;
 } // namespace
 
@@ -75,8 +61,8 @@ bool MpsseEngine::FlushMpsseQueue(uint32_t count)
 bool MpsseEngine::QueueAnswerEnd()
 {
     if (batched_)
-        return QueueMpsseBytes({syncFirst, cmdSendImmediate});
-    return QueueMpsseByte(cmdSendImmediate);
+        return QueueMpsseBytes({mpsse::InvalidCommand, mpsse::SendImmediate});
+    return QueueMpsseByte(mpsse::SendImmediate);
 }
 
 bool MpsseEngine::ReadAnswers(uint8_t* destination, uint32_t count)
@@ -96,7 +82,7 @@ bool MpsseEngine::ReadAnswers(uint8_t* destination, uint32_t count)
     const uint32_t want = count + 2;
     const uint32_t got = port_.Read(want);
     const uint8_t* bytes = port_.ReadBuffer();
-    if (got == want && bytes[count] == badCommandEcho && bytes[count + 1] == syncFirst) {
+    if (got == want && bytes[count] == mpsse::BadCommand && bytes[count + 1] == mpsse::InvalidCommand) {
         std::memcpy(destination, bytes, count);
         return true;
     }
@@ -168,12 +154,12 @@ bool MpsseEngine::QueueClockBitsOut(uint32_t bitCount, const uint8_t* data)
     if (bytes > 0x10000 || queueLength_ + (bytes ? 3 + bytes : 0) + (rest ? 3 : 0) > QueueCapacity)
         return false;
     if (bytes > 0) {
-        QueueMpsseBytes({cmdBytesOut, static_cast<uint8_t>((bytes - 1) & 0xFF), static_cast<uint8_t>((bytes - 1) >> 8)});
+        QueueMpsseBytes({mpsse::BytesOut, static_cast<uint8_t>((bytes - 1) & 0xFF), static_cast<uint8_t>((bytes - 1) >> 8)});
         for (uint32_t i = 0; i < bytes; ++i)
             QueueMpsseByte(data[i]);
     }
     if (rest > 0)
-        QueueMpsseBytes({cmdBitsOut, static_cast<uint8_t>(rest - 1), data[bytes]});
+        QueueMpsseBytes({mpsse::BitsOut, static_cast<uint8_t>(rest - 1), data[bytes]});
     return true;
 }
 
@@ -186,9 +172,9 @@ bool MpsseEngine::QueueClockBitsIn(uint32_t bitCount)
     if (bytes > 0x10000 || queueLength_ + (bytes ? 3 : 0) + (rest ? 2 : 0) > QueueCapacity)
         return false;
     if (bytes > 0)
-        QueueMpsseBytes({cmdBytesIn, static_cast<uint8_t>((bytes - 1) & 0xFF), static_cast<uint8_t>((bytes - 1) >> 8)});
+        QueueMpsseBytes({mpsse::BytesIn, static_cast<uint8_t>((bytes - 1) & 0xFF), static_cast<uint8_t>((bytes - 1) >> 8)});
     if (rest > 0)
-        QueueMpsseBytes({cmdBitsIn, static_cast<uint8_t>(rest - 1)});
+        QueueMpsseBytes({mpsse::BitsIn, static_cast<uint8_t>(rest - 1)});
     return true;
 }
 
@@ -217,7 +203,7 @@ bool MpsseEngine::SyncMpsse()
         if (tries >= SyncMaxTries || clock.nowMicros() > deadline)
             return false;
         ClearMpsseQueue();
-        QueueMpsseByte(syncFirst);
+        QueueMpsseByte(mpsse::InvalidCommand);
         if (!FlushMpsseQueue())
             return false;
         if (port_.GetQueueStatus() != d2xx::status::ok)
@@ -231,7 +217,7 @@ bool MpsseEngine::SyncMpsse()
     // A second invalid command: its echo 0xFA 0xAB must come back. Echoes of the first command still on
     // their way arrive before it and are dropped with it.
     ClearMpsseQueue();
-    QueueMpsseByte(syncSecond);
+    QueueMpsseByte(mpsse::SecondInvalidCommand);
     if (!FlushMpsseQueue())
         return false;
     deadline = clock.nowMicros() + SyncTimeoutMicros;
@@ -244,9 +230,9 @@ bool MpsseEngine::SyncMpsse()
         const uint32_t n = port_.QueueBytes() > 0 ? port_.Read(port_.QueueBytes()) : 0;
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t b = port_.ReadBuffer()[i];
-            if (afterEcho && b == syncSecond)
+            if (afterEcho && b == mpsse::SecondInvalidCommand)
                 return PurgeAnswers();
-            afterEcho = b == badCommandEcho;
+            afterEcho = b == mpsse::BadCommand;
         }
         if (n == 0)
             clock.sleepMicros(PollPauseMicros);
@@ -274,11 +260,11 @@ bool MpsseEngine::InitMpsseI2c()
     ClearMpsseQueue();
     LowGpioImage = profile_.lowImageAtSetUp;
     HighGpioImage = profile_.highIdle;
-    QueueMpsseBytes({cmdDivideBy5Off, cmdAdaptiveOff, cmdThreePhaseOff});
-    QueueMpsseBytes({cmdSetLow, LowGpioImage, profile_.lowDirectionsAtSetUp});
-    QueueMpsseBytes({cmdSetHigh, HighGpioImage, profile_.highDirections});
-    QueueMpsseBytes({cmdDivisor, static_cast<uint8_t>(I2cClockDivisor & 0xFF), static_cast<uint8_t>(I2cClockDivisor >> 8)});
-    QueueMpsseByte(cmdLoopbackOff);
+    QueueMpsseBytes({mpsse::DivideBy5Off, mpsse::AdaptiveOff, mpsse::ThreePhaseOff});
+    QueueMpsseBytes({mpsse::SetLow, LowGpioImage, profile_.lowDirectionsAtSetUp});
+    QueueMpsseBytes({mpsse::SetHigh, HighGpioImage, profile_.highDirections});
+    QueueMpsseBytes({mpsse::SetClockDivisor, static_cast<uint8_t>(I2cClockDivisor & 0xFF), static_cast<uint8_t>(I2cClockDivisor >> 8)});
+    QueueMpsseByte(mpsse::LoopbackOff);
     return FlushMpsseQueue();
 }
 

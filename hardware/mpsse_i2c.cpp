@@ -2,11 +2,11 @@
 
 #include "hardware/clock.h"
 #include "hardware/i2c_batch.h"
+#include "hardware/mpsse_commands.h"
 
 namespace ondrel::hw {
 
 namespace {
-constexpr uint8_t cmdSetLow = 0x80;
 constexpr uint8_t lowBit4 = 0x10;
 
 // Retry counts of the transfers.
@@ -125,7 +125,7 @@ bool MpsseI2c::I2cWriteByteAck(uint8_t byte)
             return false;
         e.ShowMessage(p.bitsOutFailedBox);
     }
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
+    e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
     const bool bitIn = e.QueueClockBitsIn(1);
     if (!bitIn && p.bitsInFailedBox)
         e.ShowMessage(p.bitsInFailedBox);
@@ -140,7 +140,7 @@ bool MpsseI2c::I2cWriteByteAck(uint8_t byte)
     const bool answered = e.ReadMpsseResponse(e.MpsseResponse.data(), 1);
     WaitMicroseconds(10);
     // SDA driven again, sent with the next flush.
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaOut});
+    e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirectionsSdaOut});
     return answered && (e.MpsseResponse[0] & 0x01) == 0;
 }
 
@@ -148,14 +148,14 @@ bool MpsseI2c::I2cReadByte(uint8_t& byte)
 {
     MpsseEngine& e = engine_;
     const MpsseProfile& p = e.profile();
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
+    e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirectionsSdaIn});
     if (!e.QueueClockBitsIn(8))
         return false;
     e.QueueAnswerEnd();
     if (!e.FlushMpsseQueue())
         return false;
     const bool answered = e.ReadMpsseResponse(e.MpsseResponse.data(), 8);
-    e.QueueMpsseBytes({cmdSetLow, e.LowGpioImage, p.lowDirectionsSdaOut});
+    e.QueueMpsseBytes({mpsse::SetLow, e.LowGpioImage, p.lowDirectionsSdaOut});
     if (!answered)
         return false;
     byte = e.MpsseResponse[0];

@@ -12,6 +12,7 @@
 // bus. So one write carries several transactions only where sending them again is harmless: runs of
 // register reads, runs of writes to registers that only store their values, and the display units the
 // display drivers put together.
+#include "hardware/demod_registers.h"
 #include "hardware/i2c_batch.h"
 #include "hardware/mpsse_engine.h"
 #include "hardware/regmaps/register_tables.h"
@@ -26,7 +27,7 @@ namespace ondrel::hw {
 class MpsseI2c {
 public:
     // The demodulator's repeater register I2CRPT and its value at rest; with bit 7 set it opens.
-    static constexpr uint16_t RepeaterRegister = 0xF12A;
+    static constexpr uint16_t RepeaterRegister = demodreg::I2CRPT;
     static constexpr uint8_t I2cRepeaterValue = 0x38;
 
     explicit MpsseI2c(MpsseEngine& engine) : engine_(engine) {}

@@ -1,11 +1,13 @@
 #include "channel_a.h"
 
+#include "hardware/d2xx/library.h"
+
 #include <algorithm>
 
 namespace ondrel::sim {
 
 namespace {
-constexpr uint8_t mpsseMode = 0x02;
+constexpr uint8_t mpsseMode = d2xx::bitModeMpsse;
 // The trace keeps the most recent bytes only, so a long run does not grow without bound.
 constexpr size_t traceLimit = 16u << 20;
 } // namespace

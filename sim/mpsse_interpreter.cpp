@@ -1,20 +1,21 @@
 #include "mpsse_interpreter.h"
 
+#include "hardware/mpsse_commands.h"
+
 #include <algorithm>
 
 namespace ondrel::sim {
 
 namespace {
 
-// Data-shifting commands: bit 0 write on the falling edge, bit 1 bit mode, bit 2 read on the falling
-// edge, bit 3 least significant bit first, bit 4 write data, bit 5 read data. The edge bits make no
-// difference to this model: a bit is set up while SCL is low and sampled while it is high.
-constexpr uint8_t bitMode = 0x02;
-constexpr uint8_t lsbFirst = 0x08;
-constexpr uint8_t writeData = 0x10;
-constexpr uint8_t readData = 0x20;
+namespace mpsse = hw::mpsse;
 
-bool isShift(uint8_t c) { return (c & 0xC0) == 0 && (c & (writeData | readData)) != 0; }
+// Of the data-shifting commands' flags, the edge bits make no difference to this model: a bit is set up
+// while the clock line is low and sampled while it is high.
+constexpr uint8_t bitMode = mpsse::ShiftBits;
+constexpr uint8_t lsbFirst = mpsse::ShiftLsbFirst;
+constexpr uint8_t writeData = mpsse::ShiftOut;
+constexpr uint8_t readData = mpsse::ShiftIn;
 
 } // namespace
 
@@ -43,7 +44,7 @@ size_t MpsseInterpreter::commandLength(const uint8_t* p, size_t available) const
     const uint8_t c = p[0];
     if (isUnknown(c))
         return 1;
-    if (isShift(c)) {
+    if (mpsse::IsShift(c)) {
         if (c & bitMode) {
             const size_t n = (c & writeData) ? 3 : 2;
             return available >= n ? n : 0;
@@ -56,9 +57,9 @@ size_t MpsseInterpreter::commandLength(const uint8_t* p, size_t available) const
         return available >= n ? n : 0;
     }
     switch (c) {
-    case 0x80:
-    case 0x82:
-    case 0x86:
+    case mpsse::SetLow:
+    case mpsse::SetHigh:
+    case mpsse::SetClockDivisor:
         return available >= 3 ? 3 : 0;
     default:
         return 1; // the one-byte commands, and invalid ones
@@ -83,74 +84,75 @@ void MpsseInterpreter::setLowLines(uint8_t value, uint8_t direction, int64_t atN
 {
     pins_.setLow(value, direction);
     // Lines that are not outputs are released (the bus pulls them high).
-    bus_.drive(!(direction & 0x01) || (value & 0x01), !(direction & 0x02) || (value & 0x02), atNanos);
+    bus_.drive(!(direction & mpsse::ClockLine) || (value & mpsse::ClockLine),
+               !(direction & mpsse::DataOutLine) || (value & mpsse::DataOutLine), atNanos);
 }
 
 void MpsseInterpreter::execute(const uint8_t* p, Output& out)
 {
     const uint8_t c = p[0];
     auto invalid = [&]() {
-        out.answers.push_back(0xFA);
+        out.answers.push_back(mpsse::BadCommand);
         out.answers.push_back(c);
     };
     if (isUnknown(c)) {
         invalid();
         return;
     }
-    if (isShift(c)) {
+    if (mpsse::IsShift(c)) {
         shiftData(p, out);
         return;
     }
     switch (c) {
-    case 0x80:
+    case mpsse::SetLow:
         setLowLines(p[1], p[2], lineNanos_);
         out.busNanos += LineCommandNanos;
         lineNanos_ += LineCommandNanos;
         break;
-    case 0x82:
+    case mpsse::SetHigh:
         pins_.setHigh(p[1], p[2]);
         out.busNanos += LineCommandNanos;
         lineNanos_ += LineCommandNanos;
         break;
-    case 0x81:
+    case mpsse::ReadLow:
         out.answers.push_back(pins_.readLow(bus_.scl(), bus_.sda()));
         out.busNanos += LineCommandNanos;
         lineNanos_ += LineCommandNanos;
         break;
-    case 0x83:
+    case mpsse::ReadHigh:
         out.answers.push_back(pins_.readHigh());
         out.busNanos += LineCommandNanos;
         lineNanos_ += LineCommandNanos;
         break;
-    case 0x84:
+    case mpsse::LoopbackOn:
         loopback_ = true;
         break;
-    case 0x85:
+    case mpsse::LoopbackOff:
         loopback_ = false;
         break;
-    case 0x86:
+    case mpsse::SetClockDivisor:
         divisor_ = static_cast<uint16_t>(p[1] | (p[2] << 8));
         break;
-    case 0x87:
+    case mpsse::SendImmediate:
         out.sendImmediate = true;
         out.immediate = out.answers.size();
         break;
-    case 0x8A:
+    case mpsse::DivideBy5Off:
         divideBy5_ = false;
         break;
-    case 0x8B:
+    case mpsse::DivideBy5On:
         divideBy5_ = true;
         break;
-    case 0x8C:
+    case mpsse::ThreePhaseOn:
         threePhase_ = true;
         break;
-    case 0x8D:
+    case mpsse::ThreePhaseOff:
         threePhase_ = false;
         break;
-    case 0x96:
+    case mpsse::AdaptiveOn:
         adaptive_ = true;
         break;
-    case 0x97:
+    case mpsse::AdaptiveOff:
         adaptive_ = false;
         break;
     default:
@@ -184,7 +186,7 @@ uint8_t MpsseInterpreter::shiftByte(uint8_t command, int bits, uint8_t data)
 {
     const uint8_t direction = pins_.lowDirection();
     uint8_t value = pins_.lowValue();
-    const bool idleHigh = value & 0x01;
+    const bool idleHigh = value & mpsse::ClockLine;
     // Each bit lasts one clock period: set up at its start, the clock's first edge half-way, its second at
     // the end.
     const int64_t bitNanos = 1'000'000'000LL / clockHz();
@@ -192,14 +194,14 @@ uint8_t MpsseInterpreter::shiftByte(uint8_t command, int bits, uint8_t data)
     for (int i = 0; i < bits; ++i) {
         if (command & writeData) {
             const int index = (command & lsbFirst) ? i : 7 - i;
-            value = static_cast<uint8_t>((value & ~0x02) | (((data >> index) & 1) << 1));
+            value = static_cast<uint8_t>((value & ~mpsse::DataOutLine) | (((data >> index) & 1) ? mpsse::DataOutLine : 0));
             setLowLines(value, direction, lineNanos_);
         }
-        setLowLines(static_cast<uint8_t>(value ^ 0x01), direction, lineNanos_ + bitNanos / 2);
+        setLowLines(static_cast<uint8_t>(value ^ mpsse::ClockLine), direction, lineNanos_ + bitNanos / 2);
         // Data in is low bit 2, wired to SDA on the board; with loop-back it is the data out line.
-        const bool bit = loopback_ ? (value & 0x02) : bus_.sda();
+        const bool bit = loopback_ ? (value & mpsse::DataOutLine) : bus_.sda();
         lineNanos_ += bitNanos;
-        setLowLines(static_cast<uint8_t>(idleHigh ? value | 0x01 : value & ~0x01), direction, lineNanos_);
+        setLowLines(static_cast<uint8_t>(idleHigh ? value | mpsse::ClockLine : value & ~mpsse::ClockLine), direction, lineNanos_);
         if (command & lsbFirst)
             in = static_cast<uint8_t>((in >> 1) | (bit ? 0x80 : 0));
         else

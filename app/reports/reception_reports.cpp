@@ -1,5 +1,6 @@
 #include "app/reports/reception_reports.h"
 
+#include "frontend/dvb_mode.h"
 #include "widgets/angular_gauge.h"
 #include "widgets/image_led.h"
 #include "widgets/led.h"
@@ -245,7 +246,7 @@ ReportSnapshot ReceptionReports::CollectReportValues()
     r.rfleveltxt = std::to_string(static_cast<long>(std::nearbyint(s.MeterLevel1->Value())));
     r.mertxt = Text(s.StNoise);
     r.vbertxt = std::to_string(s.GgVber->value());
-    const bool dvbS2 = s.DVBmodeRg->ItemIndex() != 0 && Text(s.DemodStateTxt) != "DVB-S";
+    const bool dvbS2 = s.DVBmodeRg->ItemIndex() != frontend::DvbModeDvbS && Text(s.DemodStateTxt) != "DVB-S";
     if (dvbS2) {
         r.viterrtxt = "LDPC_" + Text(s.NbErr3Txt);
         r.rserrtxt = "BCH_" + Text(s.NbErr1Txt);

@@ -1,12 +1,12 @@
 #include "d2xx_4_i2c.h"
 
+#include "hardware/mpsse_commands.h"
+
 #include <mutex>
 
 namespace ondrel::hw {
 
 namespace {
-constexpr uint8_t cmdSetLow = 0x80;
-constexpr uint8_t cmdReadLow = 0x81;
 constexpr uint8_t line4 = 0x10;
 constexpr uint8_t i2cLinesOnly = 0x03;
 
@@ -47,7 +47,7 @@ bool D2xx4I2C::ReadLowGpioAux(uint8_t& value)
     MpsseEngine& e = aux.engine;
     std::lock_guard lock(e.I2cLock);
     e.ClearMpsseQueue();
-    e.QueueMpsseBytes({cmdSetLow, static_cast<uint8_t>(e.LowGpioImage | line4), i2cLinesOnly, cmdReadLow});
+    e.QueueMpsseBytes({mpsse::SetLow, static_cast<uint8_t>(e.LowGpioImage | line4), i2cLinesOnly, mpsse::ReadLow});
     if (!e.FlushMpsseQueue())
         return false;
     uint8_t read = 0;

@@ -8,6 +8,7 @@
 #include "hardware/bridge_devices.h"
 #include "hardware/clock.h"
 #include "hardware/i2c_master.h"
+#include "hardware/mpsse_commands.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -25,6 +26,7 @@ namespace {
 
 namespace d2xx = ondrel::d2xx;
 namespace st = ondrel::d2xx::status;
+namespace mpsse = ondrel::hw::mpsse;
 
 // Stops the run, naming the check that failed.
 void Check(bool condition, unsigned line = __builtin_LINE())
@@ -63,7 +65,7 @@ public:
     d2xx::Status write(d2xx::Handle, const uint8_t* buffer, uint32_t n, uint32_t& written) override
     {
         lastWrite.assign(buffer, buffer + n);
-        if (n == 3 && buffer[0] == 0x82)
+        if (n == 3 && buffer[0] == mpsse::SetHigh)
             highWrites.push_back(buffer[1]);
         written = n;
         return st::ok;

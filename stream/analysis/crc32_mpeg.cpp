@@ -35,4 +35,16 @@ uint32_t Crc32Mpeg(const uint8_t* bytes, size_t count)
     return crc;
 }
 
+bool ReceivedSectionIntact(const uint8_t* section, size_t size)
+{
+#ifdef ONDREL_FUZZ_IGNORE_CRC
+    // Fuzzing build only: a mutated section passes without a valid CRC, so the decoders behind it are reached.
+    (void)section;
+    (void)size;
+    return true;
+#else
+    return Crc32Mpeg(section, size) == 0;
+#endif
+}
+
 } // namespace ondrel::stream

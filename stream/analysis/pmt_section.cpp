@@ -90,6 +90,7 @@ bool DecodePmtSection(const uint8_t* s, int size, PmtSection& pmt)
         entry.elementary_PID = uint16_t(((s[at + 1] & 0x1F) << 8) | s[at + 2]);
         entry.ES_info_length = uint16_t(((s[at + 3] & 0x0F) << 8) | s[at + 4]);
         entry.descriptors = BytesUpTo(s, at + 5, entry.ES_info_length, crcStart);
+        entry.before_crc = at + 5 <= crcStart;
         if (entry.stream_type == PesPrivateData)
             entry.stream_type = StreamTypeOfPrivateData(entry.descriptors);
         pmt.entries.push_back(std::move(entry));

@@ -45,6 +45,9 @@ struct EsEntry {
     uint16_t elementary_PID = 0;
     uint16_t ES_info_length = 0;
     std::vector<uint8_t> descriptors; // the ES_info bytes, cut at the start of the CRC
+    // The five fixed bytes end before the CRC_32 field (an entry of a section whose lengths disagree may
+    // reach into it; every entry after it does too).
+    bool before_crc = false;
 };
 
 struct PmtSection {
@@ -87,6 +90,8 @@ struct SdtSection {
     std::vector<ServiceEntry> services;
 };
 
+// The section_length field, from the first three bytes of a section.
+uint16_t DecodeSectionLength(const uint8_t* section);
 // The long-form header at the start of a section of at least 8 bytes.
 SectionHeader DecodeSectionHeader(const uint8_t* section);
 

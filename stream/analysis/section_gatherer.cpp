@@ -39,7 +39,7 @@ int SectionGatherer::CompleteSection()
 {
     if (!gathering_ || size() < 3)
         return 0;
-    const int sectionLength = ((bytes_[1] & 0x0F) << 8) | bytes_[2];
+    const int sectionLength = DecodeSectionLength(bytes_.data());
     if (sectionLength >= SectionLengthLimit) {
         gathering_ = false;
         return 0;
@@ -48,12 +48,7 @@ int SectionGatherer::CompleteSection()
     if (size() < sectionSize)
         return 0;
     gathering_ = false;
-#ifdef ONDREL_FUZZ_IGNORE_CRC
-    // Fuzzing build only: a mutated section passes without a valid CRC, so the decoders behind it are reached.
-    return sectionSize;
-#else
-    return Crc32Mpeg(bytes_.data(), size_t(sectionSize)) == 0 ? sectionSize : 0;
-#endif
+    return ReceivedSectionIntact(bytes_.data(), size_t(sectionSize)) ? sectionSize : 0;
 }
 
 } // namespace ondrel::stream

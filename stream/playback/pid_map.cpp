@@ -1,6 +1,8 @@
 #include "stream/playback/pid_map.h"
 
 #include "stream/analysis/crc32_mpeg.h"
+#include "stream/analysis/psi_sections.h"
+#include "stream/analysis/ts_packet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +15,11 @@ constexpr int kPatPid = 0x0000;
 constexpr int kProgrammeNumber = 1;
 constexpr int kTransportStreamId = 1;
 constexpr size_t kMaxReceivedProgrammes = 64;
-constexpr size_t kMaxSectionBytes = 1024;
+constexpr size_t kMaxSectionBytes = MaxSectionBytes;
+// A long section header and its CRC: the shortest PAT.
+constexpr size_t kShortestSection = 12;
+constexpr uint8_t kPatTableId = 0x00;
+constexpr uint8_t kPmtTableId = 0x02;
 // Candidates for the written map table's PID, taken in order when a chosen PID is on one of them.
 constexpr int kPmtPidCandidates[] = {0x1FF0, 0x1FF1, 0x1FF2, 0x1FF3};
 
@@ -194,12 +200,13 @@ void PidMap::ProcessPacket(const uint8_t* packet, uint8_t*& out)
 // Gathers the sections of one table PID across packets; a continuity break drops the partial section.
 void PidMap::CollectSection(SectionBuffer& buffer, const uint8_t* packet, int pid)
 {
-    if (packet[1] & 0x80)  // transport error
+    TsPacketInfo info;
+    const bool hasPayload = ParseTsPacketHeader(packet, info);
+    if (info.transport_error_indicator)
         return;
-    const uint8_t control = (packet[3] >> 4) & 0x03;
-    if ((control & 0x01) == 0)  // no payload
+    if ((info.adaptation_field_control & 0x01) == 0)  // no payload
         return;
-    const int counter = packet[3] & 0x0F;
+    const int counter = info.continuity_counter;
     if (buffer.lastCounter == counter)  // duplicate packet
         return;
     const bool continuous = buffer.lastCounter < 0 || ((buffer.lastCounter + 1) & 0x0F) == counter;
@@ -209,14 +216,11 @@ void PidMap::CollectSection(SectionBuffer& buffer, const uint8_t* packet, int pi
         buffer.collecting = false;
     }
 
-    size_t offset = 4;
-    if (control == 0x03)
-        offset += 1 + packet[4];
-    if (offset >= kTsPacketSize)
+    if (!hasPayload)  // the adaptation field fills the packet
         return;
-    const bool unitStart = (packet[1] & 0x40) != 0;
-    const uint8_t* payload = packet + offset;
-    size_t size = kTsPacketSize - offset;
+    const bool unitStart = info.payload_unit_start_indicator;
+    const uint8_t* payload = info.payload();
+    size_t size = info.payload_count;
 
     if (unitStart) {
         const size_t pointer = payload[0];
@@ -243,7 +247,7 @@ void PidMap::CollectSection(SectionBuffer& buffer, const uint8_t* packet, int pi
     // Handle every complete section gathered so far; stuffing (0xFF) ends the packet's sections.
     size_t used = 0;
     while (buffer.bytes.size() - used >= 3 && buffer.bytes[used] != 0xFF) {
-        const size_t total = 3 + (((buffer.bytes[used + 1] & 0x0F) << 8) | buffer.bytes[used + 2]);
+        const size_t total = 3 + DecodeSectionLength(buffer.bytes.data() + used);
         if (total > kMaxSectionBytes) {
             used = buffer.bytes.size();
             break;
@@ -261,33 +265,35 @@ void PidMap::CollectSection(SectionBuffer& buffer, const uint8_t* packet, int pi
     }
 }
 
+// A whole section of a table PID, `length` bytes or more of which are gathered.
 void PidMap::HandleSection(const uint8_t* section, size_t length, int pid)
 {
-    if (length < 12)
+    if (length < kShortestSection)
         return;
-    const size_t total = 3 + (((section[1] & 0x0F) << 8) | section[2]);
-    if (total > length || total < 12 || (section[1] & 0x80) == 0)
+    const SectionHeader header = DecodeSectionHeader(section);
+    const size_t total = 3 + header.section_length;
+    if (total > length || total < kShortestSection || !header.section_syntax_indicator)
         return;
-#ifndef ONDREL_FUZZ_IGNORE_CRC  // fuzzing build only: mutated sections reach the table readers
-    if (Crc32Mpeg(section, total) != 0)  // a section with its CRC checks to zero
+    if (!ReceivedSectionIntact(section, total))
         return;
-#endif
-    if ((section[5] & 0x01) == 0)  // not yet applicable
+    if (!header.current_next_indicator)  // not yet applicable
         return;
-    if (pid == kPatPid && section[0] == 0x00)
+    if (pid == kPatPid && header.table_id == kPatTableId)
         ApplyPat(section, total);
-    else if (section[0] == 0x02)
+    else if (header.table_id == kPmtTableId)
         ApplyPmt(section, total, pid);
 }
 
 void PidMap::ApplyPat(const uint8_t* section, size_t length)
 {
+    PatSection pat;
+    if (!DecodePatSection(section, static_cast<int>(length), pat))
+        return;
     std::vector<int> pmtPids;
-    for (size_t i = 8; i + 4 <= length - 4; i += 4) {
-        const int number = (section[i] << 8) | section[i + 1];
-        const int pid = ((section[i + 2] & 0x1F) << 8) | section[i + 3];
-        if (number != 0 && pmtPids.size() < kMaxReceivedProgrammes)
-            pmtPids.push_back(pid);
+    for (int i = 0; i < pat.entry_count; ++i) {
+        const PatEntry& entry = pat.entries[i];
+        if (entry.program_number != 0 && pmtPids.size() < kMaxReceivedProgrammes)
+            pmtPids.push_back(entry.PID);
     }
     // Keep what is known of programmes that stay; forget the others.
     std::vector<ReceivedProgramme> programmes;
@@ -312,13 +318,15 @@ void PidMap::ApplyPmt(const uint8_t* section, size_t length, int pid)
                                   [pid](const ReceivedProgramme& p) { return p.pmtPid == pid; });
     if (programme == received_.end())
         return;
-    programme->pcrPid = ((section[8] & 0x1F) << 8) | section[9];
+    // A table too short for its fixed fields lists no stream, so no PCR PID of it is ever taken.
+    PmtSection pmt;
+    const bool decoded = DecodePmtSection(section, static_cast<int>(length), pmt);
+    programme->pcrPid = decoded ? pmt.PCR_PID : kNoPid;
     programme->streams.clear();
-    const size_t end = length - 4;
-    size_t i = 12 + (((section[10] & 0x0F) << 8) | section[11]);
-    while (i + 5 <= end) {
-        programme->streams.push_back(static_cast<uint16_t>(((section[i + 1] & 0x1F) << 8) | section[i + 2]));
-        i += 5 + (((section[i + 3] & 0x0F) << 8) | section[i + 4]);
+    for (const EsEntry& entry : pmt.entries) {
+        if (!entry.before_crc)
+            break;
+        programme->streams.push_back(entry.elementary_PID);
     }
     UpdateProgramme();
 }

@@ -1,11 +1,14 @@
 // The register-table generator's checks: a sound pair of files passes and resolves to addresses; each
-// kind of broken table is reported at the right file and line.
+// kind of broken table is reported at the right file and line. Likewise the check of a header of register
+// address constants against the maps.
+#include "hardware/regmaps/generator/constants_check.h"
 #include "hardware/regmaps/generator/header_writer.h"
 #include "hardware/regmaps/generator/table_checks.h"
 #include "hardware/regmaps/generator/table_source.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -241,5 +244,87 @@ TEST(RegmapGenerator, BrokenOverridesAreReportedWhereTheyBreak)
         const OverrideRun run = CheckVariant(c.text);
         EXPECT_NE(std::find(run.errors.begin(), run.errors.end(), c.expected), run.errors.end())
             << c.text << "got: " << ::testing::PrintToString(run.errors);
+    }
+}
+
+namespace {
+
+// A second chip's map: its per-path registers carry no prefix, and one of them has a name of its own.
+const std::string kOtherMap = R"(chip OTHER
+entries 4
+0xF100: ID, SETUP
+0xF400: X, YALT
+)";
+
+const std::string kConstants = R"(// Not code: constexpr in a comment is passed over.
+inline constexpr uint16_t ID = 0xF100;
+inline constexpr uint16_t CFG = 0xF101; // TEST only
+inline constexpr uint16_t X = 0xF400;   // P1_X on TEST, X on OTHER
+inline constexpr uint16_t P2_Z = 0xF202;
+inline constexpr uint16_t Y = 0xF401; // named Y (TEST), YALT (OTHER)
+)";
+
+std::vector<std::string> CheckConstants(const std::string& header, const std::string& otherMap = kOtherMap)
+{
+    std::vector<Diagnostic> found;
+    const std::vector<RegisterMapSource> maps = {ParseRegisterMap(kMap, "t.map", found),
+                                                 ParseRegisterMap(otherMap, "o.map", found)};
+    EXPECT_TRUE(found.empty());
+    CheckRegisterConstants(ParseRegisterConstants(header, "r.h", found), maps, found);
+    std::vector<std::string> errors;
+    for (const Diagnostic& d : found)
+        errors.push_back(FormatDiagnostic(d));
+    return errors;
+}
+
+} // namespace
+
+TEST(RegmapGenerator, RegisterConstantsMatchTheMapsByNameAndAddress)
+{
+    EXPECT_EQ(CheckConstants(kConstants), std::vector<std::string>{});
+    std::vector<Diagnostic> errors;
+    const ConstantsSource parsed = ParseRegisterConstants(kConstants, "r.h", errors);
+    ASSERT_EQ(parsed.constants.size(), 5u);
+    EXPECT_EQ(parsed.constants[4].name, "Y");
+    EXPECT_EQ(parsed.constants[4].address, 0xF401u);
+    EXPECT_EQ(parsed.constants[4].line, 6);
+    ASSERT_EQ(parsed.constants[4].named.size(), 2u);
+    EXPECT_EQ(parsed.constants[4].named[1].name, "YALT");
+    EXPECT_EQ(parsed.constants[4].named[1].chips, std::vector<std::string>{"OTHER"});
+}
+
+TEST(RegmapGenerator, RegisterConstantsThatDifferFromTheMapsAreReportedByLine)
+{
+    struct Case {
+        std::string header, otherMap;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Replace(kConstants, "ID = 0xF100", "ID = 0xF102"), kOtherMap,
+         "r.h:2: error: ID is 0xF102 but ID is 0xF100 in the TEST register map"},
+        {kConstants, Replace(kOtherMap, "0xF400: X", "0xF500: X"),
+         "r.h:4: error: X is 0xF400 but X is 0xF500 in the OTHER register map"},
+        {Replace(kConstants, "P2_Z = 0xF202", "P2_Z = 0xF402"), kOtherMap,
+         "r.h:5: error: P2_Z is 0xF402 but P2_Z is 0xF202 in the TEST register map"},
+        {Replace(kConstants, "CFG =", "CFGG ="), kOtherMap,
+         "r.h:3: error: CFGG is a register of none of the register maps (TEST, OTHER); a register named otherwise "
+         "there is given with 'named NAME (CHIP)'"},
+        {Replace(kConstants, "YALT (OTHER)", "YALT (THIRD)"), kOtherMap,
+         "r.h:6: error: no register map of chip THIRD (there are TEST, OTHER)"},
+        {Replace(kConstants, "YALT (OTHER)", "YALTT (OTHER)"), kOtherMap,
+         "r.h:6: error: the OTHER register map has no register YALTT"},
+        {Replace(kConstants, "Y (TEST), YALT (OTHER)", "Y (TEST), SETUP (OTHER)"), kOtherMap,
+         "r.h:6: error: Y is 0xF401 but SETUP is 0xF101 in the OTHER register map"},
+        {Replace(kConstants, "= 0xF101;", "= 0xF100 + 1;"), kOtherMap,
+         "r.h:3: error: expected 'inline constexpr uint16_t NAME = 0xADDRESS;'"},
+        {Replace(kConstants, "inline constexpr uint16_t X", "constexpr uint16_t X"), kOtherMap,
+         "r.h:4: error: expected 'inline constexpr uint16_t NAME = 0xADDRESS;'"},
+        {Replace(kConstants, "named Y (TEST), YALT (OTHER)", "named Y TEST"), kOtherMap,
+         "r.h:6: error: expected 'named NAME (CHIP[, CHIP]...)[, NAME (CHIP...)]...'"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> errors = CheckConstants(c.header, c.otherMap);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), c.expected), errors.end())
+            << c.expected << "\ngot: " << ::testing::PrintToString(errors);
     }
 }

@@ -48,16 +48,22 @@ Bytes WithCrc(Bytes section)
     return section;
 }
 
+// One section, given without its length and CRC, alone in a packet of `pid`.
+Bytes TablePacket(int pid, const Bytes& section)
+{
+    Bytes payload = {0x00};
+    const Bytes whole = WithCrc(section);
+    payload.insert(payload.end(), whole.begin(), whole.end());
+    return Packet(pid, 0, true, payload);
+}
+
 // A received programme association table naming (programme, PMT PID) pairs.
 Bytes ReceivedPat(const std::vector<std::pair<int, int>>& programmes)
 {
     Bytes s = {0x00, 0, 0, 0x00, 0x07, 0xC1, 0x00, 0x00};
     for (auto [number, pmt] : programmes)
         s.insert(s.end(), {uint8_t(number >> 8), uint8_t(number), uint8_t(0xE0 | (pmt >> 8)), uint8_t(pmt)});
-    Bytes payload = {0x00};
-    const Bytes section = WithCrc(s);
-    payload.insert(payload.end(), section.begin(), section.end());
-    return Packet(0, 0, true, payload);
+    return TablePacket(0, s);
 }
 
 Bytes ReceivedPmt(int pmtPid, int number, int pcrPid, const std::vector<std::pair<uint8_t, int>>& streams)
@@ -66,10 +72,7 @@ Bytes ReceivedPmt(int pmtPid, int number, int pcrPid, const std::vector<std::pai
                uint8_t(0xE0 | (pcrPid >> 8)), uint8_t(pcrPid), 0xF0, 0x00};
     for (auto [type, pid] : streams)
         s.insert(s.end(), {type, uint8_t(0xE0 | (pid >> 8)), uint8_t(pid), 0xF0, 0x00});
-    Bytes payload = {0x00};
-    const Bytes section = WithCrc(s);
-    payload.insert(payload.end(), section.begin(), section.end());
-    return Packet(pmtPid, 0, true, payload);
+    return TablePacket(pmtPid, s);
 }
 
 struct WrittenStream {
@@ -203,6 +206,29 @@ TEST(PidMap, ChosenPidsPlayEvenWhenTheReceivedTablesDoNotListThem)
     EXPECT_EQ(o.packets.count(0x402), 1u);
     EXPECT_EQ(o.packets.count(0x100), 0u);
     EXPECT_EQ(o.pcrPid, 0x401);  // nothing received names theirs: the video PID carries it
+}
+
+// A received map table lists a stream only where the stream's five fixed bytes end before the CRC; its
+// PCR PID is taken only for a stream it lists.
+TEST(PidMap, ReceivedMapTablesAreReadUpToTheirCrc)
+{
+    struct Case {
+        const char* what;
+        Bytes streams; // the bytes after program_info_length
+        int pcrPid;
+    };
+    const Case cases[] = {
+        {"descriptors claimed past the CRC", {0x1B, 0xE2, 0x01, 0xF3, 0xFF}, 0x1FF},
+        {"the fixed bytes reach into the CRC", {0x1B, 0xE2, 0x01}, 0x201},
+        {"no stream", {}, 0x201},
+    };
+    for (const Case& c : cases) {
+        PidMap map = H264AacMap(0x201, 0x202);
+        Bytes pmt = {0x02, 0, 0, 0x00, 0x05, 0xC1, 0x00, 0x00, 0xE1, 0xFF, 0xF0, 0x00};
+        pmt.insert(pmt.end(), c.streams.begin(), c.streams.end());
+        Feed(map, Concat({ReceivedPat({{5, 0x1200}}), TablePacket(0x1200, pmt)}));
+        EXPECT_EQ(map.PcrPid(), c.pcrPid) << c.what;
+    }
 }
 
 TEST(PidMap, StreamTypesFollowTheCodecPair)
