@@ -112,6 +112,8 @@ bool ChildProcess::waitForLine(const std::function<bool(const std::string&)>& ma
 
 int ChildProcess::wait(std::chrono::seconds limit)
 {
+    if (pid_ <= 0)
+        return -1;
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!ended_ && std::chrono::steady_clock::now() < end) {
         readSome(50);
@@ -131,6 +133,8 @@ int ChildProcess::wait(std::chrono::seconds limit)
 
 int ChildProcess::stop(int signal)
 {
+    if (pid_ <= 0)
+        return -1; // never started: kill(-1, ...) would signal every process of the user
     if (ended_)
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     kill(pid_, signal);

@@ -221,6 +221,10 @@ TEST(StoppedProcess, WhatIsLostIsCountedAndSaidAndNoBrokenBlockGoesOut)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(pipeFds[0]);
+        // The kernel sends a stopped process SIGHUP (then SIGCONT) when its process group is left without
+        // a parent outside it, which other processes of a test run's group can cause while this child is
+        // stopped; the test stops and continues the child itself, so the hang-up is not for it.
+        ::signal(SIGHUP, SIG_IGN);
         ::_exit(RunReceiver(*shared, datagrams.Port(), dir.Path(), pipeFds[1]));
     }
     ::close(pipeFds[1]);
