@@ -14,15 +14,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 # Files that still break the rule while the window's wiring moves out of it; empty when it has.
 KNOWN = {
     "tools/ondrelcheck/jpeg_file.cpp",
-    "app/wiring/programmes_wiring.cpp",
-    "app/wiring/tuning_wiring.cpp",
-    "app/wiring/displays_wiring.cpp",
-    "app/wiring/measurements_wiring.cpp",
-    "app/wiring/front_end_wiring.cpp",
-    "app/wiring/expert_wiring.cpp",
-    "app/layout/layout_wiring.cpp",
-    "app/messages/messages_wiring.cpp",
-    "app/reports/reports_wiring.cpp",
 }
 
 
