@@ -12,6 +12,7 @@
 #include "reports/reports_wiring.h"
 #include "shut_down.h"
 #include "stream_controls.h"
+#include "unwired_hooks.h"
 #include "wiring/area_wiring.h"
 
 #include "frontend/constellation.h"
@@ -67,6 +68,9 @@ MainWindow::MainWindow(hw::BridgeDevices& devices, std::vector<std::string> para
     io_.message = [this](const std::string& text) { ShowMessage(text); };
     io_.repaint = [this]() { panels_.Memo1->repaint(); };
     WireLayout(a, p, *this);
+    // Every hook of the shared views is wired by now: one left empty would silently do nothing.
+    for (const std::string& hook : UnwiredHooks(a))
+        std::fprintf(stderr, "unwired hook: %s\n", hook.c_str());
 }
 
 MainWindow::~MainWindow()

@@ -4,6 +4,7 @@
 // constellation show that carrier.
 #include "app/areas.h"
 #include "app/reports/reception_reports.h"
+#include "app/unwired_hooks.h"
 #include "frontend/carrier_loop_controls.h"
 #include "frontend/constellation.h"
 #include "frontend/expert_controls.h"
@@ -64,6 +65,22 @@ protected:
     SimBoardWindow board;
     const std::unique_ptr<app::MainWindow>& window = board.window;
 };
+
+TEST(SimBoardStartUp, EveryHookOfTheSharedViewsIsWiredAndOneLeftEmptyIsNamed)
+{
+    SimBoardWindow board;
+    ASSERT_TRUE(board.window) << board.error;
+    app::Areas& areas = board.window->areas();
+    EXPECT_EQ(app::UnwiredHooks(areas), std::vector<std::string>{});
+
+    areas.tuningView.clearMemoStation = nullptr;
+    areas.measurementView.soundTag = nullptr;
+    areas.refreshView.reader = nullptr;
+    areas.refreshView.dessineTraceDerot = nullptr;
+    EXPECT_EQ(app::UnwiredHooks(areas),
+              (std::vector<std::string>{"tuningView.clearMemoStation", "measurementView.soundTag",
+                                        "refreshView.reader", "refreshView.dessineTraceDerot"}));
+}
 
 TEST(SimBoardStartUp, PresetsLandOnTheBoardsCarrier)
 {
