@@ -2,7 +2,6 @@
 // The receiver's main window: its panels, the log memo and the start-up and shut-down handlers. The areas
 // live in `Areas` (app/areas.h); the window builds its panels and hands each area's wiring what it uses.
 #include "panels.h"
-#include "startup_io.h"
 #include "window_link.h"
 #include "receiver/receiver_state.h"
 
@@ -83,7 +82,6 @@ private:
     std::string lastHintText_;
     std::vector<std::string> parameters_;
     MessageFunction message_;
-    StartupIo io_;
 
     std::string configFileName_;
     bool windowShown_ = false;

@@ -93,7 +93,12 @@ namespace ondrel::app {
 
 class MainWindow::StartUp final : public StartUpSteps {
 public:
-    explicit StartUp(MainWindow& w) : w_(w), a_(*w.areas_), p_(w.panels_) {}
+    explicit StartUp(MainWindow& w) : w_(w), a_(*w.areas_), p_(w.panels_)
+    {
+        io_.memo = [this](const std::string& line) { w_.Memo1Add(line); };
+        io_.message = [this](const std::string& text) { w_.ShowMessage(text); };
+        io_.repaint = [this]() { p_.Memo1->repaint(); };
+    }
 
     bool ChooseConfigFile() override
     {
@@ -132,7 +137,7 @@ public:
     bool BringUpBridge() override
     {
         // 4. Bridge bring-up.
-        BridgeBringUp bringUp(w_.devices_, a_.state, w_.io_);
+        BridgeBringUp bringUp(w_.devices_, a_.state, io_);
         BringUpOutcome outcome = bringUp.OpenChannels();
         if (outcome.result == BringUpResult::Ok)
             outcome = bringUp.StartI2c(*a_.i2cMaster);
@@ -377,6 +382,7 @@ private:
     MainWindow& w_;
     Areas& a_;
     const Panels& p_;
+    StartupIo io_; // the bridge bring-up's log, messages and repaint
     std::filesystem::path programDirectory_; // the program's own folder (case kept)
     receiver::FileLocations fileLocations_;  // where the configuration is read and snapshots go
     std::string pictureDirectory_;           // the snapshots' folder with a final '/'
