@@ -8,13 +8,11 @@ import re
 import sys
 
 ROOT = sys.argv[1]
-LOWER = ["hardware", "sim", "receiver", "stream", "frontend", "widgets", "web", "tools"]
+LOWER = ["hardware", "sim", "receiver", "stream", "frontend", "widgets", "web", "jpeg", "tools"]
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
-# Files that still break the rule while the window's wiring moves out of it; empty when it has.
-KNOWN = {
-    "tools/ondrelcheck/jpeg_file.cpp",
-}
+# Files allowed to break the rule (none).
+KNOWN = set()
 
 
 def sources(folder):
