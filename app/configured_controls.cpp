@@ -1,6 +1,9 @@
 // The configuration file's values applied to the window's controls, one step of start-up each, and the
-// tuners of the module's kind initialised; start-up (app/main_window.cpp) holds the order of the steps.
-#include "app/main_window.h"
+// tuners of the module's kind initialised; start-up (app/window_start_up.cpp) calls them in their place.
+#include "app/configured_controls.h"
+
+#include "app/areas.h"
+#include "app/window_link.h"
 
 #include "app/image_switch.h"
 #include "app/layout/window_layout.h"
@@ -34,146 +37,150 @@
 
 namespace ondrel::app {
 
-void MainWindow::ApplyConfiguredCaptions()
+namespace {
+
+void ApplyConfiguredTsCrossing(Areas& a)
+{
+    a.expertControls->TScroiseBtn->SetSwitchOn(a.configRead.Step7Switches.TScroiseOn);
+    a.expert->SetTScroise();
+}
+
+void ApplyConfiguredSearchSwitches(Areas& a)
+{
+    // Each box or radio that changes runs its handler: the symbol rate entry again, a search start.
+    const ConfigStep7Switches& step = a.configRead.Step7Switches;
+    for (QCheckBox* box : {a.tuningControls->autoPllCorrQPSK, a.tuningControls->AutoPllCorrQPSK2,
+                           a.tuningControls->Autopllcorr8PSK, a.tuningControls->AutopllcorrAPSK})
+        box->setChecked(step.PllCorrectionOn);
+    a.tuningControls->WideSRScan->setChecked(step.WideSRScan);
+    a.tuningControls->RgSRfix->SetItemIndex(step.RgSRfixIndex);
+}
+
+void ApplyConfiguredTsErrorBit(Areas& a)
+{
+    const ConfigStep7Switches& step = a.configRead.Step7Switches;
+    if (!step.RgTSerrorBitIndex)
+        return; // a bad value: logged by the read, the bit stays
+    // A new item runs the handler; the item already shown is written once all the same.
+    if (a.expertControls->RgTSerrorBit->ItemIndex() != *step.RgTSerrorBitIndex)
+        a.expertControls->RgTSerrorBit->SetItemIndex(*step.RgTSerrorBitIndex);
+    else
+        a.expert->RgTSerrorBitClick();
+}
+
+} // namespace
+
+void ApplyConfiguredCaptions(Areas& a)
 {
     // The window title and the English captions, then the captions of the file: the preset buttons and the
     // station's texts.
-    layout_->ShowCallSign(configRead_.Step4Captions.OM_ID);
-    layout_->LangueChangeGB(state_.NimKind);
-    for (const auto& [name, text] : configRead_.Step4Captions.captions) {
-        presets_->SetCaption(name, text);
-        reports_->SetCaption(name, text);
+    a.layout->ShowCallSign(a.configRead.Step4Captions.OM_ID);
+    a.layout->LangueChangeGB(a.state.NimKind);
+    for (const auto& [name, text] : a.configRead.Step4Captions.captions) {
+        a.presets->SetCaption(name, text);
+        a.reports->SetCaption(name, text);
     }
 }
 
-void MainWindow::ApplyConfiguredSwitches()
+void ApplyConfiguredSwitches(Areas& a, WindowLink& w)
 {
     // In the file's order, each with its log lines in place: the stream outputs' crossing, the search
     // switches, the web and recording switches, the stream error bit, the expert view, the position (set by
     // the read) and the video mode, whose zoom radio lays the window out when its item moves.
-    const ConfigStep7Switches& step = configRead_.Step7Switches;
-    ApplyConfiguredTsCrossing();
-    ApplyConfiguredSearchSwitches();
+    const ConfigStep7Switches& step = a.configRead.Step7Switches;
+    ApplyConfiguredTsCrossing(a);
+    ApplyConfiguredSearchSwitches(a);
     if (step.WebOn)
-        pictures_->ApplyConfiguredChoixImage(step.ChoixImageIndex);
-    reports_->ApplyWebSwitch(step.WebOn);
-    streamControls_->Outputs().SetRecordSwitch(step.RecordOn);
-    streamControls_->Outputs().imgRecordClick();
+        a.pictures->ApplyConfiguredChoixImage(step.ChoixImageIndex);
+    a.reports->ApplyWebSwitch(step.WebOn);
+    a.streamControls->Outputs().SetRecordSwitch(step.RecordOn);
+    a.streamControls->Outputs().imgRecordClick();
     for (const std::string& line : step.tsErrorBitMemo)
-        Memo1Add(line);
-    ApplyConfiguredTsErrorBit();
-    refreshControls_->ExpertOnOff->SetTag(step.ExpertOn ? 1 : 0);
+        w.Memo1Add(line);
+    ApplyConfiguredTsErrorBit(a);
+    a.refreshControls->ExpertOnOff->SetTag(step.ExpertOn ? 1 : 0);
     for (const std::string& line : step.positionMemo)
-        Memo1Add(line);
+        w.Memo1Add(line);
     if (step.videoMode)
-        layout_->RgAffichage->SetItemIndex(step.videoMode->RgAffichageIndex);
+        a.layout->RgAffichage->SetItemIndex(step.videoMode->RgAffichageIndex);
 }
 
-void MainWindow::ApplyConfiguredBasebandGain()
+void ApplyConfiguredBasebandGain(Areas& a)
 {
-    const ConfigStep11BasebandGain& gain = configRead_.Step11BasebandGain;
+    const ConfigStep11BasebandGain& gain = a.configRead.Step11BasebandGain;
     if (gain.apply) {
-        tunerControls_->CboxBBgain->SetChecked(gain.CboxBBgainChecked);
+        a.tunerControls->CboxBBgain->SetChecked(gain.CboxBBgainChecked);
         if (gain.TbarBaseBandGainPosition) {
-            tunerControls_->TbarBaseBandGain->SetPosition(*gain.TbarBaseBandGainPosition);
+            a.tunerControls->TbarBaseBandGain->SetPosition(*gain.TbarBaseBandGainPosition);
             switch (gain.setter) {
-            case BasebandGainSetter::STV6110: tuner_->setSTV6110BaseBandGain(); break;
-            case BasebandGainSetter::STB6100: tuner_->setSTB6100BaseBandGain(); break;
-            case BasebandGainSetter::STV6111: tuner_->setSTV6111BaseBandGain(); break;
-            case BasebandGainSetter::STV6120: tuner_->setSTV6120BaseBandGain(); break;
+            case BasebandGainSetter::STV6110: a.tuner->setSTV6110BaseBandGain(); break;
+            case BasebandGainSetter::STB6100: a.tuner->setSTB6100BaseBandGain(); break;
+            case BasebandGainSetter::STV6111: a.tuner->setSTV6111BaseBandGain(); break;
+            case BasebandGainSetter::STV6120: a.tuner->setSTV6120BaseBandGain(); break;
             case BasebandGainSetter::None: break;
             }
             if (gain.thenSetTScroise)
-                expert_->SetTScroise();
+                a.expert->SetTScroise();
         }
     }
     if (gain.disableCboxBBgain) {
-        tunerControls_->CboxBBgain->SetChecked(false);
-        tunerControls_->CboxBBgain->setEnabled(false);
+        a.tunerControls->CboxBBgain->SetChecked(false);
+        a.tunerControls->CboxBBgain->setEnabled(false);
     }
 }
 
-void MainWindow::ApplyConfiguredSearchSwitches()
+void ApplyConfiguredModes(Areas& a)
 {
-    // Each box or radio that changes runs its handler: the symbol rate entry again, a search start.
-    const ConfigStep7Switches& step = configRead_.Step7Switches;
-    for (QCheckBox* box : {tuningControls_->autoPllCorrQPSK, tuningControls_->AutoPllCorrQPSK2,
-                           tuningControls_->Autopllcorr8PSK, tuningControls_->AutopllcorrAPSK})
-        box->setChecked(step.PllCorrectionOn);
-    tuningControls_->WideSRScan->setChecked(step.WideSRScan);
-    tuningControls_->RgSRfix->SetItemIndex(step.RgSRfixIndex);
-}
-
-void MainWindow::ApplyConfiguredModes()
-{
-    const ConfigStep8Modes& step = configRead_.Step8Modes;
+    const ConfigStep8Modes& step = a.configRead.Step8Modes;
     for (const int index : step.Select2ModRgIndices)
-        searchControls_->Select2ModRg->SetItemIndex(index);
+        a.searchControls->Select2ModRg->SetItemIndex(index);
     for (const int index : step.DVBmodeRgIndices)
-        searchControls_->DVBmodeRg->SetItemIndex(index);
-    messages_->AutoMsgConfigChk->SetChecked(step.AutoMsgConfigChk);
+        a.searchControls->DVBmodeRg->SetItemIndex(index);
+    a.messages->AutoMsgConfigChk->SetChecked(step.AutoMsgConfigChk);
     if (step.EnableRgLNB)
-        RgLNB->SetEnabled(true);
+        a.tuningControls->RgLNB->SetEnabled(true);
 }
 
-void MainWindow::ApplyConfiguredSymbolRate()
+void ApplyConfiguredSymbolRate(Areas& a)
 {
-    if (!configRead_.Step12SymbolRate)
+    if (!a.configRead.Step12SymbolRate)
         return;
-    const ConfigStep12SymbolRate& step = *configRead_.Step12SymbolRate;
-    tuningControls_->mskSymbolRate->SetText(QString::fromStdString(step.mskSymbolRateText));
-    tuningControls_->LowSRcheck->setChecked(step.LowSRcheck);
-    tuningInputs_->LowSRonoff();
+    const ConfigStep12SymbolRate& step = *a.configRead.Step12SymbolRate;
+    a.tuningControls->mskSymbolRate->SetText(QString::fromStdString(step.mskSymbolRateText));
+    a.tuningControls->LowSRcheck->setChecked(step.LowSRcheck);
+    a.tuningInputs->LowSRonoff();
 }
 
-void MainWindow::ApplyConfiguredTsCrossing()
+void ApplyConfiguredDecoder(Areas& a)
 {
-    expertControls_->TScroiseBtn->SetSwitchOn(configRead_.Step7Switches.TScroiseOn);
-    expert_->SetTScroise();
-}
-
-void MainWindow::ApplyConfiguredTsErrorBit()
-{
-    const ConfigStep7Switches& step = configRead_.Step7Switches;
-    if (!step.RgTSerrorBitIndex)
-        return; // a bad value: logged by the read, the bit stays
-    // A new item runs the handler; the item already shown is written once all the same.
-    if (expertControls_->RgTSerrorBit->ItemIndex() != *step.RgTSerrorBitIndex)
-        expertControls_->RgTSerrorBit->SetItemIndex(*step.RgTSerrorBitIndex);
-    else
-        expert_->RgTSerrorBitClick();
-}
-
-void MainWindow::ApplyConfiguredDecoder()
-{
-    carrierSearch_->DVBmodeRgClick();
+    a.carrierSearch->DVBmodeRgClick();
     // The read-backs of the expert panels.
-    expert_->getViterbiConfig();
-    expert_->getSTV0903AGC1betaAndPWM();
-    agcReferences_->getSTV0903AGC1Ref();
-    expert_->getSTV0903AGC2Coef();
-    expert_->getAGC1Speed();
-    expert_->getIQCompensationState();
-    expert_->AfficheIQmode();
-    carrierLoop_->GetSFRInit();
-    carrierLoop_->GetSFRUp();
-    carrierLoop_->GetSFRLow();
-    carrierLoop_->GetCFRInc();
-    expert_->GetKDIV78();
-    expert_->GetVTH78();
+    a.expert->getViterbiConfig();
+    a.expert->getSTV0903AGC1betaAndPWM();
+    a.agcReferences->getSTV0903AGC1Ref();
+    a.expert->getSTV0903AGC2Coef();
+    a.expert->getAGC1Speed();
+    a.expert->getIQCompensationState();
+    a.expert->AfficheIQmode();
+    a.carrierLoop->GetSFRInit();
+    a.carrierLoop->GetSFRUp();
+    a.carrierLoop->GetSFRLow();
+    a.carrierLoop->GetCFRInc();
+    a.expert->GetKDIV78();
+    a.expert->GetVTH78();
     // A new configuration starts from a cold start.
-    state_.ColdStartLockSeen = false;
-    state_.WarmStartFlag = false;
-    tuningInputs_->ShowMasterClock();
-    if (state_.BoardEdition.Pro)
-        tuner_->FplugChoiceRgClick();
+    a.state.ColdStartLockSeen = false;
+    a.state.WarmStartFlag = false;
+    a.tuningInputs->ShowMasterClock();
+    if (a.state.BoardEdition.Pro)
+        a.tuner->FplugChoiceRgClick();
 }
 
-void MainWindow::InitTunersOfKind()
+void InitTunersOfKind(Areas& a)
 {
-    tuner_->SetGainBarByKind();
-    tuner_->InitTunerByKind();
-    agcReferences_->SetUpForKind(); // the push-pull box and the AGC1 reference of the kind
+    a.tuner->SetGainBarByKind();
+    a.tuner->InitTunerByKind();
+    a.agcReferences->SetUpForKind(); // the push-pull box and the AGC1 reference of the kind
 }
 
 } // namespace ondrel::app

@@ -55,10 +55,10 @@ void BM_SamplingRun(benchmark::State& state)
         state.SkipWithError(w.error.c_str());
         return;
     }
-    frontend::Constellation& constellation = w.window().constellation();
-    w.window().i2cMaster().engine.setBatched(state.range(2) != 0);
+    frontend::Constellation& constellation = *w.window().areas().constellation;
+    w.window().areas().i2cMaster->engine.setBatched(state.range(2) != 0);
     if (state.range(1) == 1)
-        w.r.channelA().setNackFaults({sim::NackFault{w.window().demod().DemodI2cAddress, 0, -1}});
+        w.r.channelA().setNackFaults({sim::NackFault{w.window().areas().demod->DemodI2cAddress, 0, -1}});
     w.r.channelA().setRoundTripMicros(state.range(0));
     w.r.channelA().resetUsbCounters();
     int64_t boardMicros = 0;
@@ -135,10 +135,10 @@ void BM_OneSecondOfTheMainThread(benchmark::State& state)
         state.SkipWithError(w.error.c_str());
         return;
     }
-    frontend::Constellation& constellation = w.window().constellation();
-    frontend::RefreshTick& tick = w.window().refreshTick();
+    frontend::Constellation& constellation = *w.window().areas().constellation;
+    frontend::RefreshTick& tick = *w.window().areas().refreshTick;
     const bool sampling = state.range(1) == 1;
-    w.window().i2cMaster().engine.setBatched(state.range(2) != 0);
+    w.window().areas().i2cMaster->engine.setBatched(state.range(2) != 0);
     w.r.channelA().setRoundTripMicros(state.range(0));
     // The sampling timer and the tick, made in this order by the window, and a 5 ms timer made after them
     // (what a click or any other short event waits for).

@@ -5,6 +5,7 @@
 // there. The program lives beside the board's configuration (DVB mode automatic, UDP to 127.0.0.1). With
 // the front-panel displays, the board has an OLED and a Digole display and the configuration (a copy of the
 // board's, named on the command line) switches both on.
+#include "app/areas.h"
 #include "app/sim_board_window.h"
 #include "frontend/refresh_tick.h"
 #include "hardware/clock.h"
@@ -76,10 +77,10 @@ struct LockedWindow {
             return;
         }
         r.window->show();
-        r.window->refreshView().reader = &reader;
+        r.window->areas().refreshView.reader = &reader;
         for (int i = 0; i < 30 && !r.window->state().TsThreadRunning; ++i) {
             clock.advance(100'000);
-            r.window->refreshTick().AfficheMesures();
+            r.window->areas().refreshTick->AfficheMesures();
         }
         if (!r.window->state().TsThreadRunning)
             error = "no stream lock";

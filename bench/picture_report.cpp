@@ -5,7 +5,7 @@
 // - the libjpeg-turbo compression of the same 1920 x 1080 frame at quality 80 through the IJG API, alone.
 // The step must stay far below the 100 ms of the refresh tick that shares the main thread.
 #include "app/image_switch.h"
-#include "app/reports/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "app/reports/picture_reports.h"
 #include "app/reports/picture_rules.h"
 #include "widgets/radio_group.h"

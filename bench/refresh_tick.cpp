@@ -68,8 +68,8 @@ void BM_SteadyTick(benchmark::State& state)
     }
     testing::SimBoardWindow& r = w.r;
     VirtualClock& clock = w.clock;
-    frontend::RefreshTick& tick = w.window().refreshTick();
-    w.window().i2cMaster().engine.setBatched(state.range(1) != 0);
+    frontend::RefreshTick& tick = *w.window().areas().refreshTick;
+    w.window().areas().i2cMaster->engine.setBatched(state.range(1) != 0);
     r.channelA().setRoundTripMicros(board ? state.range(0) : 0);
     r.channelA().resetUsbCounters();
     int64_t boardMicros = 0;
@@ -112,7 +112,7 @@ void BM_StartToLock(benchmark::State& state)
             state.SkipWithError("no window");
             return;
         }
-        r.window->i2cMaster().engine.setBatched(state.range(1) != 0);
+        r.window->areas().i2cMaster->engine.setBatched(state.range(1) != 0);
         r.channelA().setRoundTripMicros(state.range(0));
         r.channelA().resetUsbCounters();
         const int64_t start = clock.nowMicros();
@@ -122,12 +122,12 @@ void BM_StartToLock(benchmark::State& state)
         }
         r.window->show();
         bench::IdleReader reader;
-        r.window->refreshView().reader = &reader;
-        for (int i = 0; i < 100 && r.window->refreshControls().LedLockDefinitif->Tag() != 1; ++i) {
+        r.window->areas().refreshView.reader = &reader;
+        for (int i = 0; i < 100 && r.window->areas().refreshControls->LedLockDefinitif->Tag() != 1; ++i) {
             clock.advance(100'000);
-            r.window->refreshTick().AfficheMesures();
+            r.window->areas().refreshTick->AfficheMesures();
         }
-        if (r.window->refreshControls().LedLockDefinitif->Tag() != 1) {
+        if (r.window->areas().refreshControls->LedLockDefinitif->Tag() != 1) {
             state.SkipWithError("no lock");
             return;
         }
@@ -195,7 +195,7 @@ void BM_StartToFirstPicture(benchmark::State& state)
                 if (bytesMs >= 0)
                     ++buildsAfterBytes;
             }
-            if (lockedMs < 0 && r.window->refreshControls().LedLockDefinitif->Tag() == 1)
+            if (lockedMs < 0 && r.window->areas().refreshControls->LedLockDefinitif->Tag() == 1)
                 lockedMs = now();
             if (bytesMs < 0 && r.window->state().TsBytesTotal > 0)
                 bytesMs = now();
@@ -250,7 +250,7 @@ void BM_LockedWindowRealTime(benchmark::State& state)
             state.SkipWithError("start-up failed");
             return;
         }
-        r.window->i2cMaster().engine.setBatched(state.range(1) != 0);
+        r.window->areas().i2cMaster->engine.setBatched(state.range(1) != 0);
         r.window->show();
         QElapsedTimer elapsed;
         elapsed.start();
@@ -266,7 +266,7 @@ void BM_LockedWindowRealTime(benchmark::State& state)
         while (elapsed.elapsed() < settled)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         int ticks = 0;
-        const auto counted = QObject::connect(&r.window->refreshTick().tmrUpdate, &QTimer::timeout, [&] { ++ticks; });
+        const auto counted = QObject::connect(&r.window->areas().refreshTick->tmrUpdate, &QTimer::timeout, [&] { ++ticks; });
         std::vector<int64_t> lateness;
         int64_t due = 0;
         QTimer probe;

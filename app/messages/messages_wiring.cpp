@@ -1,6 +1,10 @@
 // The messages' wiring: the configuration messages and the memories, which write the tuning, search, tuner
 // and programme controls.
-#include "app/main_window.h"
+#include "app/messages/messages_wiring.h"
+
+#include "app/areas.h"
+#include "app/panels.h"
+#include "app/window_link.h"
 
 #include "app/messages/memories.h"
 #include "app/messages/station_messages.h"
@@ -15,25 +19,25 @@
 
 namespace ondrel::app {
 
-void MainWindow::WireMessages(const PresetTuningView& stationTuning)
+void WireMessages(Areas& a, const Panels& p, WindowLink& w, const PresetTuningView& stationTuning)
 {
     // The configuration messages on the settings panel and the memories on the tuner panel, which write the
     // tuning, search, tuner and programme controls through their handlers.
-    const StationWindowControls stationControls{state_, *tuningControls_, *searchControls_, *refreshControls_,
-                                                *selection_, *programmeList_, *tunerControls_->FplugChoiceRg};
+    const StationWindowControls stationControls{a.state, *a.tuningControls, *a.searchControls, *a.refreshControls,
+                                                *a.selection, *a.programmeList, *a.tunerControls->FplugChoiceRg};
     const StationView stationView =
-        MakeStationView(stationControls, stationTuning, [this](const std::string& line) { Memo1Add(line); });
+        MakeStationView(stationControls, stationTuning, [&w](const std::string& line) { w.Memo1Add(line); });
     StationMessagesView messagesView;
-    messagesView.memo = [this](const std::string& line) { Memo1Add(line); };
-    messagesView.selectBlindMode = [this] { searchControls_->Select2ModRg->SetItemIndex(0); };
-    messages_ = std::make_unique<StationMessages>(state_, PanelReglages, stationView, std::move(messagesView));
-    tuningView_.clearMemoStation = [this] {
-        if (messages_)
-            messages_->ClearMemoStation();
+    messagesView.memo = [&w](const std::string& line) { w.Memo1Add(line); };
+    messagesView.selectBlindMode = [&a] { a.searchControls->Select2ModRg->SetItemIndex(0); };
+    a.messages = std::make_unique<StationMessages>(a.state, p.PanelReglages, stationView, std::move(messagesView));
+    a.tuningView.clearMemoStation = [&a] {
+        if (a.messages)
+            a.messages->ClearMemoStation();
     };
-    memories_ = std::make_unique<Memories>(
-        PanelCommandesTuner, [stationControls] { return TakeSoloSnapshot(stationControls); },
-        MakeSoloRecallView(stationControls, messages_->Station()));
+    a.memories = std::make_unique<Memories>(
+        p.PanelCommandesTuner, [stationControls] { return TakeSoloSnapshot(stationControls); },
+        MakeSoloRecallView(stationControls, a.messages->Station()));
 }
 
 } // namespace ondrel::app

@@ -1,6 +1,6 @@
 #include "app/reports/picture_reports.h"
 
-#include "app/reports/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "app/reports/picture_rules.h"
 #include "app/reports/report_document.h"
 #include "app/reports/snapshot_file.h"

@@ -1,5 +1,9 @@
 // The reports' wiring: the reception reports and the picture reports, and what they read of the window.
-#include "app/main_window.h"
+#include "app/reports/reports_wiring.h"
+
+#include "app/areas.h"
+#include "app/panels.h"
+#include "app/window_link.h"
 
 #include "app/programme_selection.h"
 #include "app/reports/picture_reports.h"
@@ -15,49 +19,48 @@
 
 namespace ondrel::app {
 
-void MainWindow::WireReports()
+void WireReports(Areas& a, const Panels& p, WindowLink& w)
 {
     // The reception reports read what the front-end areas show.
     ReportSources sources;
-    sources.mskFrequency = tuningControls_->mskFrequency;
-    sources.BaseBandGainTxt = tunerControls_->BaseBandGainTxt;
-    sources.StAGC1Unit = measurementControls_->StAGC1Unit;
-    sources.MeterLevel1 = measurementControls_->MeterLevel1;
-    sources.StNoise = measurementControls_->StNoise;
-    sources.DVBmodeRg = searchControls_->DVBmodeRg;
-    sources.DemodStateTxt = searchControls_->DemodStateTxt;
-    sources.GgVber = searchControls_->GgVber;
-    sources.NbErr1Txt = measurementControls_->NbErr1Txt;
-    sources.NbErr2Txt = measurementControls_->NbErr2Txt;
-    sources.NbErr3Txt = searchControls_->NbErr3Txt;
-    sources.FecTxt = searchControls_->FecTxt;
-    sources.LedCar_lock = refreshControls_->LedCar_lock;
-    sources.LedTimingLock = refreshControls_->LedTimingLock;
-    sources.zLedTSdataStatus = refreshControls_->zLedTSdataStatus;
-    reports_ = std::make_unique<ReceptionReports>(state_, PanelReglages, sources,
-                                                  [this](const std::string& line) { Memo1Add(line); });
+    sources.mskFrequency = a.tuningControls->mskFrequency;
+    sources.BaseBandGainTxt = a.tunerControls->BaseBandGainTxt;
+    sources.StAGC1Unit = a.measurementControls->StAGC1Unit;
+    sources.MeterLevel1 = a.measurementControls->MeterLevel1;
+    sources.StNoise = a.measurementControls->StNoise;
+    sources.DVBmodeRg = a.searchControls->DVBmodeRg;
+    sources.DemodStateTxt = a.searchControls->DemodStateTxt;
+    sources.GgVber = a.searchControls->GgVber;
+    sources.NbErr1Txt = a.measurementControls->NbErr1Txt;
+    sources.NbErr2Txt = a.measurementControls->NbErr2Txt;
+    sources.NbErr3Txt = a.searchControls->NbErr3Txt;
+    sources.FecTxt = a.searchControls->FecTxt;
+    sources.LedCar_lock = a.refreshControls->LedCar_lock;
+    sources.LedTimingLock = a.refreshControls->LedTimingLock;
+    sources.zLedTSdataStatus = a.refreshControls->zLedTSdataStatus;
+    a.reports = std::make_unique<ReceptionReports>(a.state, p.PanelReglages, sources,
+                                                  [&w](const std::string& line) { w.Memo1Add(line); });
     // Its report fields become settings through the expert panels' handlers.
-    expert_->BindReportFields(reports_->DirAntenne, reports_->GainAntenne, reports_->GainPreampli);
+    a.expert->BindReportFields(a.reports->DirAntenne, a.reports->GainAntenne, a.reports->GainPreampli);
 
     // The picture reports read the programme and video controls and share the reports' switch and counters.
     PictureSources pictureSources;
-    pictureSources.ProgramRcvTxt = selection_->ProgramRcvTxt;
-    pictureSources.InfoProgramTxt = searchControls_->InfoProgramTxt;
-    pictureSources.largeurTxt = refreshControls_->largeurTxt;
-    pictureSources.hauteurTxt = refreshControls_->hauteurTxt;
-    pictureSources.RgFormat = selection_->RgFormat;
-    pictureSources.mskVideoPid = selection_->mskVideoPid;
-    pictureSources.ChoixCodecVideo = selection_->ChoixCodecVideo;
-    pictureSources.LedBytesReceived = refreshControls_->LedBytesReceived;
-    pictureSources.graphBuilt = [this] { return selection_->GraphBuilt(); };
-    pictureSources.WebOnOffBtn = reports_->WebOnOffBtn;
-    pictureSources.NbWebErrTxt = reports_->NbWebErrTxt;
-    pictureSources.TxtErrorNumber = reports_->TxtErrorNumber;
-    pictureSources.ClickPhoto = refreshControls_->ClickPhoto;
-    pictures_ = std::make_unique<PictureReports>(state_, ExtraPanel, PanelCommandesTuner->parentWidget(),
+    pictureSources.ProgramRcvTxt = a.selection->ProgramRcvTxt;
+    pictureSources.InfoProgramTxt = a.searchControls->InfoProgramTxt;
+    pictureSources.largeurTxt = a.refreshControls->largeurTxt;
+    pictureSources.hauteurTxt = a.refreshControls->hauteurTxt;
+    pictureSources.RgFormat = a.selection->RgFormat;
+    pictureSources.mskVideoPid = a.selection->mskVideoPid;
+    pictureSources.ChoixCodecVideo = a.selection->ChoixCodecVideo;
+    pictureSources.LedBytesReceived = a.refreshControls->LedBytesReceived;
+    pictureSources.graphBuilt = [&a] { return a.selection->GraphBuilt(); };
+    pictureSources.WebOnOffBtn = a.reports->WebOnOffBtn;
+    pictureSources.NbWebErrTxt = a.reports->NbWebErrTxt;
+    pictureSources.TxtErrorNumber = a.reports->TxtErrorNumber;
+    pictureSources.ClickPhoto = a.refreshControls->ClickPhoto;
+    a.pictures = std::make_unique<PictureReports>(a.state, p.ExtraPanel, p.PanelCommandesTuner->parentWidget(),
                                                  std::move(pictureSources),
-                                                 [this](const std::string& line) { Memo1Add(line); });
-    TimerPhoto = pictures_->TimerPhoto;
+                                                 [&w](const std::string& line) { w.Memo1Add(line); });
 }
 
 } // namespace ondrel::app

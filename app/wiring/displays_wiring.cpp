@@ -1,6 +1,10 @@
 // The displays' wiring: the constellation, the carrier-offset trace and the refresh tick with its lock
 // tracking, which drive what the window shows of the front end.
-#include "app/main_window.h"
+#include "app/wiring/area_wiring.h"
+
+#include "app/areas.h"
+#include "app/panels.h"
+#include "app/window_link.h"
 
 #include "app/programme_list_area.h"
 #include "app/programme_selection.h"
@@ -28,69 +32,70 @@
 #include "widgets/scope.h"
 #include "widgets/video_panel_widget.h"
 #include <QCheckBox>
+#include <QMainWindow>
 
 namespace ondrel::app {
 
-void MainWindow::WireDisplays()
+void WireDisplays(Areas& a, const Panels& p, WindowLink& w)
 {
     // The constellation beside the scopes, and the carrier-offset trace on the settings panel.
-    constellation_ = std::make_unique<frontend::Constellation>(*demod_, state_, PanelInstruments);
-    offsetTrace_ = std::make_unique<frontend::OffsetTrace>(state_, PanelReglages, *TraceDerot,
-                                                           *refreshControls_->ExpertOnOff,
-                                                           *tuningControls_->FreqScanWidthRg);
+    a.constellation = std::make_unique<frontend::Constellation>(*a.demod, a.state, p.PanelInstruments);
+    a.offsetTrace = std::make_unique<frontend::OffsetTrace>(a.state, p.PanelReglages, *p.TraceDerot,
+                                                           *a.refreshControls->ExpertOnOff,
+                                                           *a.tuningControls->FreqScanWidthRg);
 
     // The refresh tick: it reads the front end, pauses and resumes the stream reader, drives the programme
     // areas' lamps and codec radio and runs the measurements, the decoder's displays, the constellation and
     // the trace. The hooks into the expert areas stay empty until those areas exist.
-    frontend::RefreshView& refresh = refreshView_;
-    refresh.memo = [this](const std::string& line) { Memo1Add(line); };
+    frontend::RefreshView& refresh = a.refreshView;
+    refresh.memo = [&w](const std::string& line) { w.Memo1Add(line); };
     // The demodulator's searching state in the [Language] setting's language ("recherche" in French).
-    refresh.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
-    readerControl_ = std::make_unique<ReaderControl>(streamControls_->Outputs());
-    refresh.reader = readerControl_.get();
-    refresh.frontEndLost = [this] { return devices_.Loss.Lost('A'); };
+    refresh.frenchTexts = [&a] { return a.configRead.Step2MainFile.FrenchTexts; };
+    a.readerControl = std::make_unique<ReaderControl>(a.streamControls->Outputs());
+    refresh.reader = a.readerControl.get();
+    refresh.frontEndLost = [&a] { return a.devices.Loss.Lost('A'); };
     // A device of the bridge gone: its line, from whichever thread noticed, on the main thread, and the
     // lamps go dark (the tick no longer reads what would put them out).
-    devices_.Loss.SetNotice([this](const std::string& line) {
-        QMetaObject::invokeMethod(this, [this, line] { ShowDeviceLoss(line); }, Qt::QueuedConnection);
+    a.devices.Loss.SetNotice([&w](const std::string& line) {
+        QMetaObject::invokeMethod(&w.window(), [&w, line] { w.ShowDeviceLoss(line); }, Qt::QueuedConnection);
     });
-    refresh.LedGetTSthreadON = programmeList_->LedGetTSthreadON;
-    refresh.ChoixCodecVideo = selection_->ChoixCodecVideo;
-    refresh.RgFormat = selection_->RgFormat;
-    refresh.zScope1 = zScope1;
-    refresh.graphBuilt = [this] { return selection_->GraphBuilt(); };
+    refresh.LedGetTSthreadON = a.programmeList->LedGetTSthreadON;
+    refresh.ChoixCodecVideo = a.selection->ChoixCodecVideo;
+    refresh.RgFormat = a.selection->RgFormat;
+    refresh.zScope1 = p.zScope1;
+    refresh.graphBuilt = [&a] { return a.selection->GraphBuilt(); };
     refresh.awaitGraphSettled = [](int64_t bound) { return stream::AwaitGraphSettled(bound); };
-    refresh.pictureShown = [this] { return pnlVideo->HasPicture(); };
+    refresh.pictureShown = [&p] { return p.pnlVideo->HasPicture(); };
     refresh.ResizeVideo = [](int& width, int& height) { stream::ResizeVideo(width, height, true); };
-    refresh.windowPosition = [this](int& top, int& left) {
-        top = y();
-        left = x();
+    refresh.windowPosition = [&w](int& top, int& left) {
+        top = w.window().y();
+        left = w.window().x();
     };
-    refresh.extraPanelVisible = [this] { return ExtraPanel->isVisible(); };
-    refresh.settingsPanelShowing = [this] { return PanelReglages->isVisible(); };
-    refresh.AfficheRFlevelSTV0903 = [this] { measurements_->AfficheRFlevelSTV0903(); };
-    refresh.AfficheMER = [this] { measurements_->AfficheMER(); };
-    refresh.AfficheNoise = [this] { measurements_->AfficheNoise(); };
-    refresh.AfficheVber = [this] { measurements_->AfficheVber(); };
-    refresh.AfficheErreurs = [this] { measurements_->AfficheErreurs(); };
-    refresh.CnToneTick = [this] { measurements_->SoundTick(); };
-    refresh.ShowUdpForwarding = [this] { streamControls_->Outputs().ShowUdpForwarding(); };
-    refresh.AfficheFec = [this] { decoder_->AfficheFec(); };
-    refresh.AfficheAndOptimiseModCod = [this] { decoder_->AfficheAndOptimiseModCod(); };
-    refresh.suspendConstellation = [this] { constellation_->Suspend(); };
-    refresh.resumeConstellation = [this] { constellation_->Resume(); };
-    refresh.traceInitialised = [this] { return offsetTrace_->TraceInitialised(); };
-    refresh.InitTraceDerot = [this] { offsetTrace_->InitTraceDerot(); };
-    refresh.dessineTraceDerot = [this] { offsetTrace_->dessineTraceDerot(); };
-    refresh.AfficheTimingLock = [this] { liveDisplays_->AfficheTimingLock(); };
-    refresh.AfficheEqualizer = [this] { liveDisplays_->AfficheEqualizer(); };
-    refresh.getIQswapState = [this] { expert_->getIQswapState(); };
-    lockTracking_ = std::make_unique<frontend::LockTracking>(*demod_, state_, *tuningControls_, *searchControls_,
-                                                             *refreshControls_, *carrierSearch_, *tuningInputs_,
-                                                             tuningView_, refreshView_);
-    refreshTick_ = std::make_unique<frontend::RefreshTick>(*demod_, i2cMaster_->gpio, state_, *tuningControls_,
-                                                           *searchControls_, *refreshControls_, *tuner_,
-                                                           *lockTracking_, tuningView_, refreshView_);
+    refresh.extraPanelVisible = [&p] { return p.ExtraPanel->isVisible(); };
+    refresh.settingsPanelShowing = [&p] { return p.PanelReglages->isVisible(); };
+    refresh.AfficheRFlevelSTV0903 = [&a] { a.measurements->AfficheRFlevelSTV0903(); };
+    refresh.AfficheMER = [&a] { a.measurements->AfficheMER(); };
+    refresh.AfficheNoise = [&a] { a.measurements->AfficheNoise(); };
+    refresh.AfficheVber = [&a] { a.measurements->AfficheVber(); };
+    refresh.AfficheErreurs = [&a] { a.measurements->AfficheErreurs(); };
+    refresh.CnToneTick = [&a] { a.measurements->SoundTick(); };
+    refresh.ShowUdpForwarding = [&a] { a.streamControls->Outputs().ShowUdpForwarding(); };
+    refresh.AfficheFec = [&a] { a.decoder->AfficheFec(); };
+    refresh.AfficheAndOptimiseModCod = [&a] { a.decoder->AfficheAndOptimiseModCod(); };
+    refresh.suspendConstellation = [&a] { a.constellation->Suspend(); };
+    refresh.resumeConstellation = [&a] { a.constellation->Resume(); };
+    refresh.traceInitialised = [&a] { return a.offsetTrace->TraceInitialised(); };
+    refresh.InitTraceDerot = [&a] { a.offsetTrace->InitTraceDerot(); };
+    refresh.dessineTraceDerot = [&a] { a.offsetTrace->dessineTraceDerot(); };
+    refresh.AfficheTimingLock = [&a] { a.liveDisplays->AfficheTimingLock(); };
+    refresh.AfficheEqualizer = [&a] { a.liveDisplays->AfficheEqualizer(); };
+    refresh.getIQswapState = [&a] { a.expert->getIQswapState(); };
+    a.lockTracking = std::make_unique<frontend::LockTracking>(*a.demod, a.state, *a.tuningControls, *a.searchControls,
+                                                             *a.refreshControls, *a.carrierSearch, *a.tuningInputs,
+                                                             a.tuningView, a.refreshView);
+    a.refreshTick = std::make_unique<frontend::RefreshTick>(*a.demod, a.i2cMaster->gpio, a.state, *a.tuningControls,
+                                                           *a.searchControls, *a.refreshControls, *a.tuner,
+                                                           *a.lockTracking, a.tuningView, a.refreshView);
 }
 
 } // namespace ondrel::app

@@ -1,6 +1,10 @@
 // The expert panels' wiring: the register panels, the carrier loop panel and the live displays, and the
 // tuning's hooks into them.
-#include "app/main_window.h"
+#include "app/wiring/area_wiring.h"
+
+#include "app/areas.h"
+#include "app/panels.h"
+#include "app/window_link.h"
 
 #include "frontend/carrier_loop.h"
 #include "frontend/carrier_loop_controls.h"
@@ -16,31 +20,31 @@
 
 namespace ondrel::app {
 
-void MainWindow::WireExpertPanels()
+void WireExpertPanels(Areas& a, const Panels& p)
 {
     // The expert register panels, the carrier loop panel and the live displays, which the tuning, the
     // search, the decoder's correction bars and the refresh tick reach through their hooks.
     frontend::ExpertView expertView;
-    expertView.memo = tuningView_.memo;
-    expertView.zcWaveVolume2 = zcWaveVolume2;
-    expert_ = std::make_unique<frontend::ExpertRegisters>(*demod_, state_, *expertControls_, *searchControls_,
-                                                          displayGuard_, std::move(expertView));
-    carrierLoop_ = std::make_unique<frontend::CarrierLoop>(*demod_, state_, *loopControls_, *searchControls_,
-                                                           *decoderControls_, *carrierSearch_, displayGuard_,
-                                                           tuningView_.memo);
+    expertView.memo = a.tuningView.memo;
+    expertView.zcWaveVolume2 = p.zcWaveVolume2;
+    a.expert = std::make_unique<frontend::ExpertRegisters>(*a.demod, a.state, *a.expertControls, *a.searchControls,
+                                                          a.displayGuard, std::move(expertView));
+    a.carrierLoop = std::make_unique<frontend::CarrierLoop>(*a.demod, a.state, *a.loopControls, *a.searchControls,
+                                                           *a.decoderControls, *a.carrierSearch, a.displayGuard,
+                                                           a.tuningView.memo);
     frontend::LiveView liveView;
-    liveView.memo = tuningView_.memo;
-    liveView.zcSpectrum1 = zcSpectrum1;
-    liveView.zcSpectrum2 = zcSpectrum2;
-    liveDisplays_ = std::make_unique<frontend::LiveDisplays>(*demod_, state_, *loopControls_, *searchControls_,
+    liveView.memo = a.tuningView.memo;
+    liveView.zcSpectrum1 = p.zcSpectrum1;
+    liveView.zcSpectrum2 = p.zcSpectrum2;
+    a.liveDisplays = std::make_unique<frontend::LiveDisplays>(*a.demod, a.state, *a.loopControls, *a.searchControls,
                                                              std::move(liveView));
-    tuningView_.AfficheDerotatorConfig = [this] { carrierLoop_->AfficheDerotatorConfig(); };
-    tuningView_.AfficheDerotCarrierOffsetInit = [this] { carrierLoop_->AfficheDerotCarrierOffsetInit(); };
-    tuningView_.AfficheSymbolrateDeviationAndCarrierWidth = [this] {
-        liveDisplays_->AfficheSymbolrateDeviationAndCarrierWidth();
+    a.tuningView.AfficheDerotatorConfig = [&a] { a.carrierLoop->AfficheDerotatorConfig(); };
+    a.tuningView.AfficheDerotCarrierOffsetInit = [&a] { a.carrierLoop->AfficheDerotCarrierOffsetInit(); };
+    a.tuningView.AfficheSymbolrateDeviationAndCarrierWidth = [&a] {
+        a.liveDisplays->AfficheSymbolrateDeviationAndCarrierWidth();
     };
-    tuningView_.ChangeDerotatorConfig = [this] { carrierLoop_->ChangeDerotatorConfig(); };
-    tuningView_.RgDCoffsetCompClick = [this] { expert_->RgDCoffsetCompClick(); };
+    a.tuningView.ChangeDerotatorConfig = [&a] { a.carrierLoop->ChangeDerotatorConfig(); };
+    a.tuningView.RgDCoffsetCompClick = [&a] { a.expert->RgDCoffsetCompClick(); };
 }
 
 } // namespace ondrel::app

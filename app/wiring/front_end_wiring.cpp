@@ -1,6 +1,10 @@
 // The front end's wiring: the demodulator's layer, the front end's detection, the front-panel displays and
 // the tuner handling.
-#include "app/main_window.h"
+#include "app/wiring/area_wiring.h"
+
+#include "app/areas.h"
+#include "app/panels.h"
+#include "app/window_link.h"
 
 #include "frontend/expert_controls.h"
 #include "frontend/front_end_init.h"
@@ -8,6 +12,7 @@
 #include "frontend/refresh_controls.h"
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"
+#include "frontend/tuning_controls.h"
 #include "hardware/demod.h"
 #include "hardware/i2c_master.h"
 #include "hardware/tuners/tuner_probe.h"
@@ -17,31 +22,31 @@
 
 namespace ondrel::app {
 
-void MainWindow::WireFrontEnd()
+void WireFrontEnd(Areas& a, const Panels& p, WindowLink& w)
 {
-    demod_ = std::make_unique<hw::Demod>(i2cMaster_->i2c, i2cMaster_->gpio);
+    a.demod = std::make_unique<hw::Demod>(a.i2cMaster->i2c, a.i2cMaster->gpio);
     frontend::FrontEndView view;
-    view.memo = [this](const std::string& line) { Memo1Add(line); };
-    view.setBandWidthMaximum = [this](int maximum) { TBarBandWidth->setMaximum(maximum); };
-    view.clearLockLeds = [this] {
-        for (widgets::ImageLed* led : refreshControls_->lockLeds())
+    view.memo = [&w](const std::string& line) { w.Memo1Add(line); };
+    view.setBandWidthMaximum = [&a](int maximum) { a.tunerControls->TBarBandWidth->setMaximum(maximum); };
+    view.clearLockLeds = [&a] {
+        for (widgets::ImageLed* led : a.refreshControls->lockLeds())
             led->SetTag(0);
     };
-    view.tsErrorBitItem = [this] { return expertControls_->RgTSerrorBit->ItemIndex(); };
-    frontEnd_ = std::make_unique<frontend::FrontEndInit>(*demod_, state_, std::move(view), [this](uint8_t kind, uint8_t address) {
-        return hw::ProbeTuner(hw::TunerBus{i2cMaster_->i2c, demod_->DemodI2cAddress}, kind, address);
+    view.tsErrorBitItem = [&a] { return a.expertControls->RgTSerrorBit->ItemIndex(); };
+    a.frontEnd = std::make_unique<frontend::FrontEndInit>(*a.demod, a.state, std::move(view), [&a](uint8_t kind, uint8_t address) {
+        return hw::ProbeTuner(hw::TunerBus{a.i2cMaster->i2c, a.demod->DemodI2cAddress}, kind, address);
     });
-    displays_ = std::make_unique<frontend::FrontPanelDisplays>(
-        hw::DisplayBusOn(i2cMaster_->i2c), state_, [this](const std::string& line) { Memo1Add(line); });
+    a.displays = std::make_unique<frontend::FrontPanelDisplays>(
+        hw::DisplayBusOn(a.i2cMaster->i2c), a.state, [&w](const std::string& line) { w.Memo1Add(line); });
     frontend::TunerView tunerView;
-    tunerView.memo = [this](const std::string& line) { Memo1Add(line); };
-    tunerView.digoleText = [this](int column, int row, const std::string& text) { displays_->DigoleText(column, row, text); };
-    tunerView.oledText = [this](int column, int page, const std::string& text, int font) {
-        displays_->OledText(column, page, text, font);
+    tunerView.memo = [&w](const std::string& line) { w.Memo1Add(line); };
+    tunerView.digoleText = [&a](int column, int row, const std::string& text) { a.displays->DigoleText(column, row, text); };
+    tunerView.oledText = [&a](int column, int page, const std::string& text, int font) {
+        a.displays->OledText(column, page, text, font);
     };
-    tunerView.setNimName = [this](const std::string& name) { NimNameTxt->setText(QString::fromStdString(name)); };
-    tuner_ = std::make_unique<frontend::TunerHandling>(*demod_, state_, *tunerControls_, std::move(tunerView));
-    tuner_->SetInputControls(RgLNB, Rg22kHz);
+    tunerView.setNimName = [&p](const std::string& name) { p.NimNameTxt->setText(QString::fromStdString(name)); };
+    a.tuner = std::make_unique<frontend::TunerHandling>(*a.demod, a.state, *a.tunerControls, std::move(tunerView));
+    a.tuner->SetInputControls(a.tuningControls->RgLNB, a.tuningControls->Rg22kHz);
 }
 
 } // namespace ondrel::app

@@ -1,6 +1,10 @@
 // The measurements and decoder wiring: the measurements, the AGC references and the decoder set-up, and
 // the tuning's hooks into them.
-#include "app/main_window.h"
+#include "app/wiring/area_wiring.h"
+
+#include "app/areas.h"
+#include "app/panels.h"
+#include "app/window_link.h"
 
 #include "app/image_switch.h"
 #include "frontend/agc_references.h"
@@ -16,34 +20,34 @@
 
 namespace ondrel::app {
 
-void MainWindow::WireMeasurements()
+void WireMeasurements(Areas& a, const Panels& p)
 {
     // The measurements and the decoder set-up, which the tuning reaches through its hooks.
-    measurementView_.memo = tuningView_.memo;
-    measurementView_.lockLedOn = tuningView_.lockLedOn;
-    measurementView_.showRfLevel = [this](int dbm) { displays_->RfLevel(dbm); };
-    measurementView_.showMer = [this](const std::string& text) { displays_->Mer(text); };
-    measurementView_.noiseScope = [this](int value) {
-        zScope3->SetChannel1(value);
-        if (!zScope3->AutoPush())
-            zScope3->Push();
+    a.measurementView.memo = a.tuningView.memo;
+    a.measurementView.lockLedOn = a.tuningView.lockLedOn;
+    a.measurementView.showRfLevel = [&a](int dbm) { a.displays->RfLevel(dbm); };
+    a.measurementView.showMer = [&a](const std::string& text) { a.displays->Mer(text); };
+    a.measurementView.noiseScope = [&p](int value) {
+        p.zScope3->SetChannel1(value);
+        if (!p.zScope3->AutoPush())
+            p.zScope3->Push();
     };
-    measurementView_.soundTag = [this] { return BtnSound->Tag(); };
-    measurementView_.setSoundTag = [this](int tag) { BtnSound->SetTag(tag); };
-    measurementView_.ChangeDerotatorConfig = [this] { frontend::Run(tuningView_.ChangeDerotatorConfig); };
-    measurements_ = std::make_unique<frontend::Measurements>(*demod_, state_, *measurementControls_, *searchControls_,
-                                                             *tunerControls_, widgets::ProgramAudioOut(),
-                                                             measurementView_);
-    agcReferences_ = std::make_unique<frontend::AgcReferences>(*demod_, state_, *measurementControls_, *searchControls_,
-                                                               displayGuard_);
-    decoder_ = std::make_unique<frontend::DecoderSetup>(*demod_, state_, *searchControls_, *decoderControls_,
-                                                        measurementView_, &displayGuard_);
-    connect(BtnSound, &ImageSwitch::clicked, this, [this] { measurements_->btnSoundClick(); });
-    tuningView_.Activate_modcod_Full = [this] { decoder_->Activate_modcod_Full(); };
-    tuningView_.SetLDPCmode = [this] { decoder_->SetLDPCmode(); };
-    tuningView_.StopLDPCmode = [this] { decoder_->StopLDPCmode(); };
-    tuningView_.SetErrorTypeControl = [this] { measurements_->SetErrorTypeControl(); };
-    tuningView_.AGC2RefBarChange = [this] { agcReferences_->setSTV0903AGC2Ref(); };
+    a.measurementView.soundTag = [&p] { return p.BtnSound->Tag(); };
+    a.measurementView.setSoundTag = [&p](int tag) { p.BtnSound->SetTag(tag); };
+    a.measurementView.ChangeDerotatorConfig = [&a] { frontend::Run(a.tuningView.ChangeDerotatorConfig); };
+    a.measurements = std::make_unique<frontend::Measurements>(*a.demod, a.state, *a.measurementControls, *a.searchControls,
+                                                             *a.tunerControls, widgets::ProgramAudioOut(),
+                                                             a.measurementView);
+    a.agcReferences = std::make_unique<frontend::AgcReferences>(*a.demod, a.state, *a.measurementControls, *a.searchControls,
+                                                               a.displayGuard);
+    a.decoder = std::make_unique<frontend::DecoderSetup>(*a.demod, a.state, *a.searchControls, *a.decoderControls,
+                                                        a.measurementView, &a.displayGuard);
+    QObject::connect(p.BtnSound, &ImageSwitch::clicked, p.BtnSound, [&a] { a.measurements->btnSoundClick(); });
+    a.tuningView.Activate_modcod_Full = [&a] { a.decoder->Activate_modcod_Full(); };
+    a.tuningView.SetLDPCmode = [&a] { a.decoder->SetLDPCmode(); };
+    a.tuningView.StopLDPCmode = [&a] { a.decoder->StopLDPCmode(); };
+    a.tuningView.SetErrorTypeControl = [&a] { a.measurements->SetErrorTypeControl(); };
+    a.tuningView.AGC2RefBarChange = [&a] { a.agcReferences->setSTV0903AGC2Ref(); };
 }
 
 } // namespace ondrel::app

@@ -1,6 +1,10 @@
 // The programmes' wiring: the stream analysis and controls, the programme choice and the automatic
 // programme list.
-#include "app/main_window.h"
+#include "app/wiring/area_wiring.h"
+
+#include "app/areas.h"
+#include "app/panels.h"
+#include "app/window_link.h"
 
 #include "app/programme_list_area.h"
 #include "app/programme_selection.h"
@@ -14,40 +18,40 @@
 
 namespace ondrel::app {
 
-void MainWindow::WireStreamControls()
+void WireStreamControls(Areas& a, const Panels& p, WindowLink& w)
 {
     // The analysis' notes go to the programme list's memo.
-    analysis_ = std::make_unique<stream::TsAnalysis>([this](const std::string& line) {
-        if (programmeList_)
-            programmeList_->Memo2Add(line);
+    a.analysis = std::make_unique<stream::TsAnalysis>([&a](const std::string& line) {
+        if (a.programmeList)
+            a.programmeList->Memo2Add(line);
     });
     StreamWindowHooks streamHooks;
-    streamHooks.memo = [this](const std::string& line) { Memo1Add(line); };
-    streamHooks.message = [this](const std::string& text) { ShowMessage(text); };
-    streamHooks.analysisTimer = [this](bool on) {
-        if (programmeList_)
-            programmeList_->SetAnalysisTimer(on);
+    streamHooks.memo = [&w](const std::string& line) { w.Memo1Add(line); };
+    streamHooks.message = [&w](const std::string& text) { w.ShowMessage(text); };
+    streamHooks.analysisTimer = [&a](bool on) {
+        if (a.programmeList)
+            a.programmeList->SetAnalysisTimer(on);
     };
-    streamHooks.streamDeviceLost = [this] {
-        if (lockTracking_)
-            lockTracking_->ShowStreamDeviceLost();
+    streamHooks.streamDeviceLost = [&a] {
+        if (a.lockTracking)
+            a.lockTracking->ShowStreamDeviceLost();
     };
-    streamControls_ = std::make_unique<StreamControls>(devices_, state_, *analysis_, PanelDecodage, std::move(streamHooks));
+    a.streamControls = std::make_unique<StreamControls>(a.devices, a.state, *a.analysis, p.PanelDecodage, std::move(streamHooks));
 }
 
-void MainWindow::WireProgrammes()
+void WireProgrammes(Areas& a, const Panels& p, WindowLink& w)
 {
     // The playback graph's messages are the window's messages.
-    stream::SetGraphMessageSink([this](const std::string& text) { ShowMessage(text); });
+    stream::SetGraphMessageSink([&w](const std::string& text) { w.ShowMessage(text); });
     ProgrammeSelectionView selectionView;
-    selectionView.memo = [this](const std::string& line) { Memo1Add(line); };
-    selection_ = std::make_unique<ProgrammeSelection>(state_, *analysis_, PanelDecodage, pnlVideo, std::move(selectionView));
+    selectionView.memo = [&w](const std::string& line) { w.Memo1Add(line); };
+    a.selection = std::make_unique<ProgrammeSelection>(a.state, *a.analysis, p.PanelDecodage, p.pnlVideo, std::move(selectionView));
     ProgrammeListView listView;
-    listView.viterbiLockTag = [this] { return refreshControls_->LedViterbiOuLDPC->Tag(); };
+    listView.viterbiLockTag = [&a] { return a.refreshControls->LedViterbiOuLDPC->Tag(); };
     // The [Language] setting chooses the language of the list's count line and of the "no video" caption
     // (the captions stay English).
-    listView.frenchTexts = [this] { return configRead_.Step2MainFile.FrenchTexts; };
-    programmeList_ = std::make_unique<ProgrammeListArea>(state_, *analysis_, *selection_, PanelDecodage, PanelDecodage,
+    listView.frenchTexts = [&a] { return a.configRead.Step2MainFile.FrenchTexts; };
+    a.programmeList = std::make_unique<ProgrammeListArea>(a.state, *a.analysis, *a.selection, p.PanelDecodage, p.PanelDecodage,
                                                          std::move(listView));
 }
 

@@ -1,6 +1,10 @@
 // The tuning and search wiring: the tuning hooks, the tuning inputs and carrier search, and the presets
 // that drive the tuning entries.
-#include "app/main_window.h"
+#include "app/wiring/area_wiring.h"
+
+#include "app/areas.h"
+#include "app/panels.h"
+#include "app/window_link.h"
 
 #include "app/presets.h"
 #include "app/programme_list_area.h"
@@ -25,31 +29,31 @@
 
 namespace ondrel::app {
 
-void MainWindow::WireTuningHooks()
+void WireTuningHooks(Areas& a, const Panels& p, WindowLink& w)
 {
     // The tuning inputs and the carrier search. The hooks into the measurement and expert areas stay empty
     // until those areas exist; the programme areas are made further down.
-    tuningView_.memo = [this](const std::string& line) { Memo1Add(line); };
-    tuningView_.windowShown = [this] { return windowShown_; };
-    tuningView_.showFrequency = [this](const std::string& text) { displays_->Frequency(text); };
-    tuningView_.showSymbolRate = [this](const std::string& text) { displays_->SymbolRate(text); };
-    tuningView_.ChangeVideoCodec = [this] { selection_->ChangeVideoCodec(); };
-    tuningView_.setProviderTxt = [this](const std::string& text) {
-        selection_->ProviderTxt->setText(QString::fromStdString(text));
+    a.tuningView.memo = [&w](const std::string& line) { w.Memo1Add(line); };
+    a.tuningView.windowShown = [&w] { return w.WindowShown(); };
+    a.tuningView.showFrequency = [&a](const std::string& text) { a.displays->Frequency(text); };
+    a.tuningView.showSymbolRate = [&a](const std::string& text) { a.displays->SymbolRate(text); };
+    a.tuningView.ChangeVideoCodec = [&a] { a.selection->ChangeVideoCodec(); };
+    a.tuningView.setProviderTxt = [&a](const std::string& text) {
+        a.selection->ProviderTxt->setText(QString::fromStdString(text));
     };
-    tuningView_.setProgramRcvTxt = [this](const std::string& text) {
-        selection_->ProgramRcvTxt->setText(QString::fromStdString(text));
+    a.tuningView.setProgramRcvTxt = [&a](const std::string& text) {
+        a.selection->ProgramRcvTxt->setText(QString::fromStdString(text));
     };
-    tuningView_.autoPidButtonOn = [this] { return programmeList_->AutoPIDbtn->Tag() == 1; };
-    tuningView_.switchAutoPidButtonOn = [this] { programmeList_->AutoPIDbtn->SetTag(1); };
-    tuningView_.ButtonGetPidSwitched = [this] { programmeList_->ButtonGetPidSwitched(); };
-    tuningView_.focusAutoPidButton = [this] {
-        if (PanelDecodage->isVisible())
-            programmeList_->AutoPIDbtn->setFocus();
+    a.tuningView.autoPidButtonOn = [&a] { return a.programmeList->AutoPIDbtn->Tag() == 1; };
+    a.tuningView.switchAutoPidButtonOn = [&a] { a.programmeList->AutoPIDbtn->SetTag(1); };
+    a.tuningView.ButtonGetPidSwitched = [&a] { a.programmeList->ButtonGetPidSwitched(); };
+    a.tuningView.focusAutoPidButton = [&a, &p] {
+        if (p.PanelDecodage->isVisible())
+            a.programmeList->AutoPIDbtn->setFocus();
     };
-    tuningView_.streamReaderLedOn = [this] { return programmeList_->LedGetTSthreadON->Tag() == 1; };
-    tuningView_.lockLedOn = [this](frontend::LockLed led) {
-        const frontend::RefreshControls& c = *refreshControls_;
+    a.tuningView.streamReaderLedOn = [&a] { return a.programmeList->LedGetTSthreadON->Tag() == 1; };
+    a.tuningView.lockLedOn = [&a](frontend::LockLed led) {
+        const frontend::RefreshControls& c = *a.refreshControls;
         const widgets::ImageLed* lamp = nullptr;
         switch (led) {
         case frontend::LockLed::CarrierLock: lamp = c.LedCar_lock; break;
@@ -62,43 +66,43 @@ void MainWindow::WireTuningHooks()
     };
 }
 
-void MainWindow::WireTuningAndSearch()
+void WireTuningAndSearch(Areas& a)
 {
-    dmdcfgmd_ = std::make_unique<frontend::DmdcfgmdPanel>(*demod_, *tuningControls_, tuningView_);
-    carrierSearch_ = std::make_unique<frontend::CarrierSearch>(*demod_, state_, *tuningControls_, *searchControls_,
-                                                               *tunerControls_->FplugChoiceRg, *dmdcfgmd_, tuningView_);
-    tuningInputs_ = std::make_unique<frontend::TuningInputs>(*demod_, i2cMaster_->gpio, state_, *tuningControls_,
-                                                             *searchControls_, *tunerControls_, *tuner_,
-                                                             *carrierSearch_, *dmdcfgmd_, tuningView_);
+    a.dmdcfgmd = std::make_unique<frontend::DmdcfgmdPanel>(*a.demod, *a.tuningControls, a.tuningView);
+    a.carrierSearch = std::make_unique<frontend::CarrierSearch>(*a.demod, a.state, *a.tuningControls, *a.searchControls,
+                                                               *a.tunerControls->FplugChoiceRg, *a.dmdcfgmd, a.tuningView);
+    a.tuningInputs = std::make_unique<frontend::TuningInputs>(*a.demod, a.i2cMaster->gpio, a.state, *a.tuningControls,
+                                                             *a.searchControls, *a.tunerControls, *a.tuner,
+                                                             *a.carrierSearch, *a.dmdcfgmd, a.tuningView);
 }
 
-PresetTuningView MainWindow::WirePresets()
+PresetTuningView WirePresets(Areas& a, const Panels& p)
 {
     // The frequency and symbol-rate presets drive the tuning entries and their handlers.
     PresetTuningView presetView;
-    presetView.keepItChecked = [this] { return searchControls_->KeepItcheckbox->isChecked(); };
-    presetView.setOffsetSign = [this](const std::string& sign) {
-        tuningControls_->OffsetSignBtn->setText(QString::fromStdString(sign));
+    presetView.keepItChecked = [&a] { return a.searchControls->KeepItcheckbox->isChecked(); };
+    presetView.setOffsetSign = [&a](const std::string& sign) {
+        a.tuningControls->OffsetSignBtn->setText(QString::fromStdString(sign));
     };
-    presetView.setLnbOffsetText = [this](const std::string& text) {
-        tuningControls_->MskLNBOffset->SetText(QString::fromStdString(text));
+    presetView.setLnbOffsetText = [&a](const std::string& text) {
+        a.tuningControls->MskLNBOffset->SetText(QString::fromStdString(text));
     };
-    presetView.setFrequencyText = [this](const std::string& text) {
-        tuningControls_->mskFrequency->SetText(QString::fromStdString(text));
+    presetView.setFrequencyText = [&a](const std::string& text) {
+        a.tuningControls->mskFrequency->SetText(QString::fromStdString(text));
     };
-    presetView.frequencyChange = [this] { tuningInputs_->mskFrequencyChange(); };
-    presetView.setDoppler = [this](bool on) { searchControls_->DopplerCheckbox->setChecked(on); };
-    presetView.setFplugItem = [this](int item) { tunerControls_->FplugChoiceRg->SetItemIndex(item); };
-    presetView.lnbEnabled = [this] { return RgLNB->isEnabled(); };
-    presetView.setLnbItem = [this](int item) { RgLNB->SetItemIndex(item); };
-    presetView.setTone22kItem = [this](int item) { Rg22kHz->SetItemIndex(item); };
-    presetView.readBackBandwidth = [this] { tuner_->ReadBackBandwidthByKind(); };
-    presetView.setSymbolRateText = [this](const std::string& text) {
-        tuningControls_->mskSymbolRate->SetText(QString::fromStdString(text));
+    presetView.frequencyChange = [&a] { a.tuningInputs->mskFrequencyChange(); };
+    presetView.setDoppler = [&a](bool on) { a.searchControls->DopplerCheckbox->setChecked(on); };
+    presetView.setFplugItem = [&a](int item) { a.tunerControls->FplugChoiceRg->SetItemIndex(item); };
+    presetView.lnbEnabled = [&a] { return a.tuningControls->RgLNB->isEnabled(); };
+    presetView.setLnbItem = [&a](int item) { a.tuningControls->RgLNB->SetItemIndex(item); };
+    presetView.setTone22kItem = [&a](int item) { a.tuningControls->Rg22kHz->SetItemIndex(item); };
+    presetView.readBackBandwidth = [&a] { a.tuner->ReadBackBandwidthByKind(); };
+    presetView.setSymbolRateText = [&a](const std::string& text) {
+        a.tuningControls->mskSymbolRate->SetText(QString::fromStdString(text));
     };
-    presetView.symbolRateChange = [this] { tuningInputs_->mskSymbolRateChange(); };
+    presetView.symbolRateChange = [&a] { a.tuningInputs->mskSymbolRateChange(); };
     const PresetTuningView stationTuning = presetView; // a message and a memory write the same controls
-    presets_ = std::make_unique<Presets>(state_, PanelCommandesTuner, OscarPanel, std::move(presetView));
+    a.presets = std::make_unique<Presets>(a.state, p.PanelCommandesTuner, p.OscarPanel, std::move(presetView));
     return stationTuning;
 }
 

@@ -3,6 +3,7 @@
 // loopback multicast retunes the board's tuner, and the memories store and recall the window's set-up
 // through the controls' handlers. Handler waits run in virtual time; the datagram and the apply timer
 // are real, and every wait for them is bounded.
+#include "app/areas.h"
 #include "app/messages/memories.h"
 #include "app/messages/station_messages.h"
 #include "app/programme_list_area.h"
@@ -71,7 +72,7 @@ TEST_F(MessagesOnTheBoard, TheListenerStartsOnLoopbackAndAMessageRetunesTheTuner
 {
     const std::vector<std::string> log = Window().memoLines();
     auto logged = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
-    if (Window().streamControls().Outputs().LocalAddresses().empty()) {
+    if (Window().areas().streamControls->Outputs().LocalAddresses().empty()) {
         EXPECT_TRUE(logged("No Config_Messages IP Interface found!"));
     } else {
         // The board's configuration names 127.0.0.1 as the interface.
@@ -79,7 +80,7 @@ TEST_F(MessagesOnTheBoard, TheListenerStartsOnLoopbackAndAMessageRetunesTheTuner
         EXPECT_TRUE(logged(" Config_Messages UDP RX Multicast set OK"));
         EXPECT_EQ(Find<QLabel>("MulticastGroupTxt")->text(), "231.0.0.1:5678");
     }
-    app::StationMessages& messages = Window().stationMessages();
+    app::StationMessages& messages = *Window().areas().messages;
     EXPECT_FALSE(messages.AutoMsgConfigChk->Checked()) << "External_Auto is not \"yes\"";
     EXPECT_NEAR(TunerKhz(), 1'255'000, 2'000) << "frequency preset 1";
 
@@ -108,7 +109,7 @@ TEST_F(MessagesOnTheBoard, TheListenerStartsOnLoopbackAndAMessageRetunesTheTuner
 
 TEST_F(MessagesOnTheBoard, MemoriesStoreAndRecallThroughTheControls)
 {
-    app::Memories& memories = Window().memories();
+    app::Memories& memories = *Window().areas().memories;
     receiver::ReceiverState& state = Window().state();
     auto* m2write = Find<widgets::TzGradBtn>("M2writeBtn");
     auto* m2setup = Find<widgets::TzGradBtn>("M2setupBtn");
@@ -117,7 +118,7 @@ TEST_F(MessagesOnTheBoard, MemoriesStoreAndRecallThroughTheControls)
     // A wide scan (its box retunes) locked at 333,000 S/s with a +120 S/s offset, on a named programme.
     Find<QCheckBox>("WideSRScan")->setChecked(true);
     Find<QLabel>("ProgramRcvTxt")->setText("ON4ABC");
-    Window().refreshControls().LedTimingLock->SetTag(1);
+    Window().areas().refreshControls->LedTimingLock->SetTag(1);
     state.FoundSymbolRate = 333'000;
     state.SymbolRateOffset = 120;
     QTest::mouseClick(m2write, Qt::LeftButton);
@@ -131,7 +132,7 @@ TEST_F(MessagesOnTheBoard, MemoriesStoreAndRecallThroughTheControls)
 
     // Elsewhere: another frequency, format, codec and mode.
     Find<widgets::MaskEdit>("mskFrequency")->SetText("01280000");
-    Window().tuningInputs().mskFrequencyChange();
+    Window().areas().tuningInputs->mskFrequencyChange();
     ASSERT_NEAR(TunerKhz(), 1'280'000, 2'000);
     Find<widgets::RadioGroup>("RgFormat")->SetItemIndex(0);
     Find<widgets::RadioGroup>("ChoixCodecVideo")->SetItemIndex(2);
@@ -148,9 +149,9 @@ TEST_F(MessagesOnTheBoard, MemoriesStoreAndRecallThroughTheControls)
     EXPECT_EQ(Find<widgets::RadioGroup>("DVBmodeRg")->ItemIndex(), 2);
     // (The retune that follows clears the programme name again; the first programme button keeps it.)
     EXPECT_EQ(state.ProgramTable[0][0], "ON4ABC");
-    EXPECT_EQ(Window().programmeSelection().ProgramButtons[0]->Caption(), "ON4ABC");
+    EXPECT_EQ(Window().areas().selection->ProgramButtons[0]->Caption(), "ON4ABC");
     EXPECT_EQ(state.ConfigSettings.get("AutoPID"), "yes") << "the recall leaves AutoPID as it was";
-    EXPECT_EQ(Window().programmeList().AutoPIDbtn->Tag(), 0) << "automatic programme selection stays off";
+    EXPECT_EQ(Window().areas().programmeList->AutoPIDbtn->Tag(), 0) << "automatic programme selection stays off";
 
     // A right-click on "M3" of the write row disables recall M3; a left-click stores again.
     auto* m3write = Find<widgets::TzGradBtn>("M3writeBtn");

@@ -4,6 +4,7 @@
 // list finds the clip's programme, the playback graph puts its pictures into the video panel, the
 // reader forwards the stream to this machine, and reception reports go to a report service on it. Every
 // wait is bounded and ends as soon as its condition holds.
+#include "app/areas.h"
 #include "app/programme_list_area.h"
 #include "app/reports/picture_reports.h"
 #include "app/reports/reception_reports.h"
@@ -110,12 +111,12 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     const std::unique_ptr<app::MainWindow>& window = board.window;
     ASSERT_TRUE(window->FormCreate());
     window->show(); // the presets, the refresh tick, the paused reader
-    ASSERT_TRUE(window->refreshTick().Running());
+    ASSERT_TRUE(window->areas().refreshTick->Running());
     EXPECT_FALSE(window->findChild<QWidget*>("PanelMemo1")->isVisible()) << "the log no longer covers the video";
 
     auto* video = window->findChild<widgets::VideoPanelWidget*>("pnlVideo");
     ASSERT_TRUE(video);
-    const frontend::RefreshControls& lamps = window->refreshControls();
+    const frontend::RefreshControls& lamps = *window->areas().refreshControls;
     const auto pump = [&](const std::function<bool()>& done) {
         QElapsedTimer elapsed;
         elapsed.start();
@@ -129,7 +130,7 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     // The first picture of the clip reaches the video panel.
     ASSERT_TRUE(pump([&] { return video->HasPicture(); }))
         << "demodulator: " << window->findChild<QLabel*>("DemodStateTxt")->text().toStdString()
-        << ", programmes: " << ::testing::PrintToString(window->programmeList().Memo2Lines());
+        << ", programmes: " << ::testing::PrintToString(window->areas().programmeList->Memo2Lines());
     EXPECT_EQ(video->PictureSize(), QSize(320, 240));
     EXPECT_GT(video->FramesPresented(), 0u);
 
@@ -140,7 +141,7 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
                                           lamps.LedViterbiOuLDPC, lamps.LedTS_OK, lamps.LedTSDataPresent})
         EXPECT_EQ(lamp->Tag(), 1) << lamp->objectName().toStdString();
     EXPECT_EQ(lamps.zLedTSdataStatus->LEDColor(), widgets::lctGreen);
-    EXPECT_EQ(window->programmeList().LedGetTSthreadON->Tag(), 1);
+    EXPECT_EQ(window->areas().programmeList->LedGetTSthreadON->Tag(), 1);
     EXPECT_TRUE(window->state().TsThreadRunning);
     EXPECT_TRUE(window->findChild<QLabel*>("LockTimeTxt")->text().endsWith(" ms"));
 
@@ -158,7 +159,7 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     LoopbackHttpServer service;
     ASSERT_TRUE(service.listening());
     window->state().ConfigSettings.set("ReportServer", service.hostAndPort());
-    window->reports().WebOnOffBtnClick();
+    window->areas().reports->WebOnOffBtnClick();
     ASSERT_TRUE(pump([&] { return service.requests().size() >= 2; }));
     // "Auto" with the graph running and bytes arriving: picture reports carry the video, 256 x 192 in "4/3".
     const auto pictureReports = [&] {
@@ -168,10 +169,10 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
                 bodies.push_back(r.body);
         return bodies;
     };
-    window->pictures().VitesseCaptureTxt->setText("1");
-    window->pictures().ChoixImage->SetItemIndex(2);
+    window->areas().pictures->VitesseCaptureTxt->setText("1");
+    window->areas().pictures->ChoixImage->SetItemIndex(2);
     ASSERT_TRUE(pump([&] { return !pictureReports().empty(); }));
-    window->pictures().ChoixImage->SetItemIndex(3);
+    window->areas().pictures->ChoixImage->SetItemIndex(3);
     pugi::xml_document picture;
     ASSERT_TRUE(picture.load_string(pictureReports().front().c_str()));
     const pugi::xml_node image = picture.child("ZorvelReport").child("Image");
@@ -180,7 +181,7 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     EXPECT_EQ(window->state().PictureSource, 0) << "the video";
     const std::string data = image.child_value("Data");
     EXPECT_EQ(data.rfind("/9j/", 0), 0u) << "a JPEG";
-    window->reports().WebOnOffBtnClick();
+    window->areas().reports->WebOnOffBtnClick();
     // The last reception report (picture reports went to the same service).
     std::string lastReport;
     for (const auto& r : service.requests())
@@ -194,13 +195,13 @@ TEST(ReceiverEndToEnd, TheDefaultBoardsClipPlaysAndGoesOutOnLoopback)
     EXPECT_STREQ(report.child("ZorvelReport").child("CarteTuner").text().get(), "RendaxPro2-9");
 
     // The reader's report of a device gone reaches the hidden stream lamp.
-    window->streamControls().Outputs().ShowStreamDeviceLost();
+    window->areas().streamControls->Outputs().ShowStreamDeviceLost();
     EXPECT_EQ(lamps.zLedTSdataStatus->LEDColor(), widgets::lctUser);
     EXPECT_EQ(lamps.LedTSDataPresent->Tag(), 0);
 
     EXPECT_TRUE(board.messages.empty()) << board.messages.front();
     window->close();
-    EXPECT_FALSE(window->refreshTick().Running()) << "the shut-down stops the tick";
+    EXPECT_FALSE(window->areas().refreshTick->Running()) << "the shut-down stops the tick";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // outages and fades. Each case checks the lock lamps, the programme list and the datagrams the reader sends
 // to 127.0.0.1 against the carrier's own packets: none corrupted, doubled or lost within a run of the
 // lock, none from a time the carrier was off the air.
+#include "app/areas.h"
 #include "frontend/constellation.h"
 #include "frontend/front_end_init.h"
 #include "frontend/refresh_controls.h"
@@ -397,7 +398,7 @@ protected:
         clock.SetSettled([this, settledQueue] {
             Look();
             if (window)
-                window->streamControls().DrainMailbox();
+                window->areas().streamControls->DrainMailbox();
             uint32_t queued = 0;
             return !window || !window->state().TsThreadRunning.load() ||
                    !library->board().bridge(0).channelB().queueStatus(queued) || queued <= settledQueue;
@@ -406,14 +407,14 @@ protected:
         // board's (the refresh tick every 100 ms, the programme list's analysis every 250 ms while its timer
         // is on), so that a busy machine, whose steps take longer, does not run them more often.
         constexpr int Never = 24 * 3600 * 1000;
-        window->refreshTick().tmrUpdate.setInterval(Never);
-        window->constellation().TmrConstell.setInterval(Never);
-        window->programmeList().TmrAnalyseDVB->setInterval(Never);
+        window->areas().refreshTick->tmrUpdate.setInterval(Never);
+        window->areas().constellation->TmrConstell.setInterval(Never);
+        window->areas().programmeList->TmrAnalyseDVB->setInterval(Never);
         ASSERT_TRUE(window->FormCreate());
         // The stream goes to this test's own port on 127.0.0.1.
         ASSERT_TRUE(datagrams.Bound());
         window->state().ConfigSettings.set("TS_Port", std::to_string(datagrams.Port()));
-        window->streamControls().Outputs().InitTS_UDP();
+        window->areas().streamControls->Outputs().InitTS_UDP();
         window->show();
     }
     void TearDown() override
@@ -433,12 +434,12 @@ protected:
     // `untilMs` after the board's start; each tick's view is kept.
     bool RunUntil(int64_t untilMs, const std::function<bool()>& done = [] { return false; })
     {
-        app::ProgrammeListArea& list = window->programmeList();
+        app::ProgrammeListArea& list = *window->areas().programmeList;
         while (sinceStart() < untilMs * Ms && !done()) {
             if (clock.nowMicros() < lastTick + 100 * Ms)
                 clock.advance(lastTick + 100 * Ms - clock.nowMicros());
             lastTick = clock.nowMicros();
-            window->refreshTick().AfficheMesures();
+            window->areas().refreshTick->AfficheMesures();
             QCoreApplication::processEvents();
             if (list.TmrAnalyseDVB->isActive() && lastTick >= lastAnalysis + 250 * Ms) {
                 lastAnalysis = lastTick;
@@ -453,7 +454,7 @@ protected:
     {
         if (!window)
             return;
-        const frontend::RefreshControls& lamps = window->refreshControls();
+        const frontend::RefreshControls& lamps = *window->areas().refreshControls;
         const Seen now{sinceStart(), lamps.LedLockDefinitif->Tag() == 1, lamps.LedViterbiOuLDPC->Tag() == 1,
                        lamps.LedTS_OK->Tag() == 1, window->state().TsThreadRunning.load(), AllLampsOn()};
         const auto same = [](const Seen& a, const Seen& b) {
@@ -466,7 +467,7 @@ protected:
 
     bool AllLampsOn()
     {
-        const frontend::RefreshControls& lamps = window->refreshControls();
+        const frontend::RefreshControls& lamps = *window->areas().refreshControls;
         for (const widgets::ImageLed* lamp : {lamps.LedCar_lock, lamps.LedTimingLock, lamps.LedLockDefinitif,
                                               lamps.LedViterbiOuLDPC, lamps.LedTS_OK, lamps.LedTSDataPresent})
             if (lamp->Tag() != 1)
@@ -475,7 +476,7 @@ protected:
     }
     bool ProgrammeListed()
     {
-        const std::vector<std::string> lines = window->programmeList().Memo2Lines();
+        const std::vector<std::string> lines = window->areas().programmeList->Memo2Lines();
         return std::find(lines.begin(), lines.end(), "Program1: Ondrel Sim") != lines.end();
     }
     // The first look from `fromMs` on that shows `what`; -1: none.
@@ -489,7 +490,7 @@ protected:
     }
     std::string Why()
     {
-        const frontend::RefreshControls& lamps = window->refreshControls();
+        const frontend::RefreshControls& lamps = *window->areas().refreshControls;
         std::string why = "at " + std::to_string(sinceStart() / 1000) + " ms: '" + model().whyNotLocked(0) + "', " +
                           window->findChild<QLabel*>("DemodStateTxt")->text().toStdString() + ", lamps";
         for (const widgets::ImageLed* lamp : {lamps.LedCar_lock, lamps.LedTimingLock, lamps.LedLockDefinitif,
@@ -497,7 +498,7 @@ protected:
             why += " " + std::to_string(lamp->Tag());
         why += ", reader " + std::to_string(window->state().TsThreadRunning.load()) + ", datagrams " +
                std::to_string(datagrams.Count()) + ", programmes " +
-               ::testing::PrintToString(window->programmeList().Memo2Lines());
+               ::testing::PrintToString(window->areas().programmeList->Memo2Lines());
         return why;
     }
 
@@ -594,14 +595,14 @@ TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
         }
         // Twenty blocks sent after the return: counted where the reader sends them (the receiving thread may
         // still be taking the blocks of before the outage on a busy machine).
-        const stream::UdpSender& udp = window->streamControls().Outputs().TsUdpClient();
+        const stream::UdpSender& udp = window->areas().streamControls->Outputs().TsUdpClient();
         const uint64_t sentBefore = udp.Sent();
         ASSERT_TRUE(RunUntil(lastChange + 5'000, [&] { return AllLampsOn() && udp.Sent() >= sentBefore + 20; }))
             << Why();
     }
     // Every block sent has been taken before the blocks are looked at.
     if (Forwarded(c)) {
-        const uint64_t sent = window->streamControls().Outputs().TsUdpClient().Sent();
+        const uint64_t sent = window->areas().streamControls->Outputs().TsUdpClient().Sent();
         const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30); // a hang guard only
         while (datagrams.Count() < sent && std::chrono::steady_clock::now() < guard)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -671,9 +672,9 @@ protected:
         if (HasFatalFailure())
             return;
         // The ticks are this test's, in board time, also while it waits for pictures.
-        window->refreshTick().tmrUpdate.stop();
+        window->areas().refreshTick->tmrUpdate.stop();
         // Each move of the video codec radio is counted: a rebuild moves it away and back.
-        widgets::RadioGroup* codec = window->programmeSelection().ChoixCodecVideo;
+        widgets::RadioGroup* codec = window->areas().selection->ChoixCodecVideo;
         codec->OnClick = [this, handler = codec->OnClick](QWidget* sender) {
             ++codecMoves_;
             handler(sender);
@@ -695,7 +696,7 @@ protected:
     bool ReaderCaughtUp()
     {
         uint32_t queued = 0;
-        stream::StreamOutputs& outputs = window->streamControls().Outputs();
+        stream::StreamOutputs& outputs = window->areas().streamControls->Outputs();
         const stream::TGetTSThread* reader = outputs.FGetTSThread();
         return !window->state().TsThreadRunning.load() || !reader || reader->Suspended() ||
                outputs.Mailbox().Pending() > 0 || // it waits for this thread: the loop serves it
@@ -716,12 +717,12 @@ protected:
     }
 
     widgets::VideoPanelWidget& Video() { return *window->findChild<widgets::VideoPanelWidget*>("pnlVideo"); }
-    bool BytesLamp() { return window->refreshControls().LedBytesReceived->Tag() == 1; }
+    bool BytesLamp() { return window->areas().refreshControls->LedBytesReceived->Tag() == 1; }
 
     // Locked and playing, the graphs counted from the lock on; how many were built until the first picture.
     int PlayAfterLock()
     {
-        EXPECT_TRUE(RunUntil(40'000, [&] { return window->refreshControls().LedLockDefinitif->Tag() == 1; }))
+        EXPECT_TRUE(RunUntil(40'000, [&] { return window->areas().refreshControls->LedLockDefinitif->Tag() == 1; }))
             << Why();
         GraphsSeen(); // the graph start-up built is no rebuild
         graphs_ = 0;
@@ -778,7 +779,7 @@ TEST_P(SlowCarrier, OneGraphAndThePictureKeepsComing)
     ASSERT_FALSE(HasFailure());
 
     // A minute of the carrier, looked at every 10 s.
-    const stream::UdpSender& udp = window->streamControls().Outputs().TsUdpClient();
+    const stream::UdpSender& udp = window->areas().streamControls->Outputs().TsUdpClient();
     const uint64_t sentBefore = udp.Sent();
     const int64_t playingMs = sinceStart() / Ms;
     graphs_ = 0;
@@ -822,7 +823,7 @@ std::vector<Case> SlowStopCases()
 TEST_P(SlowCarrierStop, IsRebuiltOnceAfterTheWindow)
 {
     ASSERT_EQ(PlayAfterLock(), 1);
-    const uint32_t windowMs = window->refreshTick().StreamWindowMs();
+    const uint32_t windowMs = window->areas().refreshTick->StreamWindowMs();
     RunUntil(sinceStart() / Ms + 5'000);
     ASSERT_TRUE(BytesLamp());
     graphs_ = 0;
@@ -914,7 +915,7 @@ std::vector<Case> FastCases()
 TEST_P(FastCarrier, TheUdpLampAndLogSayWhetherTheStreamIsForwarded)
 {
     const sim::CarrierSetup& c = GetParam().carrier;
-    const widgets::ImageLed& lamp = *window->streamControls().LedUDP;
+    const widgets::ImageLed& lamp = *window->areas().streamControls->LedUDP;
     ASSERT_EQ(lamp.Tag(), 1) << "connected at start-up";
     ASSERT_TRUE(RunUntil(20'000, [&] {
         return AllLampsOn() && ProgrammeListed() && (!Forwarded(c) || datagrams.Count() >= 20);

@@ -1,6 +1,7 @@
 // The receiver's two shut-down orders as call traces, and the window's clean-up on simulated boards in
 // virtual time: the report thread caught inside its snapshot step, nothing posted once the stop has begun,
 // the data log, both LNB supplies, the channels closed once, and the bridge library missing at start-up.
+#include "app/areas.h"
 #include "app/reports/picture_reports.h"
 #include "app/reports/picture_rules.h"
 #include "app/reports/reception_reports.h"
@@ -160,7 +161,7 @@ TEST_F(ShutDownOnBoard, QuitServesTheReportThreadThenClosesItsLogAndTheBoard)
 {
     ASSERT_TRUE(Start(sim::defaultScenario()));
     window->show();
-    app::ReceptionReports& reports = window->reports();
+    app::ReceptionReports& reports = *window->areas().reports;
     reports.SaveOnOffBtnClick();
     ASSERT_TRUE(window->state().DataLogOpen);
     const std::string log = std::filesystem::path(reports.DataLogFile().Path()).filename().string();
@@ -169,13 +170,13 @@ TEST_F(ShutDownOnBoard, QuitServesTheReportThreadThenClosesItsLogAndTheBoard)
     while (reports.Mailbox().Pending() == 0 && std::chrono::steady_clock::now() < limit)
         std::this_thread::yield();
     ASSERT_EQ(reports.Mailbox().Pending(), 1u);
-    ASSERT_NE(window->streamControls().Outputs().FGetTSThread(), nullptr);
+    ASSERT_NE(window->areas().streamControls->Outputs().FGetTSThread(), nullptr);
 
     window->btnExitClick();
 
     EXPECT_EQ(reports.FWebThread(), nullptr);
     EXPECT_EQ(reports.Mailbox().Pending(), 0u);
-    EXPECT_EQ(window->streamControls().Outputs().FGetTSThread(), nullptr) << "the paused reader was resumed and ended";
+    EXPECT_EQ(window->areas().streamControls->Outputs().FGetTSThread(), nullptr) << "the paused reader was resumed and ended";
     EXPECT_EQ(reports.SaveOnOffBtn->Tag(), 0);
     EXPECT_FALSE(window->state().DataLogOpen);
     const std::vector<uint8_t> text = folder.Read(log);
@@ -197,14 +198,14 @@ TEST_F(ShutDownOnBoard, NothingIsPostedOnceTheStopHasBegun)
     window->show();
     window->state().ConfigSettings.set("ReportServer", server.hostAndPort());
     // Reporting on: the report thread waits inside its first snapshot step for the main thread.
-    app::ReceptionReports& reports = window->reports();
+    app::ReceptionReports& reports = *window->areas().reports;
     reports.WebOnOffBtnClick();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (reports.Mailbox().Pending() == 0 && std::chrono::steady_clock::now() < limit)
         std::this_thread::yield();
     ASSERT_EQ(reports.Mailbox().Pending(), 1u);
     // Pictures of the QSL card, the next one due at once.
-    app::PictureReports& pictures = window->pictures();
+    app::PictureReports& pictures = *window->areas().pictures;
     pictures.ChoixImage->SetItemIndex(app::ChoixQsl);
     ASSERT_TRUE(pictures.TimerPhoto->isActive());
     pictures.TimerPhoto->setInterval(0);
@@ -217,7 +218,7 @@ TEST_F(ShutDownOnBoard, NothingIsPostedOnceTheStopHasBegun)
         bool pictureUploadStarted = true;
         bool reportThreadEnded = false;
     } seen;
-    window->streamControls().Outputs().Mailbox().Post([&] {
+    window->areas().streamControls->Outputs().Mailbox().Post([&] {
         seen.served = true;
         QCoreApplication::processEvents();
         seen.pictureTimerRunning = pictures.TimerPhoto->isActive();
@@ -245,7 +246,7 @@ TEST_F(ShutDownOnBoard, ClosingTheWindowSwitchesBothLnbSuppliesOffBeforeTheReset
     ASSERT_TRUE(Start(sim::defaultScenario())); // a Pro2 board
     ASSERT_TRUE(window->state().BoardEdition.Pro2);
     window->show();
-    hw::Gpio& gpio = window->i2cMaster().gpio;
+    hw::Gpio& gpio = window->areas().i2cMaster->gpio;
     ASSERT_TRUE(gpio.SetHighGpioBits(hw::Gpio::Lnb18V, false, true));
     ASSERT_TRUE(gpio.SetLowGpioHighNibble(hw::Gpio::LnbB18V));
     window->state().LnbVoltageInputB = 18;
@@ -281,9 +282,9 @@ TEST_F(ShutDownOnBoard, TheLibraryFailurePathTouchesNoDevice)
     EXPECT_EQ(devices->DeviceCount, 0u);
     EXPECT_FALSE(devices->DeviceOpenA);
     EXPECT_TRUE(Gpio().empty());
-    EXPECT_EQ(window->reports().FWebThread(), nullptr);
-    EXPECT_EQ(window->reports().SaveOnOffBtn->Tag(), 0);
-    EXPECT_FALSE(window->refreshTick().Running());
+    EXPECT_EQ(window->areas().reports->FWebThread(), nullptr);
+    EXPECT_EQ(window->areas().reports->SaveOnOffBtn->Tag(), 0);
+    EXPECT_FALSE(window->areas().refreshTick->Running());
     EXPECT_TRUE(folder.Files().empty()) << "no data log";
     window.reset();
     EXPECT_EQ(messages.size(), 2u);

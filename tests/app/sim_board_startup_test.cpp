@@ -2,7 +2,9 @@
 // automatic, output to this machine): the configuration's frequency preset and the window's symbol-rate
 // presets bring the front end onto the board's carrier, in virtual time; the window's measurements and its
 // constellation show that carrier.
+#include "app/areas.h"
 #include "app/reports/reception_reports.h"
+#include "app/unwired_hooks.h"
 #include "frontend/carrier_loop_controls.h"
 #include "frontend/constellation.h"
 #include "frontend/expert_controls.h"
@@ -64,6 +66,22 @@ protected:
     const std::unique_ptr<app::MainWindow>& window = board.window;
 };
 
+TEST(SimBoardStartUp, EveryHookOfTheSharedViewsIsWiredAndOneLeftEmptyIsNamed)
+{
+    SimBoardWindow board;
+    ASSERT_TRUE(board.window) << board.error;
+    app::Areas& areas = board.window->areas();
+    EXPECT_EQ(app::UnwiredHooks(areas), std::vector<std::string>{});
+
+    areas.tuningView.clearMemoStation = nullptr;
+    areas.measurementView.soundTag = nullptr;
+    areas.refreshView.reader = nullptr;
+    areas.refreshView.dessineTraceDerot = nullptr;
+    EXPECT_EQ(app::UnwiredHooks(areas),
+              (std::vector<std::string>{"tuningView.clearMemoStation", "measurementView.soundTag",
+                                        "refreshView.reader", "refreshView.dessineTraceDerot"}));
+}
+
 TEST(SimBoardStartUp, PresetsLandOnTheBoardsCarrier)
 {
     // The board's configuration is placed beside this program by the build.
@@ -105,7 +123,7 @@ TEST_F(SimBoardLocked, TheMeasurementsShowTheBoardsCarrier)
     // The refresh tick sees the lock, sets the decoder's texts once and measures every tick.
     auto label = [&](const char* name) { return window->findChild<QLabel*>(name); };
     for (int tick = 0; tick < 5; ++tick) {
-        window->refreshTick().AfficheMesures();
+        window->areas().refreshTick->AfficheMesures();
         clock.advance(100'000);
     }
     EXPECT_EQ(label("DemodStateTxt")->text().toStdString(), "DVB-S2");
@@ -133,7 +151,7 @@ TEST(SimBoardStartUp, TheChipsLoopCoefficientsSurviveStartUpAndTheFirstLock)
     for (int step = 0; step < 50 && !model.state().streamLocked; ++step)
         clock.advance(10'000);
     for (int tick = 0; tick < 5; ++tick) {
-        window.refreshTick().AfficheMesures();
+        window.areas().refreshTick->AfficheMesures();
         clock.advance(100'000);
     }
     ASSERT_TRUE(model.state().demodLocked);
@@ -164,9 +182,9 @@ TEST(SimBoardStartUp, TheConstellationShowsTheBoardsQpskCarrierOnceEveryTick)
     ASSERT_TRUE(window.FormCreate());
     EXPECT_EQ(window.state().ConstellRing.points[5], (receiver::ConstellationRing::Point{}));
     EXPECT_EQ(window.state().ConstellRing.position, 0);
-    EXPECT_FALSE(window.offsetTrace().TraceInitialised());
+    EXPECT_FALSE(window.areas().offsetTrace->TraceInitialised());
 
-    frontend::Constellation& constellation = window.constellation();
+    frontend::Constellation& constellation = *window.areas().constellation;
     EXPECT_FALSE(constellation.TmrConstell.isActive());
     window.show();
     EXPECT_TRUE(constellation.TmrConstell.isActive());
@@ -178,13 +196,13 @@ TEST(SimBoardStartUp, TheConstellationShowsTheBoardsQpskCarrierOnceEveryTick)
                 clock.advance(10'000);
                 constellation.rempli_16val_TabloConstellations();
             }
-            window.refreshTick().AfficheMesures();
+            window.areas().refreshTick->AfficheMesures();
         }
     };
     second();
     second();
     EXPECT_EQ(constellation.DrawCount(), 20u);
-    ASSERT_TRUE(window.refreshControls().LedLockDefinitif->Tag() == 1);
+    ASSERT_TRUE(window.areas().refreshControls->LedLockDefinitif->Tag() == 1);
     EXPECT_EQ(window.state().ConstellScale, 1.85); // the board's AGC2 reference, 56
 
     // Four clusters, one in each quarter of the panel.
@@ -201,8 +219,8 @@ TEST(SimBoardStartUp, TheConstellationShowsTheBoardsQpskCarrierOnceEveryTick)
 
     // The trace starts with the first tick that finds the settings panel showing.
     window.findChild<QFrame*>("PanelReglages")->show();
-    window.refreshTick().AfficheMesures();
-    EXPECT_TRUE(window.offsetTrace().TraceInitialised());
+    window.areas().refreshTick->AfficheMesures();
+    EXPECT_TRUE(window.areas().offsetTrace->TraceInitialised());
 
     // The shut-down stops the sampling.
     window.close();
@@ -221,12 +239,12 @@ TEST_F(SimBoardLocked, TheExpertPanelShowsWhatTheDemodulatorFoundEveryTick)
                               "AGC2coefTxt", "AGC1CFGtxt", "DemodTxt", "FECMtxt", "KDIV78txt", "VTH78txt",
                               "TmgRiseTxt", "TmgFallTxt", "CARCFGtxt", "CAR2CFGtxt"})
         EXPECT_FALSE(label(shown).empty()) << shown;
-    const frontend::ExpertControls& expert = window->expertControls();
+    const frontend::ExpertControls& expert = *window->areas().expertControls;
     EXPECT_EQ(expert.RgEquaCfg->ItemIndex(), 2) << "EQUALCFG 0x41 of the initial sequence";
     EXPECT_EQ(expert.RgNOSspeed->ItemIndex(), 4);
     EXPECT_EQ(expert.RgTSerrorBit->ItemIndex(), 0);
     // The report fields' texts become the settings the reports send, as typed.
-    window->reports().GainPreampli->setText("12 ");
+    window->areas().reports->GainPreampli->setText("12 ");
     EXPECT_EQ(window->state().ConfigSettings.get("GainPreamplidB"), "12 ");
 
     // Ctrl+A shows the expert panel; every tick then fills it.
@@ -234,7 +252,7 @@ TEST_F(SimBoardLocked, TheExpertPanelShowsWhatTheDemodulatorFoundEveryTick)
     sim::FrontEnd& frontEnd = board.library->board().bridge(0).frontEnd();
     frontEnd.demodulator->clearWrites();
     const uint8_t carcfg = frontEnd.demodulator->reg(0xF238);
-    const frontend::CarrierLoopControls& live = window->carrierLoopControls();
+    const frontend::CarrierLoopControls& live = *window->areas().loopControls;
     auto* positive = window->findChild<widgets::TzcSpectrum*>("zcSpectrum1");
     auto* negative = window->findChild<widgets::TzcSpectrum*>("zcSpectrum2");
     for (int tick = 0; tick < 5; ++tick) {
@@ -244,7 +262,7 @@ TEST_F(SimBoardLocked, TheExpertPanelShowsWhatTheDemodulatorFoundEveryTick)
         live.TimingLock->SetValue(0);
         positive->SetChannel(4, 0);
         negative->SetChannel(6, 0);
-        window->refreshTick().AfficheMesures();
+        window->areas().refreshTick->AfficheMesures();
         clock.advance(100'000);
         EXPECT_EQ(label("SRtrouveTxt"), "250 kS/s");
         EXPECT_EQ(label("CarrierWidthTxt"), "338 Khz");

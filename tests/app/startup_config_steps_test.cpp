@@ -1,5 +1,6 @@
 // The configuration read inside the window's start-up on the simulated board: its log lines in the read's
 // order, and the settings that reach their controls.
+#include "app/areas.h"
 #include "app/reports/picture_reports.h"
 #include "support/qt_environment.h"
 
@@ -142,7 +143,7 @@ TEST(StartUpConfiguration, TheWebSwitchChoosesThePictureSourceAndTheLastStepTheP
         ConfiguredWindow w(sim::defaultScenario(), c.config);
         ASSERT_TRUE(w.window) << w.error;
         ASSERT_TRUE(w.created) << ::testing::PrintToString(w.messages);
-        app::PictureReports& pictures = w.window->pictures();
+        app::PictureReports& pictures = *w.window->areas().pictures;
         EXPECT_EQ(pictures.ChoixImage->ItemIndex(), c.item) << c.config;
         EXPECT_EQ(pictures.TimerPhoto->isActive(), c.timer) << c.config;
         EXPECT_EQ(pictures.TimerPhoto->interval(), 3000) << c.config;

@@ -1,6 +1,7 @@
 // The apply step of start-up: a configuration file whose values all differ from the defaults, read by the
 // window's start-up on the default simulated board, ends in the window's controls; the language setting
 // chooses the language of the window's own texts.
+#include "app/areas.h"
 #include "support/qt_environment.h"
 
 #include "app/main_window.h"
@@ -177,9 +178,9 @@ struct LanguageWindow {
     // The programme list finished on a stream of one programme, as the analysis timer finds it.
     std::string CountLine()
     {
-        app::ProgrammeListArea& list = window->programmeList();
+        app::ProgrammeListArea& list = *window->areas().programmeList;
         list.LedGetTSthreadON->SetTag(1);
-        window->refreshControls().LedViterbiOuLDPC->SetTag(1);
+        window->areas().refreshControls->LedViterbiOuLDPC->SetTag(1);
         window->state().TsPresent = true;
         window->state().AnalysisBlockLimit = 2; // the tables of both blocks make the whole list
         using namespace stream::test;
@@ -198,7 +199,7 @@ struct LanguageWindow {
         for (const Packet& p : packets)
             bytes.insert(bytes.end(), p.begin(), p.end());
         for (size_t at = 0; at + stream::TsAnalysisBuffer::BlockSize <= bytes.size(); at += stream::TsAnalysisBuffer::BlockSize)
-            window->analysis().Buffer.AppendBlock(bytes.data() + at, 9360);
+            window->areas().analysis->Buffer.AppendBlock(bytes.data() + at, 9360);
         list.AnalyseDVBTimer();
         const std::vector<std::string> lines = list.Memo2Lines();
         return lines.empty() ? std::string("<no line>") : lines.front();
@@ -233,10 +234,10 @@ TEST(StartUpApply, TheLanguageSettingChoosesTheLanguageOfTheWindowsOwnTexts)
         app::MainWindow& window = *w.window;
 
         // The automatic programme list waits for a stream: the video panel says there is none.
-        EXPECT_EQ(window.programmeSelection().pnlVideo->Caption().toStdString(),
+        EXPECT_EQ(window.areas().selection->pnlVideo->Caption().toStdString(),
                   c.french ? "Pas de vid\xC3\xA9o ou mauvais PID/codec" : "No Video or bad codec/PID");
         // The default DVB mode (DVB-S) searches in vain for the board's DVB-S2 carrier.
-        window.refreshTick().AfficheMesures();
+        window.areas().refreshTick->AfficheMesures();
         EXPECT_EQ(window.findChild<QLabel*>("DemodStateTxt")->text().toStdString(),
                   c.french ? "recherche" : "searching");
         EXPECT_EQ(w.CountLine(), c.french ? "nombre de programmes trouv\xC3\xA9s: 1" : "number of programs found: 1");

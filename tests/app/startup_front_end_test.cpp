@@ -1,4 +1,5 @@
 // Start-up from the bridge to the demodulator's stream output, on simulated boards in virtual time.
+#include "app/areas.h"
 #include "app/programme_list_area.h"
 #include "app/programme_selection.h"
 #include "frontend/front_end_init.h"
@@ -165,8 +166,8 @@ TEST(StartUpFrontEnd, KindFiveOnAProBoard)
 
     receiver::ReceiverState& state = r.window->state();
     EXPECT_EQ(state.NimKind, 5);
-    EXPECT_EQ(r.window->demod().DemodI2cAddress, 0xD2);
-    EXPECT_EQ(r.window->demod().DemodPathOffset, 0x200);
+    EXPECT_EQ(r.window->areas().demod->DemodI2cAddress, 0xD2);
+    EXPECT_EQ(r.window->areas().demod->DemodPathOffset, 0x200);
     EXPECT_EQ(state.TuningRangeMin, 144'000u);
     EXPECT_EQ(state.TuningRangeMax, 2'450'000u);
     EXPECT_EQ(r.control<QSlider>("TBarBandWidth")->maximum(), 31);
@@ -191,7 +192,7 @@ TEST(StartUpProgrammes, TheGraphIsBuiltAndTheProgrammeListWaitsForTheStream)
     const Lines memo = r.window->memoLines();
     EXPECT_EQ(std::count_if(memo.begin(), memo.end(), [](const std::string& l) { return l.find("DirectShow") == 0; }), 0);
 
-    app::ProgrammeSelection& selection = r.window->programmeSelection();
+    app::ProgrammeSelection& selection = *r.window->areas().selection;
     EXPECT_EQ(selection.LedGraphe->Tag(), 1);
     EXPECT_FALSE(selection.VideoDecoderCodectxt->text().isEmpty());
     EXPECT_FALSE(selection.AudioDecoderCodectxt->text().isEmpty());
@@ -202,7 +203,7 @@ TEST(StartUpProgrammes, TheGraphIsBuiltAndTheProgrammeListWaitsForTheStream)
     EXPECT_TRUE(state.GraphRunning);
     EXPECT_EQ(state.AudioCodecName, "MPA");
 
-    app::ProgrammeListArea& list = r.window->programmeList();
+    app::ProgrammeListArea& list = *r.window->areas().programmeList;
     EXPECT_EQ(list.AutoPIDbtn->Tag(), 1); // AutoPID "yes" by default
     EXPECT_TRUE(state.AnalysisCaptureOn);
     EXPECT_EQ(state.VideoCodecName, "");

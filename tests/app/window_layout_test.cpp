@@ -2,6 +2,7 @@
 // controls inside their panels without overlaps or cut captions, the clicks on the video through the
 // display modes and the border each one gives, the keys, the title-bar pause of the timers, the log and
 // licence panels, the format radio, the title and the captions, the configuration's video mode.
+#include "app/areas.h"
 #include "app/layout/window_layout.h"
 #include "frontend/constellation.h"
 #include "frontend/refresh_tick.h"
@@ -65,7 +66,7 @@ protected:
     }
 
     app::MainWindow& window() { return *board.window; }
-    app::layout::WindowLayout& layout() { return window().windowLayout(); }
+    app::layout::WindowLayout& layout() { return *window().areas().layout; }
     template <typename W = QWidget>
     W* find(const char* name)
     {
@@ -284,8 +285,8 @@ TEST_F(ShownWindow, KeysReachTheWindowBeforeItsControls)
 
 TEST_F(ShownWindow, ATitleBarPressPausesTheTimersUntilTheUsersNextInput)
 {
-    QTimer& tmrUpdate = window().refreshTick().tmrUpdate;
-    QTimer& constellation = window().constellation().TmrConstell;
+    QTimer& tmrUpdate = window().areas().refreshTick->tmrUpdate;
+    QTimer& constellation = window().areas().constellation->TmrConstell;
     ASSERT_TRUE(tmrUpdate.isActive());
     ASSERT_TRUE(constellation.isActive());
 
@@ -462,7 +463,7 @@ TEST(WindowLayoutConfiguration, VideoModeAndPosition)
     ASSERT_TRUE(window.FormCreate());
     EXPECT_EQ(window.ConfigFileName(), name.toStdString());
     EXPECT_EQ(window.state().DisplayMode, 2) << "Video_mode 3: full screen with the instruments";
-    EXPECT_EQ(window.windowLayout().RgAffichage->ItemIndex(), int(Zoom::Maxi));
+    EXPECT_EQ(window.areas().layout->RgAffichage->ItemIndex(), int(Zoom::Maxi));
     EXPECT_EQ(window.state().SavedWindowLeft, 30);
     EXPECT_TRUE(window.state().DualScreen);
     window.show();
@@ -470,7 +471,7 @@ TEST(WindowLayoutConfiguration, VideoModeAndPosition)
     EXPECT_FALSE(window.findChild<QWidget*>("PanelCommandesTuner")->isVisible());
     EXPECT_TRUE(window.findChild<QWidget*>("PanelInstruments")->isVisible());
     // Back to "x1": the saved place again.
-    window.windowLayout().RgAffichage->SetItemIndex(int(Zoom::X1));
+    window.areas().layout->RgAffichage->SetItemIndex(int(Zoom::X1));
     // A position is a request: depending on when the window system tells the frame's size, the frame or
     // the client area lands on the saved place.
     EXPECT_TRUE(window.frameGeometry().topLeft() == QPoint(30, 20) || window.geometry().topLeft() == QPoint(30, 20))

@@ -2,6 +2,7 @@
 // runs on a 1280 x 1024 and on a 1024 x 600 screen): the window on the screen, Quit where the client shows
 // it in every view with a border, the controls inside their panels without overlaps or cut captions,
 // every panel opaque, and the controls each floating panel covers in each view.
+#include "app/areas.h"
 #include "app/layout/window_layout.h"
 #include "support/qt_environment.h"
 #include "support/tidy_check.h"
@@ -79,7 +80,7 @@ protected:
 
 TEST_F(Views, EveryViewWithABorderFitsTheScreenAndShowsQuit)
 {
-    auto* zoom = window().windowLayout().RgAffichage;
+    auto* zoom = window().areas().layout->RgAffichage;
     struct View {
         const char* what;
         Zoom zoom;
@@ -99,7 +100,7 @@ TEST_F(Views, EveryViewWithABorderFitsTheScreenAndShowsQuit)
 
     // The expert view: the settings panel between the side panels; Quit within the client's reach.
     zoom->SetItemIndex(int(Zoom::X1));
-    window().windowLayout().ExpertOnOffClick();
+    window().areas().layout->ExpertOnOffClick();
     CheckWindowOnTheScreen();
     scroll()->ensureWidgetVisible(find("BtnQuitter"), 0, 0);
     EXPECT_TRUE(Shown(find("BtnQuitter")));
@@ -110,7 +111,7 @@ TEST_F(Views, EveryViewWithABorderFitsTheScreenAndShowsQuit)
 
 TEST_F(Views, EveryFloatingPanelIsOpaqueAndTidy)
 {
-    app::layout::WindowLayout& layout = window().windowLayout();
+    app::layout::WindowLayout& layout = *window().areas().layout;
     layout.Oscar100Btn->click();
     EXPECT_GT(CheckTidy({find("OscarPanel")}), 80) << "the transponder grid";
     layout.Oscar100Btn->click();
@@ -143,7 +144,7 @@ TEST_F(Views, EveryFloatingPanelIsOpaqueAndTidy)
 // decoding panel's foot by design, the log and licence over the settings panel in the expert view).
 TEST_F(Views, NoFloatingPanelCoversTheSwitchesThatCloseIt)
 {
-    app::layout::WindowLayout& layout = window().windowLayout();
+    app::layout::WindowLayout& layout = *window().areas().layout;
     QWidget* client = find("ClientArea");
     // The named controls of the shown panels whose middle shows `floating` instead.
     const auto covered = [&](QWidget* floating) {
@@ -227,7 +228,7 @@ TEST_F(Views, TheCallSignShowsInASegmentDisplayOfOneColumnPerCharacter)
     ASSERT_EQ(cells.size(), 6u);
     EXPECT_EQ(cells[2], widgets::SegmentsOf(QChar('-')));
     EXPECT_NE(cells[0], 0);
-    window().windowLayout().ShowCallSign("F6ABCDEF");
+    window().areas().layout->ShowCallSign("F6ABCDEF");
     EXPECT_EQ(call->Columns(), 8);
     EXPECT_TRUE(find("PanelQuit")->rect().contains(call->geometry()));
     EXPECT_FALSE(call->geometry().intersects(find("BtnQuitter")->geometry()));

@@ -1,6 +1,6 @@
 #include "jpeg_file.h"
 
-#include "app/reports/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 
 #include <cstring>
 #include <fstream>

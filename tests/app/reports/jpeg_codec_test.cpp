@@ -1,6 +1,6 @@
 // JPEG encoding and decoding: a picture comes back at its size and close to its colours; damaged, truncated,
 // empty and oversized files give a failure with a reason and never end the process.
-#include "app/reports/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "support/qt_environment.h"
 
 #include "app/image_switch.h"
-#include "app/reports/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "app/reports/picture_reports.h"
 #include "app/reports/picture_rules.h"
 #include "stream/reader/reader_rig.h"

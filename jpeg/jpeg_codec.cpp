@@ -1,4 +1,4 @@
-#include "app/reports/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 
 #include <csetjmp>
 #include <cstdio>
