@@ -61,6 +61,9 @@ public:
     std::vector<widgets::TzGradBtn*> OscarFrequencyButtons; // F1..F75 in the order of the grid's columns
     std::vector<widgets::TzGradBtn*> OscarSymbolRateButtons; // SR0..SR9, SR11
 
+    // The hooks it was handed, for the completeness check after wiring.
+    const PresetTuningView& View() const { return view_; }
+
 private:
     std::string setting(const std::string& key) const;
     void buildPresetButtons(QWidget* tunerPanel);

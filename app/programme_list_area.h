@@ -67,6 +67,9 @@ public:
     widgets::TzcMemo* Memo2 = nullptr;     // the programme list
     QTimer* TmrAnalyseDVB = nullptr;
 
+    // The hooks it was handed, for the completeness check after wiring.
+    const ProgrammeListView& View() const { return view_; }
+
 private:
     bool French() const { return view_.frenchTexts && view_.frenchTexts(); }
     // The finished list: lines, buttons and rows, then programme 1 unless it already plays.

@@ -102,6 +102,9 @@ public:
     ImageLed* LedGraphe = nullptr; // on while a playback graph is built
     widgets::VideoPanelWidget* pnlVideo = nullptr;
 
+    // The hooks it was handed, for the completeness check after wiring.
+    const ProgrammeSelectionView& View() const { return view_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -39,6 +39,7 @@ public:
     ~StreamControls() override;
 
     stream::StreamOutputs& Outputs() { return *outputs_; }
+    const stream::StreamOutputs& Outputs() const { return *outputs_; }
 
     ImageSwitch* UDPOnOff = nullptr;
     ImageSwitch* RecordOnOffBtn = nullptr;

@@ -1,8 +1,20 @@
 #include "app/unwired_hooks.h"
 
 #include "app/areas.h"
+#include "app/full_initialisation.h"
+#include "app/layout/window_layout.h"
+#include "app/messages/station_messages.h"
+#include "app/presets.h"
+#include "app/programme_list_area.h"
+#include "app/programme_selection.h"
+#include "app/stream_controls.h"
+#include "frontend/expert_registers.h"
+#include "frontend/front_end_init.h"
+#include "frontend/live_displays.h"
+#include "frontend/tuner_handling.h"
 
 #include <functional>
+#include <memory>
 
 namespace ondrel::app {
 
@@ -14,6 +26,20 @@ constexpr size_t Pointer = sizeof(void*);
 static_assert(sizeof(frontend::TuningView) == 24 * Hook, "list the new TuningView member below");
 static_assert(sizeof(frontend::MeasurementView) == 8 * Hook, "list the new MeasurementView member below");
 static_assert(sizeof(frontend::RefreshView) == 27 * Hook + 5 * Pointer, "list the new RefreshView member below");
+static_assert(sizeof(frontend::FrontEndView) == 4 * Hook, "list the new FrontEndView member below");
+static_assert(sizeof(frontend::TunerView) == 4 * Hook + 2 * Pointer, "list the new TunerView member below");
+static_assert(sizeof(frontend::ExpertView) == 1 * Hook + 1 * Pointer, "list the new ExpertView member below");
+static_assert(sizeof(frontend::LiveView) == 1 * Hook + 2 * Pointer, "list the new LiveView member below");
+// The stream controls hand their hooks on in the outputs' view, which is what is checked.
+static_assert(sizeof(StreamWindowHooks) == 4 * Hook, "hand the new StreamWindowHooks member on and list it below");
+static_assert(sizeof(stream::StreamOutputsView) == 4 * Hook + 4 * Pointer, "list the new StreamOutputsView member below");
+static_assert(sizeof(ProgrammeSelectionView) == 1 * Hook, "list the new ProgrammeSelectionView member below");
+static_assert(sizeof(ProgrammeListView) == 2 * Hook, "list the new ProgrammeListView member below");
+static_assert(sizeof(PresetTuningView) == 13 * Hook, "list the new PresetTuningView member below");
+static_assert(sizeof(StationView) == sizeof(PresetTuningView) + 6 * Hook, "list the new StationView member below");
+static_assert(sizeof(StationMessagesView) == 2 * Hook, "list the new StationMessagesView member below");
+static_assert(sizeof(layout::WindowLayoutView) == 4 * Hook, "list the new WindowLayoutView member below");
+static_assert(sizeof(FullInitialisationView) == 4 * Hook, "list the new FullInitialisationView member below");
 
 // Names each member left empty.
 struct Check {
@@ -22,6 +48,14 @@ struct Check {
     {
         if (!member)
             unwired.emplace_back(name);
+    }
+    // Whether the area holding a view was made; one missing is named by its view as a whole.
+    template <typename Area>
+    bool made(const std::unique_ptr<Area>& area, const char* view)
+    {
+        if (!area)
+            unwired.emplace_back(view);
+        return area != nullptr;
     }
     std::vector<std::string> unwired;
 };
@@ -60,7 +94,77 @@ std::vector<std::string> UnwiredHooks(const Areas& areas)
     HOOK(refreshView, AfficheTimingLock); HOOK(refreshView, AfficheEqualizer); HOOK(refreshView, getIQswapState);
     HOOK(refreshView, suspendConstellation); HOOK(refreshView, resumeConstellation);
     HOOK(refreshView, traceInitialised); HOOK(refreshView, InitTraceDerot); HOOK(refreshView, dessineTraceDerot);
+    // The views each area was handed when it was made.
+    if (check.made(areas.frontEnd, "frontEndView")) {
+        const frontend::FrontEndView& frontEndView = areas.frontEnd->View();
+        HOOK(frontEndView, memo); HOOK(frontEndView, setBandWidthMaximum); HOOK(frontEndView, clearLockLeds);
+        HOOK(frontEndView, tsErrorBitItem);
+    }
+    if (check.made(areas.tuner, "tunerView")) {
+        const frontend::TunerView& tunerView = areas.tuner->View();
+        HOOK(tunerView, memo); HOOK(tunerView, setNimName); HOOK(tunerView, digoleText); HOOK(tunerView, oledText);
+        HOOK(tunerView, RgLNB); HOOK(tunerView, Rg22kHz);
+    }
+    if (check.made(areas.expert, "expertView")) {
+        const frontend::ExpertView& expertView = areas.expert->View();
+        HOOK(expertView, memo); HOOK(expertView, zcWaveVolume2);
+    }
+    if (check.made(areas.liveDisplays, "liveView")) {
+        const frontend::LiveView& liveView = areas.liveDisplays->View();
+        HOOK(liveView, memo); HOOK(liveView, zcSpectrum1); HOOK(liveView, zcSpectrum2);
+    }
+    if (check.made(areas.streamControls, "streamView")) {
+        const stream::StreamOutputsView& streamView = areas.streamControls->Outputs().View();
+        HOOK(streamView, UDPOnOff); HOOK(streamView, RecordOnOffBtn); HOOK(streamView, LedUDP);
+        HOOK(streamView, LedRecord); HOOK(streamView, memo); HOOK(streamView, message);
+        HOOK(streamView, analysisTimer); HOOK(streamView, streamDeviceLost);
+    }
+    if (check.made(areas.selection, "selectionView")) {
+        const ProgrammeSelectionView& selectionView = areas.selection->View();
+        HOOK(selectionView, memo);
+    }
+    if (check.made(areas.programmeList, "listView")) {
+        const ProgrammeListView& listView = areas.programmeList->View();
+        HOOK(listView, viterbiLockTag); HOOK(listView, frenchTexts);
+    }
+    if (check.made(areas.presets, "presetView")) {
+        const PresetTuningView& presetView = areas.presets->View();
+        HOOK(presetView, keepItChecked); HOOK(presetView, setOffsetSign); HOOK(presetView, setLnbOffsetText);
+        HOOK(presetView, setFrequencyText); HOOK(presetView, frequencyChange); HOOK(presetView, setDoppler);
+        HOOK(presetView, setFplugItem); HOOK(presetView, lnbEnabled); HOOK(presetView, setLnbItem);
+        HOOK(presetView, setTone22kItem); HOOK(presetView, readBackBandwidth); HOOK(presetView, setSymbolRateText);
+        HOOK(presetView, symbolRateChange);
+    }
+    if (check.made(areas.messages, "messagesView")) {
+        const StationMessagesView& messagesView = areas.messages->View();
+        HOOK(messagesView, memo); HOOK(messagesView, selectBlindMode);
+        const StationView& stationView = areas.messages->Station();
+        HOOK(stationView, tuning.keepItChecked); HOOK(stationView, tuning.setOffsetSign);
+        HOOK(stationView, tuning.setLnbOffsetText); HOOK(stationView, tuning.setFrequencyText);
+        HOOK(stationView, tuning.frequencyChange); HOOK(stationView, tuning.setDoppler);
+        HOOK(stationView, tuning.setFplugItem); HOOK(stationView, tuning.lnbEnabled);
+        HOOK(stationView, tuning.setLnbItem); HOOK(stationView, tuning.setTone22kItem);
+        HOOK(stationView, tuning.readBackBandwidth); HOOK(stationView, tuning.setSymbolRateText);
+        HOOK(stationView, tuning.symbolRateChange);
+        HOOK(stationView, lnbItem); HOOK(stationView, setDvbModeItem); HOOK(stationView, setWideScan);
+        HOOK(stationView, setLowSR); HOOK(stationView, memo); HOOK(stationView, memoStation);
+    }
+    if (check.made(areas.layout, "layoutView")) {
+        const layout::WindowLayoutView& layoutView = areas.layout->View();
+        HOOK(layoutView, dessineTraceDerot); HOOK(layoutView, resetTraceCounter); HOOK(layoutView, graphBuilt);
+        HOOK(layoutView, ResizeVideo);
+    }
 #undef HOOK
+    return check.unwired;
+}
+
+std::vector<std::string> UnwiredHooks(const FullInitialisationView& view)
+{
+    Check check;
+    check(view.memo, "fullInitialisationView.memo");
+    check(view.setNbBufferTxt, "fullInitialisationView.setNbBufferTxt");
+    check(view.setCalibrationPpmTxt, "fullInitialisationView.setCalibrationPpmTxt");
+    check(view.applySwitchesAndModes, "fullInitialisationView.applySwitchesAndModes");
     return check.unwired;
 }
 

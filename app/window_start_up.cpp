@@ -29,6 +29,7 @@
 #include "shut_down.h"
 #include "startup_io.h"
 #include "stream_controls.h"
+#include "unwired_hooks.h"
 
 #include "frontend/agc_references.h"
 #include "frontend/carrier_loop.h"
@@ -289,6 +290,8 @@ public:
             ApplyConfiguredSwitches(a_, w_);
             ApplyConfiguredModes(a_);
         };
+        for (const std::string& hook : UnwiredHooks(view))
+            std::fprintf(stderr, "unwired hook: %s\n", hook.c_str());
         // The read's first step: the failed-report count, the analysis tries and the Oscar panel's place.
         a_.reports->ResetFailureCount();
         a_.programmeList->AnalysisTries = 0;

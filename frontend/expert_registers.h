@@ -87,6 +87,9 @@ public:
     void GetVTH78();
     void GetTimingLockDetectLevel();
 
+    // The hooks it was handed, for the completeness check after wiring.
+    const ExpertView& View() const { return view_; }
+
 private:
     void Memo(const std::string& line) const;
     bool Writing() const { return !guard_.Filling(); }

@@ -55,6 +55,9 @@ public:
     // Presets the demodulator's tuner controller to 1255 MHz and 10 MHz (the single-chip modules).
     void EcritSTV0903TunerFreq1255MhzBW10Mhz();
 
+    // The hooks it was handed, for the completeness check after wiring.
+    const FrontEndView& View() const { return view_; }
+
 private:
     void Memo(const std::string& line) const;
     // MID at `address`; 0 when nothing answered.

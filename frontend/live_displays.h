@@ -43,6 +43,9 @@ public:
     void AfficheContenuSTV6111(); // tuner 0xC0, " et ", then on kind 7 the tuner at 0xC6
     void AfficheContenuSTV6120();
 
+    // The hooks it was handed, for the completeness check after wiring.
+    const LiveView& View() const { return view_; }
+
 private:
     hw::TunerBus Bus() const { return {demod_.i2c(), demod_.DemodI2cAddress}; }
     void ShowTunerRegisters(const std::string& text);

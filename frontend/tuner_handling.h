@@ -97,6 +97,9 @@ public:
     // The low-pass bandwidth (MHz) the tuner driver last set or read back.
     uint8_t BandWidthMiseMhz() const { return bandWidthMiseMhz_; }
 
+    // The hooks it was handed, for the completeness check after wiring.
+    const TunerView& View() const { return view_; }
+
 private:
     hw::TunerBus Bus() const { return {demod_.i2c(), demod_.DemodI2cAddress}; }
     void Memo(const std::string& line) const;

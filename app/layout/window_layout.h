@@ -124,6 +124,9 @@ public:
     QLabel* couleurTxt = nullptr;               // the video panel's colour at (3, 3)
     widgets::SegmentDisplay* ILSegmentCALL = nullptr; // the call sign, on the quit panel
 
+    // The hooks it was handed, for the completeness check after wiring.
+    const WindowLayoutView& View() const { return view_; }
+
 private:
     bool Expert() const;
     void SetExpert(bool on);

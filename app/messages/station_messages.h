@@ -91,6 +91,9 @@ public:
     QTimer* TimerSendMessage = nullptr;          // 500 ms, off at start
     MulticastListener* IdIPMCastClient1 = nullptr;
 
+    // The hooks it was handed, for the completeness check after wiring.
+    const StationMessagesView& View() const { return view_; }
+
 private:
     void MemoStationAdd(const std::string& line);
     void ShowLineCount();

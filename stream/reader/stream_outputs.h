@@ -136,6 +136,9 @@ public:
     RecordingOutput& RecordingFile() { return recording_; }
     UdpSender& TsUdpClient() { return udp_; }
 
+    // The hooks it was handed, for the completeness check after wiring.
+    const StreamOutputsView& View() const { return view_; }
+
 private:
     ReaderLinks Links();
     std::string Setting(const char* key, const char* fallback) const;

@@ -3,6 +3,8 @@
 // presets bring the front end onto the board's carrier, in virtual time; the window's measurements and its
 // constellation show that carrier.
 #include "app/areas.h"
+#include "app/full_initialisation.h"
+#include "app/programme_list_area.h"
 #include "app/reports/reception_reports.h"
 #include "app/unwired_hooks.h"
 #include "frontend/carrier_loop_controls.h"
@@ -12,6 +14,7 @@
 #include "frontend/offset_trace.h"
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_tick.h"
+#include "frontend/tuner_handling.h"
 #include "support/qt_environment.h"
 
 #include "app/sim_board_window.h"
@@ -66,13 +69,16 @@ protected:
     const std::unique_ptr<app::MainWindow>& window = board.window;
 };
 
-TEST(SimBoardStartUp, EveryHookOfTheSharedViewsIsWiredAndOneLeftEmptyIsNamed)
+TEST(SimBoardStartUp, EveryHookOfTheViewsIsWiredAndOneLeftEmptyIsNamed)
 {
     SimBoardWindow board;
     ASSERT_TRUE(board.window) << board.error;
     app::Areas& areas = board.window->areas();
     EXPECT_EQ(app::UnwiredHooks(areas), std::vector<std::string>{});
 
+    const frontend::TuningView tuningView = areas.tuningView;
+    const frontend::MeasurementView measurementView = areas.measurementView;
+    const frontend::RefreshView refreshView = areas.refreshView;
     areas.tuningView.clearMemoStation = nullptr;
     areas.measurementView.soundTag = nullptr;
     areas.refreshView.reader = nullptr;
@@ -80,6 +86,23 @@ TEST(SimBoardStartUp, EveryHookOfTheSharedViewsIsWiredAndOneLeftEmptyIsNamed)
     EXPECT_EQ(app::UnwiredHooks(areas),
               (std::vector<std::string>{"tuningView.clearMemoStation", "measurementView.soundTag",
                                         "refreshView.reader", "refreshView.dessineTraceDerot"}));
+
+    // A view an area was handed is checked too, and an area never made is named by its view.
+    areas.tuningView = tuningView;
+    areas.measurementView = measurementView;
+    areas.refreshView = refreshView;
+    widgets::RadioGroup* const tone = areas.tuner->View().Rg22kHz;
+    areas.tuner->SetInputControls(areas.tuner->View().RgLNB, nullptr);
+    std::unique_ptr<app::ProgrammeListArea> list = std::move(areas.programmeList);
+    EXPECT_EQ(app::UnwiredHooks(areas), (std::vector<std::string>{"tunerView.Rg22kHz", "listView"}));
+    areas.programmeList = std::move(list);
+    areas.tuner->SetInputControls(areas.tuner->View().RgLNB, tone);
+
+    // The configuration read's view, made for its one call at start-up.
+    EXPECT_EQ(app::UnwiredHooks(app::FullInitialisationView{}),
+              (std::vector<std::string>{"fullInitialisationView.memo", "fullInitialisationView.setNbBufferTxt",
+                                        "fullInitialisationView.setCalibrationPpmTxt",
+                                        "fullInitialisationView.applySwitchesAndModes"}));
 }
 
 TEST(SimBoardStartUp, PresetsLandOnTheBoardsCarrier)
