@@ -3,6 +3,7 @@
 #include <gst/video/video.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include "stream/usrc/handover_marks.h"
 
@@ -13,6 +14,22 @@ namespace {
 struct FirstPictureWatch {
     GraphRuntime* runtime;          // not owned
     std::atomic<bool> pending{true}; // the stream's first picture has not come yet
+    // Each call of the probe ends by counting itself (release), and the watch is deleted after reading
+    // the count (acquire). GStreamer already orders a probe's last call before its destroy notify, with
+    // locks of its own that the thread sanitizer cannot see; this pair states that order where it can.
+    std::atomic<uint32_t> callsEnded{0};
+};
+
+// Counts the probe's call as ended when it goes out of scope, after its last use of the watch.
+class CallEnd {
+public:
+    explicit CallEnd(FirstPictureWatch& watch) : watch_(watch) {}
+    ~CallEnd() { watch_.callsEnded.fetch_add(1, std::memory_order_release); }
+    CallEnd(const CallEnd&) = delete;
+    CallEnd& operator=(const CallEnd&) = delete;
+
+private:
+    FirstPictureWatch& watch_;
 };
 
 void PresentAtOnce(GraphRuntime& runtime, GstPad* pad, GstBuffer* buffer)
@@ -47,6 +64,7 @@ void PresentAtOnce(GraphRuntime& runtime, GstPad* pad, GstBuffer* buffer)
 GstPadProbeReturn OnVideoSinkInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
     auto& watch = *static_cast<FirstPictureWatch*>(data);
+    const CallEnd ended(watch);
     HandoverScope scope(watch.runtime);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
         const GstEventType type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
@@ -70,7 +88,11 @@ void ShowFirstPictureAtOnce(GstElement* appsink, GraphRuntime* runtime)
     gst_pad_add_probe(pad,
                       static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                       OnVideoSinkInput, new FirstPictureWatch{runtime},
-                      [](gpointer data) { delete static_cast<FirstPictureWatch*>(data); });
+                      [](gpointer data) {
+                          auto* watch = static_cast<FirstPictureWatch*>(data);
+                          watch->callsEnded.load(std::memory_order_acquire);
+                          delete watch;
+                      });
     gst_object_unref(pad);
 }
 
