@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "bench/loopback_sink.h"
 #include "receiver/receiver_state.h"
 #include "hardware/bridge_devices.h"
 #include "sim/sim_library.h"
@@ -59,23 +60,7 @@ struct Channel {
     }
 };
 
-// A UDP socket on 127.0.0.1 that nobody reads (the system drops what overflows it).
-struct LoopbackSink {
-    int fd = -1;
-    uint16_t port = 0;
-    LoopbackSink()
-    {
-        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-        socklen_t length = sizeof local;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-        port = ntohs(local.sin_port);
-    }
-    ~LoopbackSink() { ::close(fd); }
-};
+using ondrel::bench::LoopbackSink;
 
 class QuietMainSide final : public stream::ReaderMainSide {
 public:

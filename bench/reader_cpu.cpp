@@ -9,6 +9,7 @@
 // context switches), delivered_MBps and lost_bytes. On the simulated board the reader's thread also
 // runs the simulation of the channel (it is computed when read); on the emulated chip, the thread that
 // handles the transfers' completions also runs the chip's emulation.
+#include "bench/loopback_sink.h"
 #include "ft2232h/emulated_bus.h"
 
 #include "hardware/bridge_devices.h"
@@ -107,22 +108,7 @@ public:
     }
 };
 
-struct LoopbackSink {
-    int fd = -1;
-    uint16_t port = 0;
-    LoopbackSink()
-    {
-        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
-        socklen_t length = sizeof local;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-        port = ntohs(local.sin_port);
-    }
-    ~LoopbackSink() { ::close(fd); }
-};
+using ondrel::bench::LoopbackSink;
 
 // Arguments: path, stream rate in bytes per second, UDP on (1) or off (0). Each iteration is three
 // seconds of real time.

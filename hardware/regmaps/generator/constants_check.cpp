@@ -22,16 +22,6 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-bool IsName(std::string_view s)
-{
-    if (s.empty() || !std::isupper(static_cast<unsigned char>(s[0])))
-        return false;
-    for (char c : s)
-        if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_')
-            return false;
-    return true;
-}
-
 std::optional<uint32_t> ParseHex(std::string_view s)
 {
     if (s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X'))
@@ -78,7 +68,7 @@ std::optional<std::vector<MapName>> ParseNamed(std::string_view list)
         if (open == std::string_view::npos || close == std::string_view::npos || close < open)
             return std::nullopt;
         MapName entry{std::string(Trim(list.substr(0, open))), {}};
-        if (!IsName(entry.name))
+        if (!IsRegisterName(entry.name))
             return std::nullopt;
         std::string_view chips = list.substr(open + 1, close - open - 1);
         while (true) {
@@ -141,7 +131,7 @@ ConstantsSource ParseRegisterConstants(std::string_view text, const std::string&
             continue;
         const std::vector<std::string> w = Words(code);
         const std::optional<uint32_t> address = w.size() == 7 ? ParseHex(w[5]) : std::nullopt;
-        if (w.size() != 7 || w[0] != "inline" || w[1] != "constexpr" || w[2] != "uint16_t" || !IsName(w[3]) ||
+        if (w.size() != 7 || w[0] != "inline" || w[1] != "constexpr" || w[2] != "uint16_t" || !IsRegisterName(w[3]) ||
             w[4] != "=" || !address || w[6] != ";") {
             errors.push_back({file, number, "expected 'inline constexpr uint16_t NAME = 0xADDRESS;'"});
             continue;

@@ -19,18 +19,6 @@ using namespace ondrel::regmapgen;
 
 namespace {
 
-std::optional<std::string> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
-}
-
 int Usage()
 {
     std::cerr << "usage: ondrel_regmap_constants --header FILE --map FILE [--map FILE]... --stamp FILE\n";
@@ -61,7 +49,7 @@ int main(int argc, char** argv)
     std::vector<Diagnostic> errors;
     std::vector<RegisterMapSource> maps;
     for (const std::string& path : mapPaths) {
-        const auto text = ReadFile(path);
+        const auto text = ReadTextFile(path);
         if (!text) {
             std::cerr << "ondrel_regmap_constants: cannot read " << path << "\n";
             return 1;
@@ -69,7 +57,7 @@ int main(int argc, char** argv)
         maps.push_back(ParseRegisterMap(*text, path, errors));
         CheckRegisterMap(maps.back(), errors);
     }
-    const auto header = ReadFile(headerPath);
+    const auto header = ReadTextFile(headerPath);
     if (!header) {
         std::cerr << "ondrel_regmap_constants: cannot read " << headerPath << "\n";
         return 1;

@@ -21,18 +21,6 @@ using namespace ondrel::regmapgen;
 
 namespace {
 
-std::optional<std::string> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return text.str();
-}
-
 int Usage()
 {
     std::cerr << "usage: ondrel_regmap_gen --map FILE --init FILE --stem NAME --out FILE [--overrides NAME=FILE]...\n";
@@ -67,8 +55,8 @@ int main(int argc, char** argv)
     if (argc % 2 == 0 || mapPath.empty() || initPath.empty() || stem.empty() || outPath.empty())
         return Usage();
 
-    const auto mapText = ReadFile(mapPath);
-    const auto initText = ReadFile(initPath);
+    const auto mapText = ReadTextFile(mapPath);
+    const auto initText = ReadTextFile(initPath);
     if (!mapText || !initText) {
         std::cerr << "ondrel_regmap_gen: cannot read " << (mapText ? initPath : mapPath) << "\n";
         return 1;
@@ -84,7 +72,7 @@ int main(int argc, char** argv)
         writes = CheckInitSequence(map, sequence, errors);
     std::vector<OverrideVariant> variants;
     for (const auto& [name, file] : variantFiles) {
-        const auto text = ReadFile(file);
+        const auto text = ReadTextFile(file);
         if (!text) {
             std::cerr << "ondrel_regmap_gen: cannot read " << file << "\n";
             return 1;
@@ -105,7 +93,7 @@ int main(int argc, char** argv)
     }
 
     const std::string header = GeneratedTablesHeader(stem, map, initPath, writes, variants);
-    if (ReadFile(outPath) == header)
+    if (ReadTextFile(outPath) == header)
         return 0;
     std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
     out << header;

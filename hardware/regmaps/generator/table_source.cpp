@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
 namespace ondrel::regmapgen {
 
@@ -49,15 +51,6 @@ std::vector<Line> SplitLines(std::string_view text, bool commasSeparate)
     return lines;
 }
 
-bool IsRegisterName(std::string_view s)
-{
-    if (s.empty() || !std::isupper(static_cast<unsigned char>(s[0])))
-        return false;
-    for (char c : s)
-        if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_')
-            return false;
-    return true;
-}
 
 // "0x..." hexadecimal or plain decimal, whole word, no sign.
 std::optional<uint32_t> ParseNumber(std::string_view s)
@@ -131,6 +124,28 @@ std::optional<int> ParseCount(const std::string& word, int line, const Reporter&
 }
 
 } // namespace
+
+bool IsRegisterName(std::string_view s)
+{
+    if (s.empty() || !std::isupper(static_cast<unsigned char>(s[0])))
+        return false;
+    for (char c : s)
+        if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+std::optional<std::string> ReadTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return text.str();
+}
 
 RegisterMapSource ParseRegisterMap(std::string_view text, const std::string& file, std::vector<Diagnostic>& errors)
 {

@@ -41,6 +41,11 @@ struct Diagnostic {
 };
 std::string FormatDiagnostic(const Diagnostic& d);
 
+// A register's name: an upper-case letter, then upper-case letters, digits and underscores.
+bool IsRegisterName(std::string_view s);
+// A file's whole text; nothing when it cannot be read.
+std::optional<std::string> ReadTextFile(const std::string& path);
+
 struct MapEntry {
     std::string name;
     uint32_t address = 0;
