@@ -29,6 +29,7 @@
 #include "frontend/offset_trace.h"
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_tick.h"
+#include "frontend/tick_displays.h"
 #include "frontend/search_controls.h"
 #include "frontend/tuner_controls.h"
 #include "frontend/tuner_handling.h"

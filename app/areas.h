@@ -46,6 +46,7 @@ class OffsetTrace;
 class RefreshControls;
 class RefreshTick;
 class SearchControls;
+class TickDisplays;
 class TunerControls;
 class TunerHandling;
 class TuningControls;
@@ -114,6 +115,7 @@ public:
     std::unique_ptr<frontend::OffsetTrace> offsetTrace;
     frontend::RefreshView refreshView; // before the areas that keep a reference to it
     std::unique_ptr<ReaderControl> readerControl;
+    std::unique_ptr<frontend::TickDisplays> tickDisplays; // the displays the tick and the lock tracking run
     std::unique_ptr<frontend::LockTracking> lockTracking;
     std::unique_ptr<frontend::RefreshTick> refreshTick;
     std::unique_ptr<ReceptionReports> reports; // after the controls it reads: its thread stops first

@@ -25,7 +25,7 @@ constexpr size_t Pointer = sizeof(void*);
 // A member added to a view without a line below changes its size and stops the build here.
 static_assert(sizeof(frontend::TuningView) == 24 * Hook, "list the new TuningView member below");
 static_assert(sizeof(frontend::MeasurementView) == 8 * Hook, "list the new MeasurementView member below");
-static_assert(sizeof(frontend::RefreshView) == 27 * Hook + 5 * Pointer, "list the new RefreshView member below");
+static_assert(sizeof(frontend::RefreshView) == 10 * Hook + 5 * Pointer, "list the new RefreshView member below");
 static_assert(sizeof(frontend::FrontEndView) == 4 * Hook, "list the new FrontEndView member below");
 static_assert(sizeof(frontend::TunerView) == 4 * Hook + 2 * Pointer, "list the new TunerView member below");
 static_assert(sizeof(frontend::ExpertView) == 1 * Hook + 1 * Pointer, "list the new ExpertView member below");
@@ -87,13 +87,7 @@ std::vector<std::string> UnwiredHooks(const Areas& areas)
     HOOK(refreshView, RgFormat); HOOK(refreshView, zScope1); HOOK(refreshView, graphBuilt);
     HOOK(refreshView, awaitGraphSettled); HOOK(refreshView, pictureShown); HOOK(refreshView, ResizeVideo);
     HOOK(refreshView, windowPosition); HOOK(refreshView, extraPanelVisible);
-    HOOK(refreshView, settingsPanelShowing); HOOK(refreshView, ShowUdpForwarding);
-    HOOK(refreshView, AfficheRFlevelSTV0903); HOOK(refreshView, AfficheMER); HOOK(refreshView, AfficheNoise);
-    HOOK(refreshView, AfficheVber); HOOK(refreshView, AfficheErreurs); HOOK(refreshView, CnToneTick);
-    HOOK(refreshView, AfficheFec); HOOK(refreshView, AfficheAndOptimiseModCod);
-    HOOK(refreshView, AfficheTimingLock); HOOK(refreshView, AfficheEqualizer); HOOK(refreshView, getIQswapState);
-    HOOK(refreshView, suspendConstellation); HOOK(refreshView, resumeConstellation);
-    HOOK(refreshView, traceInitialised); HOOK(refreshView, InitTraceDerot); HOOK(refreshView, dessineTraceDerot);
+    HOOK(refreshView, settingsPanelShowing);
     // The views each area was handed when it was made.
     if (check.made(areas.frontEnd, "frontEndView")) {
         const frontend::FrontEndView& frontEndView = areas.frontEnd->View();

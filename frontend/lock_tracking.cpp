@@ -55,9 +55,10 @@ QString EightDigits(int64_t value)
 
 LockTracking::LockTracking(hw::Demod& demod, receiver::ReceiverState& state, TuningControls& tuning,
                            SearchControls& search, RefreshControls& controls, CarrierSearch& carrierSearch,
-                           TuningInputs& inputs, const TuningView& tuningView, const RefreshView& view)
+                           TuningInputs& inputs, const TuningView& tuningView, const RefreshView& view,
+                           TickDisplays& displays)
     : demod_(demod), state_(state), tuning_(tuning), search_(search), c_(controls), carrierSearch_(carrierSearch),
-      inputs_(inputs), tuningView_(tuningView), view_(view)
+      inputs_(inputs), tuningView_(tuningView), view_(view), displays_(displays)
 {
     connections_.push_back(
         QObject::connect(c_.CopyFreqBtn, &QPushButton::clicked, [this](bool) { CopyFreqBtnClick(); }));
@@ -195,7 +196,7 @@ void LockTracking::AfficheDemodStatus()
             state_.DemodLockMode = 1;
             if (s.vStatusVit & 0x10) {
                 SwitchLamp(*c_.ledFEC, true);
-                Run(view_.AfficheFec);
+                displays_.AfficheFec();
             } else if (!LampOn(*c_.LedViterbiOuLDPC)) {
                 SwitchLamp(*c_.ledFEC, false);
             }
@@ -211,7 +212,7 @@ void LockTracking::AfficheDemodStatus()
             if (ModcodsAgree(m[0], m[1], m[2])) {
                 if (!LampOn(*c_.ledFEC)) {
                     SwitchLamp(*c_.ledFEC, true);
-                    Run(view_.AfficheAndOptimiseModCod);
+                    displays_.AfficheAndOptimiseModCod();
                 }
             } else if (!LampOn(*c_.LedViterbiOuLDPC)) {
                 SwitchLamp(*c_.ledFEC, false);

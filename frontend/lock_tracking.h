@@ -11,6 +11,7 @@
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_view.h"
 #include "frontend/search_controls.h"
+#include "frontend/tick_displays.h"
 #include "frontend/tuning_controls.h"
 #include "frontend/tuning_inputs.h"
 #include "frontend/tuning_view.h"
@@ -44,7 +45,7 @@ public:
 
     LockTracking(hw::Demod& demod, receiver::ReceiverState& state, TuningControls& tuning, SearchControls& search,
                  RefreshControls& controls, CarrierSearch& carrierSearch, TuningInputs& inputs,
-                 const TuningView& tuningView, const RefreshView& view);
+                 const TuningView& tuningView, const RefreshView& view, TickDisplays& displays);
     ~LockTracking();
     LockTracking(const LockTracking&) = delete;
     LockTracking& operator=(const LockTracking&) = delete;
@@ -79,6 +80,7 @@ private:
     TuningInputs& inputs_;
     const TuningView& tuningView_;
     const RefreshView& view_;
+    TickDisplays& displays_;
     std::vector<QMetaObject::Connection> connections_;
 };
 

@@ -34,9 +34,9 @@ QString Printf(const char* format, double value)
 
 RefreshTick::RefreshTick(hw::Demod& demod, hw::Gpio& gpio, receiver::ReceiverState& state, TuningControls& tuning,
                          SearchControls& search, RefreshControls& controls, TunerHandling& tuner, LockTracking& lock,
-                         const TuningView& tuningView, const RefreshView& view)
+                         const TuningView& tuningView, const RefreshView& view, TickDisplays& displays)
     : demod_(demod), gpio_(gpio), state_(state), tuning_(tuning), search_(search), c_(controls), tuner_(tuner),
-      lock_(lock), tuningView_(tuningView), view_(view)
+      lock_(lock), tuningView_(tuningView), view_(view), displays_(displays)
 {
     tmrUpdate.setObjectName("tmrUpdate");
     tmrUpdate.setInterval(IntervalMs);
@@ -70,13 +70,13 @@ void RefreshTick::AfficheMesures()
     inTick_ = true;
     // 1. The constellation waits for the end of the tick, which always comes (14).
     state_.ConstellDrawPending = true;
-    Run(view_.suspendConstellation);
+    displays_.suspendConstellation();
     struct End {
         RefreshTick& tick;
         ~End()
         {
             tick.state_.ConstellDrawPending = false;
-            Run(tick.view_.resumeConstellation);
+            tick.displays_.resumeConstellation();
             tick.inTick_ = false;
         }
     } end{*this};
@@ -151,7 +151,7 @@ void RefreshTick::ReadLnaRegisters()
 
 void RefreshTick::CarrierLockLevel()
 {
-    Run(view_.AfficheRFlevelSTV0903);
+    displays_.AfficheRFlevelSTV0903();
     lock_.AfficheCarrierLockSTV0903();
 }
 
@@ -163,11 +163,11 @@ void RefreshTick::CarrierDeviation()
 {
     lock_.AfficheCarrierDeviation();
     Run(tuningView_.AfficheSymbolrateDeviationAndCarrierWidth);
-    Run(view_.AfficheTimingLock);
-    Run(view_.AfficheMER);
-    Run(view_.AfficheNoise);
-    Run(view_.AfficheVber);
-    Run(view_.AfficheErreurs);
+    displays_.AfficheTimingLock();
+    displays_.AfficheMER();
+    displays_.AfficheNoise();
+    displays_.AfficheVber();
+    displays_.AfficheErreurs();
 }
 
 void RefreshTick::IqPower()
@@ -190,13 +190,13 @@ void RefreshTick::ExtraDisplays()
 {
     if (!Ask(view_.extraPanelVisible, false))
         return;
-    Run(view_.AfficheEqualizer);
-    Run(view_.getIQswapState);
+    displays_.AfficheEqualizer();
+    displays_.getIQswapState();
 }
 
 void RefreshTick::CnTone()
 {
-    Run(view_.CnToneTick);
+    displays_.CnToneTick();
 }
 
 uint16_t RefreshTick::ToneRegister() const
@@ -228,7 +228,7 @@ void RefreshTick::StreamReaderLamp()
     }
 }
 
-void RefreshTick::UdpForwarding() { Run(view_.ShowUdpForwarding); }
+void RefreshTick::UdpForwarding() { displays_.ShowUdpForwarding(); }
 
 void RefreshTick::CycleTimeStep()
 {
@@ -302,11 +302,11 @@ void RefreshTick::OffsetTrace()
 {
     if (!Ask(view_.settingsPanelShowing, false))
         return;
-    if (!Ask(view_.traceInitialised, true))
-        Run(view_.InitTraceDerot);
+    if (!displays_.traceInitialised())
+        displays_.InitTraceDerot();
     const bool readerRuns = view_.LedGetTSthreadON && LampOn(*view_.LedGetTSthreadON);
     if (trace_.tick(readerRuns))
-        Run(view_.dessineTraceDerot);
+        displays_.dessineTraceDerot();
 }
 
 void RefreshTick::Compensations()

@@ -5,8 +5,8 @@
 // stream LEDs (and the 22 kHz tone in "TS" mode) while the reader runs, shows the cycle time and the
 // stream bit rate, and rebuilds the decoding once when the bytes stop while the stream stays locked
 // (stopped: no bytes for a span that fits the carrier, frontend/stream_rate.h).
-// The displays of the measurement, decoder, expert and constellation areas run through RefreshView's
-// hooks in their places.
+// The displays of the measurement, decoder, expert, constellation and UDP areas run through TickDisplays
+// in their places.
 //
 // A tick never runs inside another (a message box shown by a step runs a nested event loop in which the
 // timer may fire), runs nothing once the shut-down has begun (Stop), and always ends with
@@ -17,6 +17,7 @@
 #include "frontend/refresh_view.h"
 #include "frontend/search_controls.h"
 #include "frontend/stream_rate.h"
+#include "frontend/tick_displays.h"
 #include "frontend/tuner_handling.h"
 #include "frontend/tuning_controls.h"
 #include "frontend/tuning_view.h"
@@ -38,7 +39,7 @@ public:
 
     RefreshTick(hw::Demod& demod, hw::Gpio& gpio, receiver::ReceiverState& state, TuningControls& tuning,
                 SearchControls& search, RefreshControls& controls, TunerHandling& tuner, LockTracking& lock,
-                const TuningView& tuningView, const RefreshView& view);
+                const TuningView& tuningView, const RefreshView& view, TickDisplays& displays);
     ~RefreshTick();
     RefreshTick(const RefreshTick&) = delete;
     RefreshTick& operator=(const RefreshTick&) = delete;
@@ -94,6 +95,7 @@ private:
     LockTracking& lock_;
     const TuningView& tuningView_;
     const RefreshView& view_;
+    TickDisplays& displays_;
     QMetaObject::Connection oscilloScale_;
 
     bool inTick_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 // What the 100 ms refresh tick needs of the rest of the window: the stream reader it pauses and resumes,
-// the programme areas' controls it reads and moves, the video panel, the window's position and panels,
-// and the displays of the measurement, decoder, expert and constellation areas that it runs in its order.
+// the programme areas' controls it reads and moves, the video panel, and the window's position and panels.
+// The displays it runs in its order are one interface of their own (frontend/tick_displays.h).
 // Every hook may be left empty: an empty hook does nothing, a question with no answer gets the answer
 // given beside it (frontend/tuning_view.h's Run and Ask).
 #include "hardware/event_wait.h"
@@ -60,34 +60,6 @@ struct RefreshView {
     std::function<void(int& top, int& left)> windowPosition;
     std::function<bool()> extraPanelVisible;    // ExtraPanel (false when unanswered)
     std::function<bool()> settingsPanelShowing; // PanelReglages (false when unanswered)
-
-    // The stream's UDP output: its lamp and log follow whether the reader forwards at the carrier's rate.
-    std::function<void()> ShowUdpForwarding;
-
-    // Measurements.
-    std::function<void()> AfficheRFlevelSTV0903;
-    std::function<void()> AfficheMER;
-    std::function<void()> AfficheNoise;
-    std::function<void()> AfficheVber;
-    std::function<void()> AfficheErreurs;
-    // The C/N tone's tick: every third tick while BtnSound is on, the tone of the C/N meter's value.
-    std::function<void()> CnToneTick;
-
-    // Decoder set-up.
-    std::function<void()> AfficheFec;
-    std::function<void()> AfficheAndOptimiseModCod;
-
-    // Expert panels.
-    std::function<void()> AfficheTimingLock;
-    std::function<void()> AfficheEqualizer;
-    std::function<void()> getIQswapState;
-
-    // Constellation and carrier-offset trace.
-    std::function<void()> suspendConstellation;
-    std::function<void()> resumeConstellation;
-    std::function<bool()> traceInitialised; // (true when unanswered: nothing to initialise)
-    std::function<void()> InitTraceDerot;
-    std::function<void()> dessineTraceDerot;
 };
 
 } // namespace ondrel::frontend

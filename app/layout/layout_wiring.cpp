@@ -11,6 +11,7 @@
 #include "app/layout/window_texts.h"
 #include "app/programme_selection.h"
 #include "frontend/constellation.h"
+#include "frontend/offset_trace.h"
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_tick.h"
 #include "stream/playback/playback_graph.h"
@@ -38,7 +39,7 @@ void WireLayout(Areas& a, const Panels& p, WindowLink& w)
     layoutControls.hauteurTxt = a.refreshControls->hauteurTxt;
     layoutControls.ExpertOnOff = a.refreshControls->ExpertOnOff;
     layout::WindowLayoutView layoutView;
-    layoutView.dessineTraceDerot = [&a] { frontend::Run(a.refreshView.dessineTraceDerot); };
+    layoutView.dessineTraceDerot = [&a] { a.offsetTrace->dessineTraceDerot(); };
     layoutView.resetTraceCounter = [&a] { a.refreshTick->ResetTraceCounter(); };
     layoutView.graphBuilt = [&a] { return a.selection->GraphBuilt(); };
     layoutView.ResizeVideo = [] {

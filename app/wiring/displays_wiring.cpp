@@ -5,6 +5,7 @@
 #include "app/areas.h"
 #include "app/panels.h"
 #include "app/window_link.h"
+#include "app/wiring/area_tick_displays.h"
 
 #include "app/programme_list_area.h"
 #include "app/programme_selection.h"
@@ -45,8 +46,8 @@ void WireDisplays(Areas& a, const Panels& p, WindowLink& w)
                                                            *a.tuningControls->FreqScanWidthRg);
 
     // The refresh tick: it reads the front end, pauses and resumes the stream reader, drives the programme
-    // areas' lamps and codec radio and runs the measurements, the decoder's displays, the constellation and
-    // the trace. The hooks into the expert areas stay empty until those areas exist.
+    // areas' lamps and codec radio and runs the measurements, the decoder's displays, the expert panels,
+    // the constellation and the trace.
     frontend::RefreshView& refresh = a.refreshView;
     refresh.memo = [&w](const std::string& line) { w.Memo1Add(line); };
     // The demodulator's searching state in the [Language] setting's language ("recherche" in French).
@@ -73,29 +74,17 @@ void WireDisplays(Areas& a, const Panels& p, WindowLink& w)
     };
     refresh.extraPanelVisible = [&p] { return p.ExtraPanel->isVisible(); };
     refresh.settingsPanelShowing = [&p] { return p.PanelReglages->isVisible(); };
-    refresh.AfficheRFlevelSTV0903 = [&a] { a.measurements->AfficheRFlevelSTV0903(); };
-    refresh.AfficheMER = [&a] { a.measurements->AfficheMER(); };
-    refresh.AfficheNoise = [&a] { a.measurements->AfficheNoise(); };
-    refresh.AfficheVber = [&a] { a.measurements->AfficheVber(); };
-    refresh.AfficheErreurs = [&a] { a.measurements->AfficheErreurs(); };
-    refresh.CnToneTick = [&a] { a.measurements->SoundTick(); };
-    refresh.ShowUdpForwarding = [&a] { a.streamControls->Outputs().ShowUdpForwarding(); };
-    refresh.AfficheFec = [&a] { a.decoder->AfficheFec(); };
-    refresh.AfficheAndOptimiseModCod = [&a] { a.decoder->AfficheAndOptimiseModCod(); };
-    refresh.suspendConstellation = [&a] { a.constellation->Suspend(); };
-    refresh.resumeConstellation = [&a] { a.constellation->Resume(); };
-    refresh.traceInitialised = [&a] { return a.offsetTrace->TraceInitialised(); };
-    refresh.InitTraceDerot = [&a] { a.offsetTrace->InitTraceDerot(); };
-    refresh.dessineTraceDerot = [&a] { a.offsetTrace->dessineTraceDerot(); };
-    refresh.AfficheTimingLock = [&a] { a.liveDisplays->AfficheTimingLock(); };
-    refresh.AfficheEqualizer = [&a] { a.liveDisplays->AfficheEqualizer(); };
-    refresh.getIQswapState = [&a] { a.expert->getIQswapState(); };
+    // The displays the tick runs in its order, each in the area that owns it.
+    a.tickDisplays = std::make_unique<AreaTickDisplays>(*a.measurements, *a.decoder, *a.liveDisplays, *a.expert,
+                                                        *a.constellation, *a.offsetTrace,
+                                                        a.streamControls->Outputs());
     a.lockTracking = std::make_unique<frontend::LockTracking>(*a.demod, a.state, *a.tuningControls, *a.searchControls,
                                                              *a.refreshControls, *a.carrierSearch, *a.tuningInputs,
-                                                             a.tuningView, a.refreshView);
+                                                             a.tuningView, a.refreshView, *a.tickDisplays);
     a.refreshTick = std::make_unique<frontend::RefreshTick>(*a.demod, a.i2cMaster->gpio, a.state, *a.tuningControls,
                                                            *a.searchControls, *a.refreshControls, *a.tuner,
-                                                           *a.lockTracking, a.tuningView, a.refreshView);
+                                                           *a.lockTracking, a.tuningView, a.refreshView,
+                                                           *a.tickDisplays);
 }
 
 } // namespace ondrel::app

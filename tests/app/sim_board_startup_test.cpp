@@ -82,10 +82,10 @@ TEST(SimBoardStartUp, EveryHookOfTheViewsIsWiredAndOneLeftEmptyIsNamed)
     areas.tuningView.clearMemoStation = nullptr;
     areas.measurementView.soundTag = nullptr;
     areas.refreshView.reader = nullptr;
-    areas.refreshView.dessineTraceDerot = nullptr;
+    areas.refreshView.settingsPanelShowing = nullptr;
     EXPECT_EQ(app::UnwiredHooks(areas),
               (std::vector<std::string>{"tuningView.clearMemoStation", "measurementView.soundTag",
-                                        "refreshView.reader", "refreshView.dessineTraceDerot"}));
+                                        "refreshView.reader", "refreshView.settingsPanelShowing"}));
 
     // A view an area was handed is checked too, and an area never made is named by its view.
     areas.tuningView = tuningView;

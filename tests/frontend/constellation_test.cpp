@@ -31,8 +31,8 @@ const QRgb Black = ToQRgb(widgets::clBlack);
 struct ConstellationBoard : TickBoard {
     ConstellationBoard()
     {
-        refresh.suspendConstellation = [this] { constellation.Suspend(); };
-        refresh.resumeConstellation = [this] { constellation.Resume(); };
+        displays.on["suspendConstellation"] = [this] { constellation.Suspend(); };
+        displays.on["resumeConstellation"] = [this] { constellation.Resume(); };
     }
     // `runs` sampling runs, 10 ms of virtual time apart.
     void sample(int runs)
@@ -116,7 +116,7 @@ TEST(Constellation, OneDrawingPerTickAndNoSamplingInsideATick)
     // The sampling timer firing inside a tick (a nested event loop) changes nothing.
     std::vector<uint16_t> insideBefore;
     std::vector<uint16_t> insideAfter;
-    b.refresh.CnToneTick = [&] {
+    b.displays.on["CnToneTick"] = [&] {
         insideBefore.push_back(b.state.ConstellRing.position);
         b.constellation.rempli_16val_TabloConstellations();
         insideAfter.push_back(b.state.ConstellRing.position);

@@ -36,9 +36,9 @@ struct ExpertBoard : TickBoard {
         };
         actions["ChangeDerotatorConfig"] = [this] { loop.ChangeDerotatorConfig(); };
         actions["RgDCoffsetCompClick"] = [this] { expert.RgDCoffsetCompClick(); };
-        refresh.AfficheTimingLock = [this] { live.AfficheTimingLock(); };
-        refresh.AfficheEqualizer = [this] { live.AfficheEqualizer(); };
-        refresh.getIQswapState = [this] { expert.getIQswapState(); };
+        displays.on["AfficheTimingLock"] = [this] { live.AfficheTimingLock(); };
+        displays.on["AfficheEqualizer"] = [this] { live.AfficheEqualizer(); };
+        displays.on["getIQswapState"] = [this] { expert.getIQswapState(); };
         refresh.extraPanelVisible = [] { return true; };
         // The decoder's carrier-loop corrections write the loop, as the decoder set-up binds them.
         for (widgets::TrackBar* bar :

@@ -519,15 +519,15 @@ TEST(RefreshTick, NeverReentersAndRunsNothingOnceTheShutDownHasBegun)
     int rfLevels = 0;
     int mers = 0;
     Lines constellation;
-    b.refresh.suspendConstellation = [&] { constellation.emplace_back("suspend"); };
-    b.refresh.resumeConstellation = [&] { constellation.emplace_back("resume"); };
+    b.displays.on["suspendConstellation"] = [&] { constellation.emplace_back("suspend"); };
+    b.displays.on["resumeConstellation"] = [&] { constellation.emplace_back("resume"); };
     // A step that runs the event loop (as a message box does) in which the timer fires again.
-    b.refresh.AfficheRFlevelSTV0903 = [&] {
+    b.displays.on["AfficheRFlevelSTV0903"] = [&] {
         ++rfLevels;
         EXPECT_TRUE(b.state.ConstellDrawPending);
         b.tick->AfficheMesures();
     };
-    b.refresh.AfficheMER = [&] { ++mers; };
+    b.displays.on["AfficheMER"] = [&] { ++mers; };
     b.tickAfter();
     EXPECT_EQ(rfLevels, 1);
     EXPECT_EQ(mers, 1);
@@ -536,7 +536,7 @@ TEST(RefreshTick, NeverReentersAndRunsNothingOnceTheShutDownHasBegun)
 
     // The shut-down begins inside a step: the rest of the tick is left, the constellation still resumed.
     constellation.clear();
-    b.refresh.AfficheRFlevelSTV0903 = [&] {
+    b.displays.on["AfficheRFlevelSTV0903"] = [&] {
         ++rfLevels;
         b.tick->Stop();
     };

@@ -11,11 +11,13 @@
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_tick.h"
 #include "frontend/refresh_view.h"
+#include "frontend/tick_displays.h"
 #include "sim/carrier_model.h"
 #include "widgets/image_led.h"
 #include "widgets/scope.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +46,40 @@ struct RecordingReader : frontend::StreamReaderControl {
     // A reader that never acknowledges: each wait lasts its whole bound.
     EventWaitResult AwaitRunning(int64_t bound) override { return {false, WaitMicroseconds(uint32_t(bound))}; }
     EventWaitResult AwaitParked(int64_t bound) override { return {false, WaitMicroseconds(uint32_t(bound))}; }
+};
+
+// The displays the tick runs: each runs what a test put under its name in `on`, and nothing otherwise.
+struct ScriptedDisplays final : frontend::TickDisplays {
+    std::map<std::string, std::function<void()>> on;
+    bool initialised = true; // what traceInitialised answers
+
+    void AfficheRFlevelSTV0903() override { run("AfficheRFlevelSTV0903"); }
+    void AfficheMER() override { run("AfficheMER"); }
+    void AfficheNoise() override { run("AfficheNoise"); }
+    void AfficheVber() override { run("AfficheVber"); }
+    void AfficheErreurs() override { run("AfficheErreurs"); }
+    void CnToneTick() override { run("CnToneTick"); }
+    void AfficheFec() override { run("AfficheFec"); }
+    void AfficheAndOptimiseModCod() override { run("AfficheAndOptimiseModCod"); }
+    void AfficheTimingLock() override { run("AfficheTimingLock"); }
+    void AfficheEqualizer() override { run("AfficheEqualizer"); }
+    void getIQswapState() override { run("getIQswapState"); }
+    void suspendConstellation() override { run("suspendConstellation"); }
+    void resumeConstellation() override { run("resumeConstellation"); }
+    bool traceInitialised() const override { return initialised; }
+    void InitTraceDerot() override { run("InitTraceDerot"); }
+    void dessineTraceDerot() override { run("dessineTraceDerot"); }
+    void ShowUdpForwarding() override { run("ShowUdpForwarding"); }
+
+private:
+    void run(const std::string& name)
+    {
+        const auto it = on.find(name);
+        if (it == on.end() || !it->second)
+            return;
+        const std::function<void()> display = it->second; // a display may give its name a new one while it runs
+        display();
+    }
 };
 
 // The carrier model with some registers forced to a value.
@@ -95,7 +131,7 @@ struct TickBoard : TuningBoard {
             return frontend::LampOn(*lamp);
         };
         for (const char* name : {"AfficheFec", "AfficheAndOptimiseModCod", "dessineTraceDerot", "InitTraceDerot"})
-            refreshHook(name) = [this, name] { hooks.emplace_back(name); };
+            displays.on[name] = [this, name] { hooks.emplace_back(name); };
         refresh.reader = &reader;
         refresh.LedGetTSthreadON = &LedGetTSthreadON;
         refresh.ChoixCodecVideo = &ChoixCodecVideo;
@@ -112,7 +148,6 @@ struct TickBoard : TuningBoard {
             height = nativeSize.second;
         };
         refresh.settingsPanelShowing = [this] { return settingsShowing; };
-        refresh.traceInitialised = [this] { return traceInitialised; };
         ChoixCodecVideo.SetItems({"Mpeg2", "H264", "H265"});
         ChoixCodecVideo.SetItemIndex(1);
         ChoixCodecVideo.OnClick = [this](QWidget*) {
@@ -123,21 +158,10 @@ struct TickBoard : TuningBoard {
         RgFormat.SetItemIndex(3);
 
         lock = std::make_unique<frontend::LockTracking>(*demod, state, tuning, searchControls, controls, *search,
-                                                        *inputs, view, refresh);
+                                                        *inputs, view, refresh, displays);
         tick = std::make_unique<frontend::RefreshTick>(*demod, master->gpio, state, tuning, searchControls, controls,
-                                                       *tuner, *lock, view, refresh);
+                                                       *tuner, *lock, view, refresh, displays);
         forget();
-    }
-
-    std::function<void()>& refreshHook(const std::string& name)
-    {
-        static const std::map<std::string, std::function<void()> frontend::RefreshView::*> members = {
-            {"AfficheFec", &frontend::RefreshView::AfficheFec},
-            {"AfficheAndOptimiseModCod", &frontend::RefreshView::AfficheAndOptimiseModCod},
-            {"dessineTraceDerot", &frontend::RefreshView::dessineTraceDerot},
-            {"InitTraceDerot", &frontend::RefreshView::InitTraceDerot},
-        };
-        return refresh.*members.at(name);
     }
 
     // Tunes the board's carrier through the entries, as the presets do.
@@ -171,6 +195,7 @@ struct TickBoard : TuningBoard {
     QWidget decodingPanel;
     frontend::RefreshControls controls{&tunerPanel, &settingsPanel, &decodingPanel, &instrumentsPanel, &debugPanel};
     frontend::RefreshView refresh;
+    ScriptedDisplays displays;
     RecordingReader reader;
     widgets::ImageLed LedGetTSthreadON{&decodingPanel, "LedGetTSthreadON"};
     widgets::RadioGroup ChoixCodecVideo{&decodingPanel};
@@ -181,7 +206,6 @@ struct TickBoard : TuningBoard {
     bool pictureShown = false;
     std::pair<int, int> nativeSize{320, 240};
     bool settingsShowing = false;
-    bool traceInitialised = true;
     std::vector<int> codecChanges;
     std::vector<int64_t> codecChangeTimes;
     int64_t lastTick = 0;
