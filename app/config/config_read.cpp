@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/config/config_conversions.h"
 #include "app/config/replaced_values.h"
+#include "frontend/dvb_mode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,11 +168,11 @@ void ConvertModes(const MainValues& v, const ConfigReadContext& context, ConfigS
     // The last index is set after a different one, so that the group's click handler runs for it.
     const std::string& mode = v["DVBmode"];
     if (mode == "DVBS")
-        step.DVBmodeRgIndices = {1, 0};
+        step.DVBmodeRgIndices = {frontend::DvbModeDvbS2, frontend::DvbModeDvbS};
     else if (mode == "DVBS2")
-        step.DVBmodeRgIndices = {0, 1};
+        step.DVBmodeRgIndices = {frontend::DvbModeDvbS, frontend::DvbModeDvbS2};
     else if (mode == "AUTO")
-        step.DVBmodeRgIndices = {0, 2};
+        step.DVBmodeRgIndices = {frontend::DvbModeDvbS, frontend::DvbModeAuto};
     step.AutoMsgConfigChk = v["External_Auto"] == "yes";
     step.EnableRgLNB = context.EditionV1 || (context.EditionPlus && v["V2LNBmodule"] == "yes");
 }

@@ -246,7 +246,9 @@ ReportSnapshot ReceptionReports::CollectReportValues()
     r.rfleveltxt = std::to_string(static_cast<long>(std::nearbyint(s.MeterLevel1->Value())));
     r.mertxt = Text(s.StNoise);
     r.vbertxt = std::to_string(s.GgVber->value());
-    const bool dvbS2 = s.DVBmodeRg->ItemIndex() != frontend::DvbModeDvbS && Text(s.DemodStateTxt) != "DVB-S";
+    // The DVB-S2 counters unless the radio or the demodulator says DVB-S.
+    const QString demodState = s.DemodStateTxt ? s.DemodStateTxt->text() : QString();
+    const bool dvbS2 = !frontend::DvbSMode(demodState, s.DVBmodeRg->ItemIndex());
     if (dvbS2) {
         r.viterrtxt = "LDPC_" + Text(s.NbErr3Txt);
         r.rserrtxt = "BCH_" + Text(s.NbErr1Txt);
