@@ -2,8 +2,8 @@
 // The displays the 100 ms refresh tick runs in its order, each owned by one area: the measurements, the
 // decoder set-up, the expert panels, the constellation and the carrier-offset trace, and the stream's UDP
 // output. The lock tracking runs the decoder's two when the stream lock comes. The window implements it
-// over its areas once they all exist (app/wiring/area_tick_displays.h); an implementation has to give every
-// display, so none can be left out. Main thread only.
+// over its areas once they all exist; an implementation has to give every display, so none can be left out.
+// Main thread only.
 
 namespace ondrel::frontend {
 
