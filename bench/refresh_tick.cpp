@@ -199,7 +199,10 @@ void BM_StartToFirstPicture(benchmark::State& state)
                 lockedMs = now();
             if (bytesMs < 0 && r.window->state().TsBytesTotal > 0)
                 bytesMs = now();
-            if (listMs < 0 && memo2 && memo2->toPlainText().contains(QStringLiteral("programs found")))
+            // The programme count line, in whichever language [Language] chose.
+            if (listMs < 0 && memo2 &&
+                (memo2->toPlainText().contains(QStringLiteral("programs found")) ||
+                 memo2->toPlainText().contains(QStringLiteral("nombre de programmes"))))
                 listMs = now();
         }
         if (!video->HasPicture() || marks.empty()) {

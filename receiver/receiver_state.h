@@ -11,9 +11,10 @@
 // ordering, AnalysisDone, AnalysisResetRequest, LastPmtPid in its tables): stream::TsAnalysis, owned by
 // the stream area.
 //
-// Held elsewhere: the window's own ConfigFileName, PictureDirectory and WindowShown (MainWindow); the
-// thread objects, the recording file, the UDP client and its buffer, the playback graph, the data log
-// file and the programme buttons belong to the area that runs them.
+// Held elsewhere: the window's own ConfigFileName and WindowShown (MainWindow); the snapshots' folder
+// (PictureDirectory, in the picture reports' options); the thread objects, the recording file, the UDP
+// client and its buffer, the playback graph, the data log file and the programme buttons belong to the
+// area that runs them.
 #include "receiver/shared_value.h"
 
 #include "receiver/config_settings.h"

@@ -19,8 +19,9 @@
 //   program that stops reading for longer than the queued transfers last lets the chip's buffer overflow,
 //   unseen.
 // A read never runs across lost bytes: it ends before them, and the next read says how many they were
-// (StreamGap). Callers wait for data inside libusb's event handling, so with the own thread they are
-// woken by its completions.
+// (StreamGap). With the own thread, a read that finds too few bytes in the ring sleeps on the clock until the
+// missing bytes can have come at the stream's rate, then takes what the thread has handed over; with
+// Events::caller it waits for data inside libusb's event handling.
 //
 // A device that is gone (a transfer or submission says so) fails every later call with an I/O error,
 // without a USB call; another failed transfer is reported once, by the next call, and the transfer is
