@@ -32,7 +32,9 @@ const std::pair<const char*, const char*> SectionDescriptions[] = {
     {"Position", "The window's place on the screen."},
     {"WebMonitoring", "Your station, as the reception reports give it, and where the reports go."},
     {"SRPresetButtons", "The eight symbol-rate buttons of the tuner panel."},
-    {"FreqPresetButtons", "The eight frequency buttons of the tuner panel. Button 1 is applied at start-up."},
+    {"FreqPresetButtons", "The eight frequency buttons of the tuner panel. Button 1 is applied at start-up. A down-converting\n"
+                          "LNB's oscillator is a negative offset: Freq1Value=10491500 with Freq1Offset=-9750000 tunes\n"
+                          "741500 kHz (QO-100's beacon through a 9750 MHz LNB)."},
     {"Report", "The carrier-to-noise ratios (C/N) a carrier needs, in dB (-50 to 50)."},
     {"PIDs", "The programmes: found in the stream automatically, or up to six given here. A programme's\n"
              "PIDs are decimal; its video codec is Mpeg2, H264 or H265, its audio codec MPA, AAC or AC3."},
@@ -62,7 +64,8 @@ const std::pair<const char*, const char*> KeyDescriptions[] = {
     {"SR<n>Value", "Symbol rate of button n, in kS/s. SR1Value is also the symbol rate at start-up."},
     {"SR<n>Text", "Caption of button n."},
     {"Freq<n>Value", "Frequency of button n, in kHz."},
-    {"Freq<n>Offset", "LNB offset of button n, in kHz: above 0 shown with \"+\", 0 or below with \"-\"."},
+    {"Freq<n>Offset",
+     "LNB offset of button n, in kHz: above 0 added to the frequency (\"+\"), 0 or below subtracted (\"-\")."},
     {"Freq<n>Doppler", "\"yes\" follows the carrier's drift (doppler/ISS)."},
     {"Freq<n>Text", "Caption of button n, and its name in the reports."},
     {"Freq<n>Fplug", "Input: \"B\" for the second input, any other value for input A."},

@@ -2,6 +2,7 @@
 // which order, and what they leave alone.
 #include "app/preset_rules.h"
 #include "app/presets.h"
+#include "frontend/frequency_plan.h"
 
 #include "support/qt_environment.h"
 #include "widgets/grad_btn.h"
@@ -45,6 +46,34 @@ TEST(PresetRules, OffsetSettings)
         ASSERT_TRUE(offset) << c.setting;
         EXPECT_EQ(offset->sign, c.sign) << c.setting;
         EXPECT_EQ(offset->text, c.text) << c.setting;
+    }
+}
+
+// The sample configuration's example: QO-100's beacon at 10,491,500 kHz through a 9,750 MHz LNB is tuned at
+// 741,500 kHz with the LNB's oscillator given as a negative offset; a positive one asks for their sum, which
+// no front end tunes.
+TEST(PresetRules, DownConvertingLnbTakesANegativeOffset)
+{
+    struct Case {
+        const char* setting;
+        uint32_t requestedKhz;
+        bool inRange;
+    };
+    const Case cases[] = {{"-9750000", 741'500, true}, {"9750000", 20'241'500, false}};
+    for (const Case& c : cases) {
+        const auto offset = PresetOffsetFromSetting(c.setting);
+        ASSERT_TRUE(offset) << c.setting;
+        frontend::FrequencyRequest r;
+        r.frequencyKhz = 10'491'500;
+        r.lnbOffsetKhz = static_cast<uint32_t>(std::stoul(offset->text));
+        r.offsetSubtracted = offset->sign == "-";
+        r.symbolRateKs = 1500;
+        r.nimKind = 5;
+        r.tuningRangeMin = 650'000;
+        r.tuningRangeMax = 2'150'000;
+        const frontend::FrequencyPlan plan = frontend::PlanFrequency(r);
+        EXPECT_EQ(plan.requestedKhz, c.requestedKhz) << c.setting;
+        EXPECT_EQ(plan.inRange, c.inRange) << c.setting;
     }
 }
 
