@@ -45,11 +45,13 @@ def start_xvfb(folder):
                                    "-nolisten", "tcp"], pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT)
     os.close(write_end)
     said = b""
+    hung = False
     deadline = time.monotonic() + 60  # a guard against a server that hangs, not a pace
     with os.fdopen(read_end, "rb", buffering=0) as reader:
         while b"\n" not in said:
             left = deadline - time.monotonic()
             if left <= 0 or not select.select([reader], [], [], left)[0]:
+                hung = True
                 break
             chunk = reader.read(64)
             if not chunk:
@@ -58,7 +60,11 @@ def start_xvfb(folder):
     number = said.strip().decode(errors="replace")
     if number.isdigit():
         return server, ":" + number, ""
-    hung = server.poll() is None
+    if not hung:
+        try:
+            server.wait(timeout=60)  # it closed its end: it is ending (a guard, not a pace)
+        except subprocess.TimeoutExpired:
+            hung = True
     if hung:
         server.kill()
     server.wait()
