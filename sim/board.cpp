@@ -2,21 +2,10 @@
 
 #include "calibration_encoder.h"
 #include "default_clip.h"
+#include "stream_file.h"
 #include "ts_generator.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace ondrel::sim {
-
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 Bridge::Bridge(Time& time, const BridgeSetup& setup, std::vector<CarrierModel::Carrier> carriers)
     : setup_(setup), channelA_(time, setup), channelB_(time, {}, setup.tsByteRate, d2xx::streamRingBytes),
@@ -42,12 +31,14 @@ void Bridge::unplug()
 std::unique_ptr<Board> Board::create(Time& time, const Scenario& scenario, std::string& error)
 {
     std::unique_ptr<Board> board(new Board(time, scenario));
-    for (const BridgeSetup& setup : board->scenario_.bridges) {
+    for (size_t b = 0; b < board->scenario_.bridges.size(); ++b) {
+        const BridgeSetup& setup = board->scenario_.bridges[b];
         std::vector<uint8_t> stream;
+        std::string why;
         if (setup.tsFile.empty())
             stream = generateTestStream();
-        else if (!readFile(setup.tsFile, stream) || stream.empty()) {
-            error = "cannot read the stream file " + setup.tsFile;
+        else if (!ReadStreamFile(setup.tsFile, stream, why)) {
+            error = "[bridge" + std::to_string(b) + "] ts_file: " + why;
             return nullptr;
         }
         // Each carrier plays its clip (the built-in one unless it names a file) at its own rate.
@@ -58,11 +49,10 @@ std::unique_ptr<Board> Board::create(Time& time, const Scenario& scenario, std::
             if (carrier.tsFile.empty()) {
                 const auto embedded = DefaultClip();
                 clip.assign(embedded.begin(), embedded.end());
-            } else if (!readFile(carrier.tsFile, clip) || clip.empty()) {
-                error = name + ": cannot read " + carrier.tsFile;
+            } else if (!ReadStreamFile(carrier.tsFile, clip, why)) {
+                error = name + ": " + why;
                 return nullptr;
             }
-            std::string why;
             auto looper = TsLooper::create(clip, carrier.usefulBitRate(), why);
             if (!looper) {
                 error = name + ": " + why;

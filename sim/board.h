@@ -56,7 +56,4 @@ private:
     std::vector<std::unique_ptr<Bridge>> bridges_;
 };
 
-// Reads a whole file; false when it cannot be read.
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes);
-
 } // namespace ondrel::sim

@@ -2,6 +2,7 @@
 
 #include "dvb_modes.h"
 #include "scenario_numbers.h"
+#include "stream_file.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -222,6 +223,8 @@ bool SetCarrierKey(CarrierSetup& c, const std::string& name, const std::string& 
     } else if (name == "ts_file") {
         const std::filesystem::path p(value);
         c.tsFile = (p.is_absolute() ? p : std::filesystem::path(directory) / p).string();
+        if (error = StreamFileRefusal(c.tsFile); !error.empty())
+            return false;
     } else {
         error = "unknown key";
         return false;

@@ -2,6 +2,7 @@
 
 #include "calibration_encoder.h"
 #include "scenario_numbers.h"
+#include "stream_file.h"
 
 #include <ini.h>
 
@@ -167,7 +168,8 @@ struct Loader {
         if (name == "ts_file") {
             std::filesystem::path p(value);
             b.tsFile = (p.is_absolute() ? p : directory / p).string();
-            return true;
+            why = StreamFileRefusal(b.tsFile);
+            return why.empty();
         }
         if (name == "gpio_wiring") {
             if (value != "receiver" && value != "aux")

@@ -117,10 +117,16 @@ struct Channel {
     }
 
     // Closes the device, whatever it answers (an unplugged one cannot answer); no transfer stays in flight.
+    // libusb's order: the stream's transfers are freed while their device handle and its libusb context
+    // still exist (freeing one reads both); ftdi_usb_close then closes the handle, and ftdi_free ends the
+    // context. The same order holds when the device is gone and when the library is destroyed at exit,
+    // which both close through here.
     void closeDevice()
     {
-        if (stream)
+        if (stream) {
             stream->shutdown();
+            stream.reset();
+        }
         ftdi_usb_close(ftdi.get());
         ftdi.reset();
     }

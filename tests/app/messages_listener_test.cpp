@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -238,6 +244,50 @@ TEST_F(MessagesFixture, OnlyDatagramsSentToTheGroupAreTaken)
     EXPECT_EQ(messages->NotForGroupDatagrams(), 2u);
     EXPECT_EQ(state.ConfigMessageFields[1], "Freq=01280000");
     EXPECT_EQ(blindModeSelections, 1);
+}
+
+// Another program on this machine listening on the same port for another group: that group's datagrams never
+// reach the listener. (Linux hands a socket bound to a port the datagrams of every group that any socket of
+// the machine joined, unless the socket asks for its own groups only; the listener would then drop and
+// count them.)
+TEST_F(MessagesFixture, AnotherGroupOnTheSamePortIsNotHeard)
+{
+    if (!Listen())
+        GTEST_SKIP();
+    const std::string otherGroup = "239.254." + std::to_string((getpid() >> 8) & 0xFF) + "." + std::to_string(getpid() & 0xFF);
+    // The other program's socket: bound to the port on every address, its group joined on 127.0.0.1.
+    const int other = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(other, 0);
+    const int on = 1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(TestPort());
+    ip_mreq membership{};
+    ASSERT_EQ(inet_pton(AF_INET, otherGroup.c_str(), &membership.imr_multiaddr), 1);
+    membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    const bool joined = ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+                        ::bind(other, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+                        ::setsockopt(other, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
+    ASSERT_TRUE(joined);
+
+    constexpr int sent = 20;
+    LoopbackSender toOther(otherGroup);
+    for (int i = 0; i < sent; ++i)
+        ASSERT_TRUE(toOther.Send("[GlobalMsg],Freq=0125" + std::to_string(1000 + i)));
+    // The other program has them all: they reached this port on this machine (a bound, not a pace).
+    int arrived = 0;
+    char buffer[64];
+    for (pollfd p{other, POLLIN, 0}; arrived < sent && ::poll(&p, 1, kWaitMs) == 1; ++arrived)
+        ASSERT_GT(::recv(other, buffer, sizeof buffer, 0), 0);
+    ::close(other);
+    ASSERT_EQ(arrived, sent);
+
+    // Datagrams arrive in order on loopback: once the group's message is shown, anything before it was handled.
+    ASSERT_TRUE(LoopbackSender().Send("[GlobalMsg],Freq=01280000,,Offset=0"));
+    ASSERT_TRUE(Pump([&] { return Lines().size() >= 11; })) << ::testing::PrintToString(Lines());
+    EXPECT_EQ(Lines(), GlobalLines);
+    EXPECT_EQ(messages->NotForGroupDatagrams(), 0u) << "the other group's datagrams reached the listener";
+    EXPECT_EQ(state.ConfigMessageFields[1], "Freq=01280000");
 }
 
 TEST_F(MessagesFixture, AFloodKeepsTheMemoBoundedAndEachTurnShort)

@@ -1,6 +1,7 @@
 // The libftdi back-end, libftdi itself included, on an emulated FT2232H: listing and opening, the
 // queue-status call and reads on a slow stream, the cost of a register read beside the simulated
-// back-end, the EEPROM user area, and a device that goes away.
+// back-end, the EEPROM user area, a device that goes away, and the order in which closing and the end of
+// the library release libusb's objects.
 #include "ft2232h/emulated_bus.h"
 
 #include "app/config/calibration_record.h"
@@ -13,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <libusb.h>
+
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 
 using namespace ondrel;
 namespace status = d2xx::status;
@@ -366,4 +371,86 @@ TEST_F(EmulatedBoard, ADeviceThatGoesAwayFailsEveryTransferAtOnce)
     uint32_t count = 9;
     ASSERT_EQ(library->deviceCount(count), status::ok);
     EXPECT_EQ(count, 0u);
+}
+
+// The stream channel's queued transfers are freed while their device handle and libusb context exist:
+// when the program closes the channel, when the device went away first, and when the library ends with
+// the channel still open (the program's exit). The stand-in stops the program when they are not.
+TEST_F(EmulatedBoard, TransfersAreFreedBeforeTheirHandleAndContextEnd)
+{
+    enum class End { closed, goneThenClosed, libraryEnds };
+    const std::pair<End, const char*> ends[] = {
+        {End::closed, "channel B closed"},
+        {End::goneThenClosed, "device gone, then channel B closed"},
+        {End::libraryEnds, "the library ends with channel B open"},
+    };
+    for (const auto reads : {d2xx::StreamReads::asynchronous, d2xx::StreamReads::asynchronousOnCaller})
+    for (const auto& [end, name] : ends) {
+        SCOPED_TRACE(name);
+        SCOPED_TRACE(reads == d2xx::StreamReads::asynchronous ? "event thread" : "events on the caller");
+        Plug(StreamAt(1'000'000), reads);
+        const d2xx::Handle a = Open(0);
+        const d2xx::Handle b = Open(1);
+        ASSERT_EQ(library->setTimeouts(b, 100, 100), status::ok);
+        uint8_t block[1316];
+        uint32_t got = 0;
+        ASSERT_EQ(library->read(b, block, sizeof block, got), status::ok);
+        ASSERT_EQ(got, sizeof block); // transfers were queued and came back
+        if (end == End::goneThenClosed) {
+            chip->unplug();
+            uint32_t queued = 0;
+            EXPECT_EQ(library->queueStatus(b, queued), status::ioError);
+        }
+        if (end != End::libraryEnds) {
+            EXPECT_EQ(library->close(b), status::ok);
+            EXPECT_EQ(library->close(a), status::ok);
+        }
+        library.reset(); // every channel's and the lister's contexts end here at the latest
+        emu::EmulatedBus::instance().clear();
+    }
+}
+
+// The stand-in's own check, which the test above relies on: a transfer freed, or a device unreferenced,
+// after what libusb would read then has been released stops the program with the reason.
+TEST_F(EmulatedBoard, TheStandInStopsAReleaseOutOfOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Plug();
+    enum class Misstep { freeAfterExit, freeAfterClose, unrefAfterExit };
+    const std::tuple<Misstep, const char*, const char*> cases[] = {
+        {Misstep::freeAfterExit, "transfer freed after libusb_exit", "a transfer freed after its context's libusb_exit"},
+        {Misstep::freeAfterClose, "transfer freed after libusb_close", "a transfer freed after its device handle was closed"},
+        {Misstep::unrefAfterExit, "device unreferenced after libusb_exit", "a device unreferenced after its context's libusb_exit"},
+    };
+    for (const auto& [misstep, name, message] : cases) {
+        SCOPED_TRACE(name);
+        const auto run = [misstep = misstep] {
+            libusb_context* ctx = nullptr;
+            libusb_device** list = nullptr;
+            libusb_device_handle* handle = nullptr;
+            unsigned char buffer[512];
+            libusb_transfer* transfer = libusb_alloc_transfer(0);
+            if (libusb_init(&ctx) != 0 || libusb_get_device_list(ctx, &list) < 1 || libusb_open(list[0], &handle) != 0 ||
+                libusb_claim_interface(handle, 0) != 0 || !transfer) {
+                std::fprintf(stderr, "the device could not be opened\n");
+                return;
+            }
+            libusb_device* device = list[0];
+            libusb_free_device_list(list, 0);
+            libusb_fill_bulk_transfer(transfer, handle, 0x81, buffer, sizeof buffer, [](libusb_transfer*) {}, nullptr, 0);
+            if (libusb_submit_transfer(transfer) != 0) {
+                std::fprintf(stderr, "the transfer could not be submitted\n");
+                return;
+            }
+            if (misstep == Misstep::freeAfterClose)
+                libusb_close(handle);
+            else
+                libusb_exit(ctx);
+            if (misstep == Misstep::unrefAfterExit)
+                libusb_unref_device(device);
+            else
+                libusb_free_transfer(transfer);
+        };
+        EXPECT_DEATH(run(), message);
+    }
 }

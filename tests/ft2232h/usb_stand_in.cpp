@@ -2,6 +2,12 @@
 // libusb-1.0 into the test programs of the libftdi back-end. Device lists, descriptors, opening and
 // claiming interfaces, control and bulk transfers go to the emulated chips, and so do asynchronous bulk
 // IN transfers, which complete when the program handles its context's events.
+//
+// It also holds the program to libusb's order of release, which real libusb does not check: freeing a
+// transfer reads its device handle and its context, and unreferencing a device (libusb_close does too)
+// reads the device's context. A transfer freed after its handle was closed or its context ended, or a
+// device unreferenced after its context ended, stops the program here with the reason (abort), where
+// real libusb would read freed memory.
 #include "ft2232h/emulated_bus.h"
 
 #include "hardware/clock.h"
@@ -11,22 +17,25 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <cstring>
+#include <map>
 #include <new>
 #include <set>
 #include <utility>
 
 struct libusb_context {
-    int unused = 0;
+    uint64_t id = 0; // never used again by another context, unlike its address
 };
 
 struct libusb_device {
     std::shared_ptr<ondrel::emu::EmulatedFt2232h> chip; // empty once the bus was cleared
     uint8_t bus = 0;
     uint8_t address = 0;
-    libusb_context* ctx = nullptr; // the context that listed it
+    libusb_context* ctx = nullptr; // the context that listed it (freed once it ended)...
+    uint64_t ctxId = 0;            // ...and its id, which stays readable
 };
 
 struct libusb_device_handle {
@@ -90,7 +99,7 @@ std::vector<libusb_device*> EmulatedBus::listed(libusb_context* ctx)
                                [&](const auto& d) { return d->chip == chip && d->ctx == ctx; });
         if (it == devices_.end()) {
             devices_.push_back(std::make_unique<libusb_device>(
-                libusb_device{chip, chip->setup().bus, chip->setup().address, ctx}));
+                libusb_device{chip, chip->setup().bus, chip->setup().address, ctx, ctx ? ctx->id : 0}));
             it = std::prev(devices_.end());
         }
         list.push_back(it->get());
@@ -464,6 +473,35 @@ using ondrel::emu::EmulatedBus;
 
 namespace {
 
+// What is alive of libusb's objects, for the order of release (see the top of this file).
+struct Lifetimes {
+    std::mutex mutex;
+    uint64_t lastContext = 0;
+    std::set<uint64_t> contexts;                           // ids of the contexts not yet ended
+    std::set<const libusb_device_handle*> handles;         // handles not yet closed
+    std::map<const libusb_transfer*, uint64_t> submitted;  // the context of a transfer's last submission
+};
+
+Lifetimes& lifetimes()
+{
+    static Lifetimes l;
+    return l;
+}
+
+[[noreturn]] void releasedOutOfOrder(const char* what)
+{
+    std::fprintf(stderr, "libusb stand-in: %s: libusb would read freed memory here\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// A device is about to be unreferenced: its context must not have ended. Under the lifetimes' lock.
+void checkUnrefLocked(const libusb_device* dev, const char* what)
+{
+    if (dev && dev->ctxId != 0 && lifetimes().contexts.count(dev->ctxId) == 0) // 0: libusb's default context
+        releasedOutOfOrder(what);
+}
+
 std::shared_ptr<ondrel::emu::EmulatedFt2232h> ChipOf(libusb_device* device) { return EmulatedBus::chipOf(device); }
 
 std::shared_ptr<ondrel::emu::EmulatedFt2232h> chipOf(libusb_device_handle* handle)
@@ -480,14 +518,26 @@ extern "C" {
 int LIBUSB_CALL libusb_init(libusb_context** ctx)
 {
     count();
-    if (ctx)
-        *ctx = new (std::nothrow) libusb_context;
-    return ctx && !*ctx ? LIBUSB_ERROR_NO_MEM : 0;
+    if (!ctx)
+        return 0;
+    *ctx = new (std::nothrow) libusb_context;
+    if (!*ctx)
+        return LIBUSB_ERROR_NO_MEM;
+    Lifetimes& l = lifetimes();
+    std::lock_guard lock(l.mutex);
+    (*ctx)->id = ++l.lastContext;
+    l.contexts.insert((*ctx)->id);
+    return 0;
 }
 
 void LIBUSB_CALL libusb_exit(libusb_context* ctx)
 {
     count();
+    if (ctx) {
+        Lifetimes& l = lifetimes();
+        std::lock_guard lock(l.mutex);
+        l.contexts.erase(ctx->id);
+    }
     EmulatedBus::instance().forget(ctx);
     delete ctx;
 }
@@ -504,9 +554,14 @@ ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context* ctx, libusb_device***
     return static_cast<ssize_t>(devices.size());
 }
 
-void LIBUSB_CALL libusb_free_device_list(libusb_device** list, int)
+void LIBUSB_CALL libusb_free_device_list(libusb_device** list, int unrefDevices)
 {
     count();
+    if (list && unrefDevices) {
+        std::lock_guard lock(lifetimes().mutex);
+        for (libusb_device** d = list; *d; ++d)
+            checkUnrefLocked(*d, "a device list's devices unreferenced after their context's libusb_exit");
+    }
     std::free(list);
 }
 
@@ -516,7 +571,12 @@ libusb_device* LIBUSB_CALL libusb_ref_device(libusb_device* dev)
     return dev; // devices live as long as the bus
 }
 
-void LIBUSB_CALL libusb_unref_device(libusb_device*) { count(); }
+void LIBUSB_CALL libusb_unref_device(libusb_device* dev)
+{
+    count();
+    std::lock_guard lock(lifetimes().mutex);
+    checkUnrefLocked(dev, "a device unreferenced after its context's libusb_exit");
+}
 
 uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device* dev)
 {
@@ -619,6 +679,8 @@ int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** handle)
     if (const int rc = chip->open(); rc < 0)
         return rc;
     *handle = new libusb_device_handle{dev};
+    std::lock_guard lock(lifetimes().mutex);
+    lifetimes().handles.insert(*handle);
     return 0;
 }
 
@@ -627,6 +689,12 @@ void LIBUSB_CALL libusb_close(libusb_device_handle* handle)
     count();
     if (!handle)
         return;
+    {
+        // Closing unreferences the handle's device.
+        std::lock_guard lock(lifetimes().mutex);
+        checkUnrefLocked(handle->device, "a device handle closed after its context's libusb_exit");
+        lifetimes().handles.erase(handle);
+    }
     if (const auto chip = chipOf(handle))
         chip->releaseAll(handle);
     delete handle;
@@ -730,7 +798,26 @@ struct libusb_transfer* LIBUSB_CALL libusb_alloc_transfer(int isoPackets)
 void LIBUSB_CALL libusb_free_transfer(struct libusb_transfer* transfer)
 {
     count();
-    if (transfer && (transfer->flags & LIBUSB_TRANSFER_FREE_BUFFER))
+    if (!transfer)
+        return;
+    {
+        // libusb finds the transfer's context through its device handle, or through the device that its
+        // submission referenced (and now unreferences).
+        Lifetimes& l = lifetimes();
+        std::lock_guard lock(l.mutex);
+        const auto submitted = l.submitted.find(transfer);
+        if (submitted != l.submitted.end()) {
+            if (l.contexts.count(submitted->second) == 0)
+                releasedOutOfOrder("a transfer freed after its context's libusb_exit");
+            l.submitted.erase(submitted);
+        }
+        if (transfer->dev_handle) {
+            if (l.handles.count(transfer->dev_handle) == 0)
+                releasedOutOfOrder("a transfer freed after its device handle was closed (libusb_close)");
+            checkUnrefLocked(transfer->dev_handle->device, "a transfer freed after its context's libusb_exit");
+        }
+    }
+    if (transfer->flags & LIBUSB_TRANSFER_FREE_BUFFER)
         std::free(transfer->buffer);
     std::free(transfer);
 }
@@ -738,6 +825,11 @@ void LIBUSB_CALL libusb_free_transfer(struct libusb_transfer* transfer)
 int LIBUSB_CALL libusb_submit_transfer(struct libusb_transfer* transfer)
 {
     count();
+    if (transfer && transfer->dev_handle) {
+        std::lock_guard lock(lifetimes().mutex);
+        if (transfer->dev_handle->device)
+            lifetimes().submitted[transfer] = transfer->dev_handle->device->ctxId;
+    }
     return EmulatedBus::instance().submit(transfer);
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The layering of the source tree: nothing below the application folder includes a header of app/, and no
 file in one of app/'s area folders (app/<folder>/) includes the main window's header, so that an area is
-wired with what it is handed, not with the whole window. Run with the source folder; lists every include
-that breaks the rule, and every file still named as a known exception that no longer needs to be."""
+wired with what it is handed, not with the whole window. An include is taken as the compiler resolves it,
+from the including file's folder or from the source folder ("../../app/x.h" two folders down is app/).
+Run with the source folder; first checks the rule on a table of includes, then lists every include that
+breaks it, and every file still named as a known exception that no longer needs to be."""
 import os
+import posixpath
 import re
 import sys
 
@@ -32,16 +35,44 @@ def includes(path):
                 yield number, match.group(1)
 
 
+def targets(name, included):
+    """The files below the source folder an include may name: the path from the including file's folder
+    (where the compiler looks first for a quoted include) and from the source folder (the include path)."""
+    return {posixpath.normpath(posixpath.join(posixpath.dirname(name), included)), posixpath.normpath(included)}
+
+
 def breaks(name, included):
     if name.split("/")[0] in LOWER:
-        return included.startswith("app/") or included.startswith("../app/")
+        return any(t == "app" or t.startswith("app/") for t in targets(name, included))
     parts = name.split("/")
     if parts[0] == "app" and len(parts) > 2:
         return os.path.basename(included) == "main_window.h"
     return False
 
 
+# The rule itself, on includes written every way the compiler resolves them.
+RULE_CASES = [
+    # (including file, include, breaks the rule)
+    ("hardware/bridge_devices.cpp", "app/main_window.h", True),
+    ("sim/board.cpp", "../app/config/calibration_record.h", True),
+    ("hardware/d2xx/ftdi_library.cpp", "../../app/config/calibration_record.h", True),
+    ("stream/playback/graph.cpp", "../../app/../app/main_window.h", True),
+    ("stream/reader/reader.cpp", "./../../app/messages/x.h", True),
+    ("hardware/d2xx/ftdi_library.cpp", "../i2c_master.h", False),
+    ("hardware/d2xx/ftdi_library.cpp", "../../hardware/clock.h", False),
+    ("sim/board.cpp", "apps/helper.h", False),
+    ("widgets/check_box.cpp", "../widgets/app_colours.h", False),
+    ("app/messages/station_messages.cpp", "../main_window.h", True),
+    ("app/messages/station_messages.cpp", "app/main_window.h", True),
+    ("app/main.cpp", "main_window.h", False),
+    ("app/messages/station_messages.cpp", "../config/calibration_record.h", False),
+]
+
 failures = []
+for name, included, expected in RULE_CASES:
+    if breaks(name, included) != expected:
+        failures.append("the rule itself: %s including %s %s" % (name, included,
+                                                                  "is not seen to break it" if expected else "is taken for a break"))
 offending = set()
 for folder in LOWER + ["app"]:
     for name, path in sources(folder):

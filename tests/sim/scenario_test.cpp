@@ -1,10 +1,21 @@
 #include "sim/scenario.h"
 
+#include "sim/board.h"
+#include "sim/stream_file.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 using namespace ondrel::sim;
 
@@ -233,4 +244,81 @@ TEST(SimScenario, LongLinesAreReadWhole)
     const std::string overlong = "[carrier0]\nlevel_dbm = -60\noutages = 1000:1" + std::string(1 << 20, ' ') + "\n";
     EXPECT_FALSE(loadScenario(writeTemp("ondrel_scenario_overlong.ini", overlong), s, error));
     EXPECT_NE(error.find(":3: longer than 1048576 characters"), std::string::npos) << error;
+}
+
+namespace {
+
+class StillTime final : public Time {
+public:
+    int64_t nowMicros() override { return 0; }
+    void sleepMicros(int64_t) override {}
+};
+
+// Runs `load`, which must end promptly; a read that waits on a pipe or never ends stops the test (a guard
+// only: it fails when the reading hung, never because the machine is slow).
+void WithinGuard(const std::function<void()>& load)
+{
+    auto done = std::async(std::launch::async, load);
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "reading a stream file hung: it cannot be cancelled, the test stops here\n");
+        std::abort();
+    }
+    done.get();
+}
+
+} // namespace
+
+// A stream file the board could not hold or that never ends is refused with the key's line and the reason:
+// when the scenario is read, and by the board itself for a scenario made in code.
+TEST(SimScenario, AStreamFileThatIsNoRegularFileOrTooLargeIsRefusedPromptly)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("ondrel_stream_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / "pipe.ts").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = (folder / "large.ts").string();
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, largestStreamFileBytes + 1); // sparse: nothing written
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a named pipe", fifo, "not a regular file: " + fifo},
+        {"a device", "/dev/zero", "not a regular file: /dev/zero"},
+        {"a folder", folder.string(), "not a regular file: " + folder.string()},
+        {"one byte over the limit", large, "larger than 268435456 bytes: " + large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool carrier : {false, true}) {
+            SCOPED_TRACE(carrier ? "carrier" : "bridge");
+            const std::string key = carrier ? "[carrier0] ts_file: " : "[bridge0] ts_file: ";
+            const std::string ini = writeTemp("ondrel_scenario_stream_file_" + std::to_string(::getpid()) + ".ini",
+                                              (carrier ? "[carrier0]\nlevel_dbm = -50\n" : "[bridge0]\nts_rate = 1000\n") +
+                                                  std::string("ts_file = ") + c.path + "\n");
+            WithinGuard([&] {
+                Scenario s;
+                std::string error;
+                EXPECT_FALSE(loadScenario(ini, s, error));
+                EXPECT_EQ(error, ini + ":3: " + key + c.reason);
+            });
+            WithinGuard([&] {
+                Scenario s = defaultScenario();
+                if (carrier) {
+                    s.bridges[0].carriers[0].tsFile = c.path;
+                } else {
+                    s.bridges[0].carriers.clear();
+                    s.bridges[0].tsFile = c.path;
+                }
+                StillTime time;
+                std::string error;
+                EXPECT_FALSE(Board::create(time, s, error));
+                EXPECT_EQ(error, key + c.reason);
+            });
+            std::filesystem::remove(ini);
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
