@@ -90,8 +90,8 @@ bool ReadViterbiErrorRate(Demod& d, uint8_t& percent)
 
 bool WriteErrorCounterControl(Demod& d, uint8_t control1, uint8_t control2)
 {
-    // The control registers, then the frame counter FBERCPT4..0 cleared, as one run: writing any of them
-    // again, after the others, leaves the same settings and a counter cleared as last.
+    // The control registers, then the frame counter FBERCPT4..0 cleared. Each of them clears a counter
+    // when written, so the run writer sends each on its own, in this order.
     const std::array<RegisterWrite, 7> writes = {{{ERRCTRL1, control1},
                                                   {ERRCTRL2, control2},
                                                   {FBERCPT4, 0},

@@ -3,6 +3,9 @@
 #include "hardware/clock.h"
 #include "hardware/i2c_batch.h"
 #include "hardware/mpsse_commands.h"
+#include "hardware/regmaps/register_effects.h"
+
+#include <algorithm>
 
 namespace ondrel::hw {
 
@@ -274,10 +277,30 @@ size_t MpsseI2c::Run(size_t count, OpsOf&& opsOf, Done&& done, Single&& single)
 
 size_t MpsseI2c::WriteDemodRegisters(uint8_t address, std::span<const RegisterWrite> writes)
 {
-    return Run(
-        writes.size(), [&](size_t k) { return DemodWriteOps(address, writes[k].address, writes[k].value); },
-        [](size_t, const uint8_t*) {},
-        [&](size_t k) { return WriteDemodRegister(address, writes[k].address, writes[k].value); });
+    // The writes go in runs of registers that only store their values; each register that acts when
+    // written (on any of the demodulators) goes on its own, so that no refusal before it can leave it
+    // landed ahead of the refused write.
+    const auto acts = [](const RegisterWrite& w) { return ActsWhenWrittenOnAnyDemodulator(w.address); };
+    size_t done = 0;
+    while (done < writes.size()) {
+        const std::span<const RegisterWrite> rest = writes.subspan(done);
+        if (acts(rest[0])) {
+            if (!WriteDemodRegister(address, rest[0].address, rest[0].value))
+                return done;
+            ++done;
+            continue;
+        }
+        const std::span<const RegisterWrite> run =
+            rest.first(static_cast<size_t>(std::find_if(rest.begin(), rest.end(), acts) - rest.begin()));
+        const size_t written = Run(
+            run.size(), [&](size_t k) { return DemodWriteOps(address, run[k].address, run[k].value); },
+            [](size_t, const uint8_t*) {},
+            [&](size_t k) { return WriteDemodRegister(address, run[k].address, run[k].value); });
+        done += written;
+        if (written < run.size())
+            return done;
+    }
+    return done;
 }
 
 size_t MpsseI2c::ReadDemodRegisters(uint8_t address, std::span<const uint16_t> regs, uint8_t* values)

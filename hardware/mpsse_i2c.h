@@ -53,9 +53,10 @@ public:
     // is done again on its own, as the single routines do; the ones after it in that write are sent again
     // with the next write. The run stops at the first that fails. Returns how many succeeded from the
     // first on (`values` holds what those reads read; the failed read's value is 0).
-    // The writes of a run must be to registers that only store their values: those after a refused one
-    // may have taken effect before it, and are written again after it. A register whose write does more
-    // (a reset, a command, the clock, the repeater) is a run of its own.
+    // Writes of a run share a write only where their registers just store their values: those after a
+    // refused one may have taken effect before it, and are written again after it. A register whose write
+    // does more (a reset, a command, a counter cleared, the clock, the repeater: register_effects.h) is
+    // written on its own, here whatever the caller handed over.
     size_t WriteDemodRegisters(uint8_t address, std::span<const RegisterWrite> writes);
     size_t ReadDemodRegisters(uint8_t address, std::span<const uint16_t> regs, uint8_t* values);
     // Behind the repeater of demodulator `demod` (opened with 0xB8, closed with 0x38).

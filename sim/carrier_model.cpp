@@ -5,6 +5,7 @@
 #include "measurement_anchors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ondrel::sim {
@@ -63,12 +64,52 @@ uint32_t timingRegisterFor(uint32_t rate, int32_t offset)
 
 constexpr int16_t unlockedTimingLock = -20000; // the timing loop holds nothing
 
+// The registers the model acts on when written: by their path-1 address for a path register.
+struct ActingRegister {
+    uint16_t address;
+    bool path;
+    CarrierModel::WriteAction action;
+};
+constexpr std::array<ActingRegister, 7> actingRegisters = {{
+    {DMDISTATE, true, CarrierModel::WriteAction::SearchCommand},
+    {ERRCTRL1, true, CarrierModel::WriteAction::ClearErrors1},
+    {ERRCTRL2, true, CarrierModel::WriteAction::ClearErrors2},
+    {PDELCTRL1, true, CarrierModel::WriteAction::DelineatorReset},
+    {TSCFGH, true, CarrierModel::WriteAction::StreamOutputReset},
+    {LDPCERR1, false, CarrierModel::WriteAction::ClearLdpcErrors},
+    {LDPCERR0, false, CarrierModel::WriteAction::ClearLdpcErrors},
+}};
+
+uint16_t pathOffsetOf(DemodChip chip) { return chip == DemodChip::Stv0910 ? 0x200 : 0; }
+
+uint16_t busAddress(DemodChip chip, const ActingRegister& r)
+{
+    return r.path ? static_cast<uint16_t>(r.address - pathOffsetOf(chip)) : r.address;
+}
+
 } // namespace
+
+CarrierModel::WriteAction CarrierModel::actionOf(DemodChip chip, uint16_t address)
+{
+    for (const ActingRegister& r : actingRegisters)
+        if (busAddress(chip, r) == address)
+            return r.action;
+    return WriteAction::None;
+}
+
+std::vector<uint16_t> CarrierModel::registersActingWhenWritten(DemodChip chip)
+{
+    std::vector<uint16_t> acting;
+    for (const ActingRegister& r : actingRegisters)
+        acting.push_back(busAddress(chip, r));
+    std::sort(acting.begin(), acting.end());
+    return acting;
+}
 
 CarrierModel::CarrierModel(Time& time, DemodChip chip, int nimKind, double loErrorPpm, Tuners tuners,
                            std::vector<Carrier> carriers)
     : time_(time), chip_(chip), nimKind_(nimKind), loErrorPpm_(loErrorPpm),
-      pathOffset_(chip == DemodChip::Stv0910 ? 0x200 : 0), tuners_(std::move(tuners)), carriers_(std::move(carriers)),
+      pathOffset_(pathOffsetOf(chip)), tuners_(std::move(tuners)), carriers_(std::move(carriers)),
       start_(time.nowMicros()), regs_(0x1000, 0), buffer_(16384)
 {
     flow_.push_back({start_, -1});
@@ -322,7 +363,7 @@ void CarrierModel::recheck(int64_t now)
 
 int CarrierModel::flowingCarrier() const
 {
-    return phase_ == Phase::Locked && fec_ && !(pathReg(TSCFGH) & 0x01) ? carrier_ : -1;
+    return phase_ == Phase::Locked && fec_ && !streamOutputReset_ ? carrier_ : -1;
 }
 
 void CarrierModel::noteFlow(int64_t time)
@@ -340,8 +381,8 @@ void CarrierModel::written(uint16_t address, uint8_t value)
     const int64_t now = time_.nowMicros();
     settle(now);
     regs_[address - Demodulator::FirstRegister] = value;
-    const auto p1 = path1Of(address);
-    if (p1 == DMDISTATE) {
+    switch (actionOf(chip_, address)) {
+    case WriteAction::SearchCommand: {
         const uint8_t code = value & 0x1F;
         if (code == 0x1F || code == 0x1C) {
             unlock(now);
@@ -356,12 +397,16 @@ void CarrierModel::written(uint16_t address, uint8_t value)
         }
         return;
     }
-    if (p1 == ERRCTRL1)
-        errors1_ = 0;
-    else if (p1 == ERRCTRL2)
-        errors2_ = 0;
-    else if (address == LDPCERR1 || address == LDPCERR0)
-        ldpcErrors_ = 0;
+    case WriteAction::ClearErrors1: errors1_ = 0; break;
+    case WriteAction::ClearErrors2: errors2_ = 0; break;
+    case WriteAction::ClearLdpcErrors: ldpcErrors_ = 0; break;
+    case WriteAction::DelineatorReset:
+        delineatorResets_ += (value & 0x01) && !delineatorReset_;
+        delineatorReset_ = (value & 0x01) != 0;
+        break;
+    case WriteAction::StreamOutputReset: streamOutputReset_ = (value & 0x01) != 0; break;
+    case WriteAction::None: break;
+    }
     recheck(now);
 }
 
@@ -386,7 +431,8 @@ CarrierModel::State CarrierModel::state()
 {
     std::lock_guard lock(mutex_);
     settle(time_.nowMicros());
-    return {phase_ == Phase::Searching, phase_ == Phase::Locked, phase_ == Phase::Locked && fec_, carrier_};
+    return {phase_ == Phase::Searching, phase_ == Phase::Locked, phase_ == Phase::Locked && fec_, carrier_,
+            delineatorResets_};
 }
 
 std::string CarrierModel::whyNotLocked(size_t carrier)

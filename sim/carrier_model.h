@@ -46,6 +46,16 @@ public:
     CarrierModel(Time& time, DemodChip chip, int nimKind, double loErrorPpm, Tuners tuners,
                  std::vector<Carrier> carriers);
 
+    // What a write of a register does in the model beyond storing its value: a command, a counter
+    // cleared, a reset started by setting its bit 0 (the stream output's holds the stream until the bit is
+    // cleared; the packet delineator's is counted, as the stream is not modelled at its level).
+    enum class WriteAction : uint8_t { None, SearchCommand, ClearErrors1, ClearErrors2, ClearLdpcErrors, DelineatorReset, StreamOutputReset };
+    // The action of a write to `address` (as on the bus) of `chip`; on the STV0910 the path registers
+    // acted on are path 2's.
+    static WriteAction actionOf(DemodChip chip, uint16_t address);
+    // The registers whose write the model acts on (actionOf is not None), as on the bus, sorted.
+    static std::vector<uint16_t> registersActingWhenWritten(DemodChip chip);
+
     // DemodulatorBehaviour.
     void written(uint16_t address, uint8_t value) override;
     std::optional<uint8_t> answer(uint16_t address) override;
@@ -62,6 +72,7 @@ public:
         bool demodLocked = false;
         bool streamLocked = false;
         int carrier = -1; // the carrier locked to
+        int delineatorResets = 0; // PDELCTRL1 bit 0 set after it was clear
     };
     State state();
     // The board time from which the carriers' own changes (outages, C/N steps) are counted.
@@ -126,6 +137,9 @@ private:
     GpioOutputs gpio_;
     Phase phase_ = Phase::Idle;
     bool armed_ = false; // the last DMDISTATE write was 0x1F
+    bool delineatorReset_ = false;   // PDELCTRL1 bit 0 as last written
+    int delineatorResets_ = 0;
+    bool streamOutputReset_ = false; // TSCFGH bit 0 as last written
     uint8_t searchCode_ = 0;
     std::vector<int64_t> nextJudged_; // each carrier's next judgement in this search
     int64_t lockCheckedUntil_ = 0;    // the locked carrier's own changes are settled up to here

@@ -78,6 +78,7 @@ inline constexpr uint16_t VITCURPUN = 0xF53A;
 inline constexpr uint16_t VERROR = 0xF53B;
 inline constexpr uint16_t PRVIT = 0xF53C;
 inline constexpr uint16_t VSTATUSVIT = 0xF53E;
+inline constexpr uint16_t PDELCTRL1 = 0xF550;
 inline constexpr uint16_t PDELSTATUS1 = 0xF569;
 inline constexpr uint16_t PDELSTATUS2 = 0xF56A;
 inline constexpr uint16_t TSCFGH = 0xF572;

@@ -9,6 +9,8 @@ constexpr uint16_t path1Last = 0xF5FF;
 constexpr uint16_t pathOffset = 0x200;
 // The write log keeps the most recent writes only, so a long run does not grow without bound.
 constexpr size_t writeLogLimit = 1 << 16;
+// The repeater registers of path 1 and (on the STV0910) path 2: bit 7 connects the tuner bus.
+constexpr std::array<uint16_t, 2> repeaters = {Demodulator::I2CRPT, Demodulator::P2_I2CRPT};
 } // namespace
 
 uint8_t Demodulator::defaultIdentity(DemodChip chip)
@@ -104,7 +106,12 @@ uint16_t Demodulator::pathAddress(int path, uint16_t path1Address) const
     return path1Address; // a global register
 }
 
-bool Demodulator::repeaterOpen(int path) { return (reg(pathAddress(path, I2CRPT)) & 0x80) != 0; }
+bool Demodulator::repeaterOpen(int path) { return (reg(repeaters[dual() && path == 2 ? 1 : 0]) & 0x80) != 0; }
+
+std::vector<uint16_t> Demodulator::registersActingWhenWritten(DemodChip chip)
+{
+    return {repeaters.begin(), repeaters.begin() + (chip == DemodChip::Stv0910 ? 2 : 1)};
+}
 
 bool Demodulator::anyRepeaterOpen() { return repeaterOpen(1) || (dual() && repeaterOpen(2)); }
 

@@ -85,6 +85,9 @@ public:
     // The repeater of a path is open (bit 7 of its I2CRPT set); any path's on the dual chip.
     bool repeaterOpen(int path = 1);
     bool anyRepeaterOpen();
+    // The registers whose write the chip itself acts on (beyond a behaviour's): the repeaters, which
+    // connect or cut the tuner bus at once. Sorted.
+    static std::vector<uint16_t> registersActingWhenWritten(DemodChip chip);
 
     // Fault: the value byte of a write to this register is not acknowledged (and not stored).
     void refuseWrites(uint16_t address);

@@ -4,6 +4,9 @@ namespace ondrel::sim {
 
 namespace {
 
+// The hold log keeps the most recent holds only (a picture is 230,410 transactions).
+constexpr size_t holdLogLimit = 1 << 16;
+
 std::string joined(const std::vector<int>& values)
 {
     std::string s;
@@ -14,9 +17,33 @@ std::string joined(const std::vector<int>& values)
 
 } // namespace
 
+void DigoleDisplay::start(bool read)
+{
+    std::lock_guard lock(mutex_);
+    afterAddress_ = !read;
+}
+
+void DigoleDisplay::heldBefore(int64_t nanos)
+{
+    std::lock_guard lock(mutex_);
+    held_ = nanos;
+}
+
+std::vector<int64_t> DigoleDisplay::holdsAfterAddress()
+{
+    std::lock_guard lock(mutex_);
+    return holdsAfterAddress_;
+}
+
 bool DigoleDisplay::write(uint8_t byte)
 {
     std::lock_guard lock(mutex_);
+    if (afterAddress_) {
+        if (holdsAfterAddress_.size() >= holdLogLimit)
+            holdsAfterAddress_.erase(holdsAfterAddress_.begin(), holdsAfterAddress_.begin() + holdLogLimit / 2);
+        holdsAfterAddress_.push_back(held_);
+    }
+    afterAddress_ = false;
     if (collecting_) {
         take(byte);
         return true;

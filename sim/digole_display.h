@@ -17,7 +17,8 @@
 // A mnemonic it does not know is noted and dropped; the stream goes on with the next byte. The display
 // acknowledges every byte and has nothing to read.
 //
-// For tests: the commands as text, the text grid, the shapes and the settings. Thread-safe.
+// For tests: the commands as text, the text grid, the shapes and the settings, and how long the master
+// held the lines between each address and the byte after it. Thread-safe.
 #include "i2c_device.h"
 
 #include <cstdint>
@@ -48,8 +49,14 @@ public:
         int background = -1;
     };
 
+    void start(bool read) override;
+    void heldBefore(int64_t nanos) override;
     bool write(uint8_t byte) override;
     uint8_t read() override { return 0xFF; }
+
+    // For each write transaction with a data byte, in order: the board time in nanoseconds from the end
+    // of its address's acknowledge to the first bit of its first data byte (the latest 65536 at least).
+    std::vector<int64_t> holdsAfterAddress();
 
     // Every command, in order, as text: "CL", "TP 4,2", "TT TUNER A " (the text as sent), "DR 215,137,314,237",
     // "CC 265,187,37,0", "BL 100", "ESC 63,63,63", "SD0" ...
@@ -82,6 +89,10 @@ private:
     Settings settings_;
     std::vector<std::string> commands_;
     std::vector<std::string> unknown_;
+
+    bool afterAddress_ = false; // no data byte of this transaction yet
+    int64_t held_ = 0;          // before the byte being written
+    std::vector<int64_t> holdsAfterAddress_;
 };
 
 } // namespace ondrel::sim

@@ -21,6 +21,7 @@ void I2cBus::setFaults(std::vector<NackFault> faults)
 
 void I2cBus::drive(bool scl, bool sda, int64_t atNanos)
 {
+    nowNanos_ = atNanos;
     if (recordLines_) {
         lines_.push_back({scl, sda});
         lineTimes_.push_back(atNanos);
@@ -123,6 +124,8 @@ void I2cBus::onRisingClock()
     switch (state_) {
     case State::Address:
     case State::Write:
+        if (bits_ == 0)
+            firstBitNanos_ = nowNanos_;
         shift_ = static_cast<uint8_t>((shift_ << 1) | (sda() ? 1 : 0));
         ++bits_;
         break;
@@ -165,6 +168,7 @@ void I2cBus::onFallingClock()
     }
     case State::AddressAck:
         deviceSdaLow_ = false;
+        ackEndedNanos_ = nowNanos_;
         if (address_ & 1) {
             loadReadByte();
         } else {
@@ -176,6 +180,8 @@ void I2cBus::onFallingClock()
     case State::Write: {
         if (bits_ < 8)
             break;
+        if (selected_)
+            selected_->heldBefore(firstBitNanos_ - ackEndedNanos_);
         const bool ack = selected_ && !refuses(address_, acknowledged_) && selected_->write(shift_);
         record({I2cEvent::Kind::Byte, shift_, ack, false});
         if (ack)
@@ -186,6 +192,7 @@ void I2cBus::onFallingClock()
     }
     case State::WriteAck:
         deviceSdaLow_ = false;
+        ackEndedNanos_ = nowNanos_;
         state_ = State::Write;
         bits_ = 0;
         shift_ = 0;

@@ -108,6 +108,9 @@ private:
     int acknowledged_ = 0; // bytes of this transaction acknowledged, address included
     uint8_t readByte_ = 0;
     bool masterAck_ = false;
+    int64_t nowNanos_ = 0;      // the board time of the drive being taken
+    int64_t ackEndedNanos_ = 0; // the fall that ended the last acknowledge clock
+    int64_t firstBitNanos_ = 0; // the first rising clock of the byte being taken
 
     std::vector<I2cEvent> log_;
     bool recordLines_ = false;

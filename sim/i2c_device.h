@@ -12,6 +12,10 @@ public:
     virtual bool answers(bool read) { (void)read; return true; }
     // The device was addressed (after a START or a repeated START); `read` when the master reads.
     virtual void start(bool read) { (void)read; }
+    // Told right before write(): the board time in nanoseconds from the clock's fall that ended the
+    // acknowledge before this byte to the byte's first rising clock (how long the master held the lines
+    // between them).
+    virtual void heldBefore(int64_t nanos) { (void)nanos; }
     // A byte from the master; true to acknowledge it.
     virtual bool write(uint8_t byte) = 0;
     // The next byte the master reads.

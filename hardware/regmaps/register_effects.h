@@ -18,10 +18,17 @@ namespace ondrel::hw {
 //   stream output's FIFO reset TSCFGH;
 // - the test registers (0xFF00 on, the resets TSTRES0 among them);
 // - the transmitters: the DiSEqC transmitter (DISTX..., F22TX) and the FSK transmitter's control FSKTCTRL;
-// - the STV0903's tuner controller (TNR...: a write of its frequency makes it program the tuner).
+// - the STV0903's tuner controller (TNR...: a write of its frequency makes it program the tuner);
+// - the counters a write clears or starts: the error counters' controls ERRCTRL1, ERRCTRL2 (and the
+//   STV0910's short-frame counter's SFERRCTRL), the LDPC error counter LDPCERR1/0, the FEC spy's control
+//   FECSPY and its frame counter FBERCPT4..0.
 bool ActsWhenWritten(const RegisterMapEntry& entry);
 
 // The addresses of the registers of `map` that act when written, sorted.
 std::vector<uint16_t> RegistersActingWhenWritten(std::span<const RegisterMapEntry> map);
+
+// Whether `address` is the address of a register that acts when written on any of the three
+// demodulators (the STV0903's, STV0913's or STV0910's map), for writers that do not know the chip.
+bool ActsWhenWrittenOnAnyDemodulator(uint16_t address);
 
 } // namespace ondrel::hw

@@ -7,6 +7,7 @@
 #include "hardware/displays/digole.h"
 #include "hardware/displays/display_bus.h"
 #include "hardware/displays/oled.h"
+#include "sim/digole_display.h"
 
 #include <algorithm>
 #include <functional>
@@ -216,6 +217,29 @@ TEST(BatchedDisplayWrite, HoldsTheWaitAfterTheAddress)
         // The address's own acknowledge clock and the byte's first bit are ordinary bit times.
         EXPECT_LT(rises[8] - falls[8], 10'000);
         EXPECT_LT(falls[10] - rises[9], 10'000);
+    }
+}
+
+// The simulated Digole display witnesses the hold: the board time from its address's acknowledge to the
+// byte after it is at least 10 us longer than in a write to it without the hold (the address, a control
+// byte and a value), whichever way the transactions go.
+TEST(BatchedDisplayWrite, TheDigoleSeesTheHoldAfterItsAddress)
+{
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "sent whole" : "byte by byte");
+        SimBoard board(sim::defaultScenario(), whole);
+        ASSERT_TRUE(board.start());
+        auto screen = std::make_shared<sim::DigoleDisplay>();
+        board.channelA().attach(hw::Digole::Address, screen);
+        hw::Digole digole(hw::DisplayBusOn(board.i2c()));
+        ASSERT_TRUE(digole.DigoleSendText({'C', 'L'}));
+        // Zero bytes, which the display ignores between commands.
+        ASSERT_TRUE(board.i2c().I2cWriteRegister8(hw::Digole::Address, 0, 0));
+        const std::vector<int64_t> holds = screen->holdsAfterAddress();
+        ASSERT_EQ(holds.size(), 3u);
+        for (const int64_t held : {holds[0], holds[1]})
+            EXPECT_GE(held - holds[2], 10'000) << "ns held after the address";
+        EXPECT_EQ(screen->commands(), std::vector<std::string>{"CL"});
     }
 }
 

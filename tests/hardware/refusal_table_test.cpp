@@ -3,8 +3,13 @@
 // the byte after it. With the transactions sent whole (several to a USB write where that is harmless) the
 // chips must end as the byte-by-byte way leaves them, and the routine must give the same results. The
 // simulated chips are the witness: the demodulator's register file (and what it had taken before each
-// register that acts when written), the tuners' registers and the repeater, the Digole display's received
-// bytes, the OLED's memory and pointer.
+// register whose write its model acts on), the tuners' registers and the repeater, the Digole display's
+// received bytes, the OLED's memory and pointer. Which registers act when written is taken from the
+// simulated chips' own models, not from the receiver's table that the batching goes by.
+//
+// A demodulator that refuses one register's value for good: the routine fails there both ways; sent whole,
+// the registers after it in the same write that only store their values may be left written (a write
+// cannot be stopped at a refused byte), but never one whose write the chip acts on.
 #include "mpsse_fixture.h"
 
 #include "hardware/demod.h"
@@ -17,6 +22,7 @@
 #include "hardware/regmaps/register_effects.h"
 #include "hardware/regmaps/register_maps.h"
 #include "hardware/tuners/tuners.h"
+#include "sim/carrier_model.h"
 #include "sim/demodulator.h"
 #include "sim/digole_display.h"
 #include "sim/oled_ssd1306.h"
@@ -25,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -69,24 +76,53 @@ struct Received final : sim::I2cDevice {
     Values bytes;
 };
 
-// The demodulator's registers; then, for each write of a register that acts when written: the register,
-// its value and how many distinct register values the chip had taken before it (all those before it in
-// the sequence and none after it, whichever way they were sent).
-Values DemodWitness(sim::Demodulator& chip, std::span<const hw::RegisterMapEntry> map)
+// The registers whose write the simulated chip acts on: the demodulator's own (its repeaters) and those
+// of the simulated carrier's model.
+std::vector<uint16_t> ModelActing(sim::DemodChip chip)
+{
+    std::vector<uint16_t> acting = sim::Demodulator::registersActingWhenWritten(chip);
+    const std::vector<uint16_t> carrier = sim::CarrierModel::registersActingWhenWritten(chip);
+    acting.insert(acting.end(), carrier.begin(), carrier.end());
+    std::sort(acting.begin(), acting.end());
+    acting.erase(std::unique(acting.begin(), acting.end()), acting.end());
+    return acting;
+}
+
+bool Acts(const std::vector<uint16_t>& acting, uint16_t reg) { return std::binary_search(acting.begin(), acting.end(), reg); }
+
+// For each write of a register the chip acts on: the register, its value and how many distinct register
+// values the chip had taken before it (all those before it in the sequence and none after it, whichever
+// way they were sent).
+Values ActingWitness(sim::Demodulator& chip)
 {
     Values v;
-    for (uint32_t reg = sim::Demodulator::FirstRegister; reg <= 0xFFFF; ++reg)
-        v.push_back(chip.reg(static_cast<uint16_t>(reg)));
-    const std::vector<uint16_t> acting = hw::RegistersActingWhenWritten(map);
+    const std::vector<uint16_t> acting = ModelActing(chip.chip());
     std::set<std::pair<uint16_t, uint8_t>> taken;
     for (const auto& [reg, value] : chip.writes()) {
-        if (std::binary_search(acting.begin(), acting.end(), reg)) {
+        if (Acts(acting, reg)) {
             v.push_back(reg);
             v.push_back(value);
             v.push_back(static_cast<int64_t>(taken.size()));
         }
         taken.insert({reg, value});
     }
+    return v;
+}
+
+Values RegisterFile(sim::Demodulator& chip)
+{
+    Values v;
+    for (uint32_t reg = sim::Demodulator::FirstRegister; reg <= 0xFFFF; ++reg)
+        v.push_back(chip.reg(static_cast<uint16_t>(reg)));
+    return v;
+}
+
+// The demodulator's registers, then its acting witness.
+Values DemodWitness(sim::Demodulator& chip)
+{
+    Values v = RegisterFile(chip);
+    const Values acting = ActingWitness(chip);
+    v.insert(v.end(), acting.begin(), acting.end());
     return v;
 }
 
@@ -98,8 +134,7 @@ std::shared_ptr<sim::Demodulator> AttachDemod(SimBoard& board, sim::DemodChip ch
 }
 
 Routine InitSequence(const char* name, sim::DemodChip chip, uint8_t address,
-                     bool (*init)(const hw::DemodRegisterRunWriter&, uint8_t),
-                     std::span<const hw::RegisterMapEntry> (*map)())
+                     bool (*init)(const hw::DemodRegisterRunWriter&, uint8_t))
 {
     return {name, address, [=](SimBoard& board) {
                 auto demod = AttachDemod(board, chip, address);
@@ -107,7 +142,7 @@ Routine InitSequence(const char* name, sim::DemodChip chip, uint8_t address,
                                hw::Demod d{board.i2c(), board.gpio()};
                                return Values{init(d.RunWriter(), address)};
                            },
-                           [demod, map] { return DemodWitness(*demod, map()); }};
+                           [demod] { return DemodWitness(*demod); }};
             }};
 }
 
@@ -123,7 +158,7 @@ struct Stv0910Path2 {
     }
     std::function<Values()> witness() const
     {
-        return [c = chip] { return DemodWitness(*c, hw::Stv0910RegisterMap()); };
+        return [c = chip] { return DemodWitness(*c); };
     }
     std::shared_ptr<sim::Demodulator> chip;
     std::shared_ptr<hw::Demod> demod;
@@ -207,12 +242,9 @@ Routine DigoleRoutine(const char* name, std::function<Values(hw::Digole&)> write
 std::vector<Routine> MakeRoutines()
 {
     std::vector<Routine> r;
-    r.push_back(InitSequence("STV0903 initial sequence", sim::DemodChip::Stv0903, 0xD0, hw::InitStv0903Registers,
-                             hw::Stv0903RegisterMap));
-    r.push_back(InitSequence("STV0913 initial sequence", sim::DemodChip::Stv0913, 0xD0, hw::InitStv0913Registers,
-                             hw::Stv0913RegisterMap));
-    r.push_back(InitSequence("STV0910 initial sequence", sim::DemodChip::Stv0910, 0xD2, hw::InitStv0910Registers,
-                             hw::Stv0910RegisterMap));
+    r.push_back(InitSequence("STV0903 initial sequence", sim::DemodChip::Stv0903, 0xD0, hw::InitStv0903Registers));
+    r.push_back(InitSequence("STV0913 initial sequence", sim::DemodChip::Stv0913, 0xD0, hw::InitStv0913Registers));
+    r.push_back(InitSequence("STV0910 initial sequence", sim::DemodChip::Stv0910, 0xD2, hw::InitStv0910Registers));
     r.push_back({"register write run", 0xD2, [](SimBoard& board) {
                      Stv0910Path2 s(board);
                      return Rig{[d = s.demod] { return Values{static_cast<int64_t>(d->WriteRun(PlainRun()))}; },
@@ -348,6 +380,148 @@ INSTANTIATE_TEST_SUITE_P(Routines, BatchedRefusals, ::testing::Range(size_t{0}, 
                          [](const ::testing::TestParamInfo<size_t>& p) {
                              std::string name;
                              for (const char c : Routines()[p.param].name)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
+
+// ---- the registers the chips act on ----
+
+struct ChipMap {
+    sim::DemodChip chip;
+    std::span<const hw::RegisterMapEntry> (*map)();
+};
+constexpr ChipMap chipMaps[] = {{sim::DemodChip::Stv0903, hw::Stv0903RegisterMap},
+                                {sim::DemodChip::Stv0913, hw::Stv0913RegisterMap},
+                                {sim::DemodChip::Stv0910, hw::Stv0910RegisterMap}};
+
+// Every register whose write a simulated chip acts on is one the batching sends on its own.
+TEST(ActingRegisters, EveryRegisterTheModelsActOnIsWrittenAlone)
+{
+    for (const ChipMap& c : chipMaps) {
+        const std::vector<uint16_t> table = hw::RegistersActingWhenWritten(c.map());
+        const std::vector<uint16_t> models = ModelActing(c.chip);
+        ASSERT_GE(models.size(), 7u);
+        for (const uint16_t reg : models) {
+            SCOPED_TRACE(::testing::Message() << "chip " << static_cast<int>(c.chip) << ", register 0x" << std::hex << reg);
+            EXPECT_TRUE(std::binary_search(table.begin(), table.end(), reg)) << "in the chip's table";
+            EXPECT_TRUE(hw::ActsWhenWrittenOnAnyDemodulator(reg)) << "split off by the run writer";
+        }
+    }
+}
+
+// ---- one register's value refused for good ----
+
+struct DemodRoutine {
+    std::string name;
+    sim::DemodChip chip;
+    uint8_t address;
+    std::function<int64_t(hw::Demod&)> run;
+};
+
+std::vector<DemodRoutine> MakeDemodRoutines()
+{
+    const auto init = [](bool (*f)(const hw::DemodRegisterRunWriter&, uint8_t)) {
+        return [f](hw::Demod& d) { return int64_t{f(d.RunWriter(), d.DemodI2cAddress)}; };
+    };
+    const auto errorControl = [](hw::Demod& d) { return int64_t{hw::WriteErrorCounterControl(d, 0x31, 0xC0)}; };
+    const auto ldpcClear = [](hw::Demod& d) {
+        static constexpr std::array<hw::RegisterWrite, 2> clear = {
+            {{hw::demodreg::LDPCERR1, 0}, {hw::demodreg::LDPCERR0, 0}}};
+        return static_cast<int64_t>(d.WriteRun(clear));
+    };
+    using C = sim::DemodChip;
+    return {
+        {"STV0903 initial sequence", C::Stv0903, 0xD0, init(hw::InitStv0903Registers)},
+        {"STV0913 initial sequence", C::Stv0913, 0xD0, init(hw::InitStv0913Registers)},
+        {"STV0910 initial sequence", C::Stv0910, 0xD2, init(hw::InitStv0910Registers)},
+        {"STV0903 error-counter control", C::Stv0903, 0xD0, errorControl},
+        {"STV0910 error-counter control", C::Stv0910, 0xD2, errorControl},
+        {"STV0903 LDPC error counter clear", C::Stv0903, 0xD0, ldpcClear},
+    };
+}
+
+const std::vector<DemodRoutine>& DemodRoutines()
+{
+    static const std::vector<DemodRoutine> routines = MakeDemodRoutines();
+    return routines;
+}
+
+struct RefusedRun {
+    int64_t result;
+    Values registers;
+    Values acting;
+    std::vector<std::pair<uint16_t, uint8_t>> writes;
+};
+
+RefusedRun RunRefusing(const DemodRoutine& routine, bool whole, std::optional<uint16_t> refused)
+{
+    SimBoard board(sim::defaultScenario(), whole);
+    EXPECT_TRUE(board.start());
+    const auto chip = AttachDemod(board, routine.chip, routine.address);
+    if (refused)
+        chip->refuseWrites(*refused);
+    hw::Demod d{board.i2c(), board.gpio()};
+    d.DemodI2cAddress = routine.address;
+    d.DemodPathOffset = routine.chip == sim::DemodChip::Stv0910 ? hw::Stv0910Path2Offset : 0;
+    RefusedRun r{routine.run(d), RegisterFile(*chip), ActingWitness(*chip), chip->writes()};
+    EXPECT_TRUE(board.messages.empty());
+    return r;
+}
+
+class RefusedValue : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(RefusedValue, LeavesNoActingRegisterWrittenAfterIt)
+{
+    const DemodRoutine& routine = DemodRoutines()[GetParam()];
+    const std::vector<uint16_t> acting = ModelActing(routine.chip);
+    const RefusedRun clean = RunRefusing(routine, false, std::nullopt);
+    std::vector<uint16_t> order;
+    for (const auto& w : clean.writes)
+        order.push_back(w.first);
+    ASSERT_GT(order.size(), 1u);
+    // The register refused: the first, the second, one in the middle, the last, and each one the chip acts
+    // on with those before it that one USB write could carry with it (four answers each).
+    constexpr size_t before = hw::I2cBatch::MaxAnswers / 4;
+    std::set<size_t> refusedAt = {0, 1, order.size() / 2, order.size() - 1};
+    for (size_t i = 0; i < order.size(); ++i)
+        if (Acts(acting, order[i]))
+            for (size_t k = 0; k <= std::min(i, before); ++k)
+                refusedAt.insert(i - k);
+    ASSERT_TRUE(std::any_of(order.begin(), order.end(), [&](uint16_t reg) { return Acts(acting, reg); }))
+        << "the routine writes registers the chip acts on";
+    for (const size_t i : refusedAt) {
+        const uint16_t refused = order[i];
+        SCOPED_TRACE(::testing::Message() << "refusing the value of register 0x" << std::hex << refused << std::dec
+                                          << ", write " << i << " of " << order.size());
+        const RefusedRun byByte = RunRefusing(routine, false, refused);
+        const RefusedRun batched = RunRefusing(routine, true, refused);
+        // Byte by byte: every write before it, none after it.
+        EXPECT_EQ(byByte.writes, std::vector(clean.writes.begin(), clean.writes.begin() + static_cast<ptrdiff_t>(i)));
+        EXPECT_EQ(batched.result, byByte.result);
+        EXPECT_EQ(batched.acting, byByte.acting) << "the writes the chip acts on are as byte by byte";
+        for (const auto& [reg, value] : batched.writes) {
+            if (Acts(acting, reg)) {
+                EXPECT_LT(std::find(order.begin(), order.end(), reg) - order.begin(), static_cast<ptrdiff_t>(i))
+                    << "an acting register after the refused one landed: 0x" << std::hex << reg;
+            }
+        }
+        // Sent whole, only registers after it that merely store their values may differ.
+        const std::set<uint16_t> after(order.begin() + static_cast<ptrdiff_t>(i) + 1, order.end());
+        for (size_t a = 0; a < byByte.registers.size(); ++a) {
+            if (batched.registers[a] == byByte.registers[a])
+                continue;
+            const auto reg = static_cast<uint16_t>(sim::Demodulator::FirstRegister + a);
+            EXPECT_TRUE(after.count(reg)) << "register 0x" << std::hex << reg << " differs";
+            EXPECT_FALSE(Acts(acting, reg)) << "register 0x" << std::hex << reg << " acts when written";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, RefusedValue, ::testing::Range(size_t{0}, DemodRoutines().size()),
+                         [](const ::testing::TestParamInfo<size_t>& p) {
+                             std::string name;
+                             for (const char c : DemodRoutines()[p.param].name)
                                  if (std::isalnum(static_cast<unsigned char>(c)))
                                      name += c;
                              return name;

@@ -169,9 +169,9 @@ TEST(InitSequences, RunsHandEveryRegisterThatActsOverAlone)
         const auto map = chip.map();
         const std::vector<uint16_t> acting = RegistersActingWhenWritten(map);
         // Among them the resets, the clock, the repeater and the demodulator's command.
-        for (const std::string_view name : {"TSTRES0", "SYNTCTRL", "STOPCLK2", "I2CCFG"})
+        for (const std::string_view name : {"TSTRES0", "SYNTCTRL", "STOPCLK2", "I2CCFG", "LDPCERR1", "LDPCERR0"})
             EXPECT_TRUE(std::binary_search(acting.begin(), acting.end(), AddressOf(map, name))) << name;
-        for (const std::string_view name : {"AGC1REF", "MODCODLST1", "TSSPEED", "ERRCTRL1"})
+        for (const std::string_view name : {"AGC1REF", "MODCODLST1", "TSSPEED", "ERRCNT12"})
             EXPECT_FALSE(std::binary_search(acting.begin(), acting.end(), AddressOf(map, name))) << name;
 
         std::vector<std::vector<RegisterWrite>> runs;

@@ -268,5 +268,24 @@ TEST(SimCarrierLock, InputBOfTheTwoInputBoardsHasItsOwnSupplyAndTone)
     }
 }
 
+
+// The registers the model acts on when written are the ones it declares: on the STV0910 path 2's. A
+// delineator reset is counted where bit 0 of PDELCTRL1 is set, not where it is written again or cleared.
+TEST(SimCarrierLock, TheModelActsOnTheRegistersItDeclares)
+{
+    using M = sim::CarrierModel;
+    EXPECT_EQ(M::registersActingWhenWritten(sim::DemodChip::Stv0910),
+              (std::vector<uint16_t>{0xF216, 0xF350, 0xF372, 0xF398, 0xF39C, 0xFA96, 0xFA97}));
+    EXPECT_EQ(M::registersActingWhenWritten(sim::DemodChip::Stv0903),
+              (std::vector<uint16_t>{0xF416, 0xF550, 0xF572, 0xF598, 0xF59C, 0xFA96, 0xFA97}));
+    EXPECT_EQ(M::actionOf(sim::DemodChip::Stv0910, 0xF598), M::WriteAction::None) << "path 1's";
+    EXPECT_EQ(M::actionOf(sim::DemodChip::Stv0910, 0xF398), M::WriteAction::ClearErrors1);
+
+    CarrierBoard b(5, {Carrier()});
+    for (const uint8_t value : {0x01, 0x01, 0x00, 0x00, 0x01, 0x00})
+        ASSERT_TRUE(b.demod->WritePath(0xF550, value));
+    EXPECT_EQ(b.model().state().delineatorResets, 2);
+}
+
 } // namespace
 } // namespace ondrel::testing
