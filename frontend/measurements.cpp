@@ -198,7 +198,8 @@ void Measurements::AfficheErreurs()
             return;
         const uint32_t count = LdpcErrorCount(state_.NimKind, v[0], v[1]);
         search_.NbErr3Txt->setText(QString::number(count));
-        // The single-path chips' counter is read and cleared (a run: clearing again clears the same).
+        // The single-path chips' counter is read and cleared; both registers clear it when written, so the
+        // run writer sends each alone and a refused one ends the run before the other lands.
         static constexpr std::array<hw::RegisterWrite, 2> clear = {{{reg::LDPCERR1, 0}, {reg::LDPCERR0, 0}}};
         if (state_.NimKind < 5 && demod_.WriteRun(clear) != clear.size())
             return;
