@@ -404,7 +404,7 @@ TEST(Install, TheProgramsUseTheirOwnPluginAndRefuseOneOfAnotherInterface)
 
         ChildProcess checker((prefix / "bin/ondrelcheck").string(), {}, variables, options);
         ASSERT_TRUE(checker.started());
-        checker.waitForLine("Stream source plugin ", std::chrono::seconds(300));
+        checker.waitForLine("Stream source plugin ", std::chrono::seconds(120));
         EXPECT_EQ(checker.stop(SIGTERM), 0);
         EXPECT_EQ(refusals(checker.lines()), 1) << ::testing::PrintToString(checker.lines());
         EXPECT_FALSE(loadedBy(checker, stale));
