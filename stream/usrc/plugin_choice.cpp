@@ -82,10 +82,11 @@ PluginChoice ChooseSourcePlugin(const std::string& ownFolder)
     const std::string own = std::to_string(kInterfaceVersion);
     if (declared != own) {
         // Taken out before anything loads it: the element cannot be made from it, and the graph says so.
-        choice.refused = "Stream source plugin " + (choice.file.empty() ? std::string("(no file)") : choice.file) +
-                         " refused: its interface is " +
-                         (declared.empty() ? std::string("older than versions") : "version " + declared) +
-                         ", this program's is version " + own + ". Run filtersetup again to replace it, or remove the file.";
+        const std::string which = choice.file.empty() ? std::string("(no file)") : choice.file;
+        const std::string why = declared.empty() ? std::string("it declares no interface version")
+                                                 : "its interface is version " + declared;
+        choice.refused = "Stream source plugin " + which + " refused: " + why + ", this program's is version " + own +
+                         ". Run filtersetup again to replace it, or remove the file.";
         if (plugin)
             gst_registry_remove_plugin(registry, plugin);
         choice.file.clear();
