@@ -353,8 +353,12 @@ public:
     {
         // 16. The playback graph, with the build's or the installation's plugin folder besides GStreamer's own path.
         std::string playbackError;
-        if (!stream::InitPlayback(receiver::PluginFolder(fileLocations_, programDirectory_).string(), &playbackError))
+        std::string refusal;
+        if (!stream::InitPlayback(receiver::PluginFolder(fileLocations_, programDirectory_).string(), &playbackError,
+                                  &refusal))
             w_.Memo1Add("GStreamer: " + playbackError);
+        if (!refusal.empty())
+            w_.Memo1Add(refusal);
         a_.selection->StartupGraph();
     }
 

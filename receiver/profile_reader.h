@@ -7,11 +7,13 @@
 // that starts with blanks is a line like any other.
 //
 // A file that is not valid UTF-8 is taken as Windows-1252 text (files written on Windows) and converted.
-// Control characters other than tab read as blanks. Lines are read whole, whatever their length; a section
-// line's name runs to its first "]", and a section line without one is skipped.
+// Control characters other than tab read as blanks. Lines are read whole, whatever their length within the
+// file's limit; a section line's name runs to its first "]", and a section line without one is skipped.
 //
 // Only regular files are read: a named pipe, a device or a directory is opened without blocking and refused
-// as unreadable. A file holding a NUL byte (UTF-16 text, binary data) is refused as not text.
+// as unreadable. A file larger than 1 MiB (1,048,576 bytes) is no configuration file: it is refused whole as
+// unreadable ("file too large"), none of its lines is read. A file holding a NUL byte (UTF-16 text, binary
+// data) is refused as not text.
 #include <filesystem>
 #include <string>
 #include <string_view>

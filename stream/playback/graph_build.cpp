@@ -17,6 +17,7 @@
 #include "stream/playback/graph_timing.h"
 #include "stream/playback/pid_map_element.h"
 #include "stream/playback/playback_graph.h"
+#include "stream/usrc/plugin_choice.h"
 
 namespace ondrel::stream {
 namespace {
@@ -205,6 +206,10 @@ private:
     bool FindInterfaces()
     {
         gpointer control = nullptr;
+        // The pointer is used as this program's interface: only an element of the same interface version
+        // gives it (the registry refuses others; this holds even for an element made some other way).
+        if (!usrc::HasOwnInterface(graph_.FUniversalSourceFilter))
+            return Fail("Filter \"Universal Source\" interface not found.");
         if (g_object_class_find_property(G_OBJECT_GET_CLASS(graph_.FUniversalSourceFilter), usrc::kInterfaceProperty))
             g_object_get(graph_.FUniversalSourceFilter, usrc::kInterfaceProperty, &control, nullptr);
         if (!control)

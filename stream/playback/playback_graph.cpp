@@ -12,6 +12,7 @@
 #include "stream/playback/pid_map_element.h"
 #include "stream/playback/video_fit.h"
 #include "stream/usrc/handover_marks.h"
+#include "stream/usrc/plugin_choice.h"
 
 namespace ondrel::stream {
 
@@ -92,7 +93,7 @@ void SetGraphMessageSink(GraphMessageSink sink)
     messageSink = std::move(sink);
 }
 
-bool InitPlayback(const std::string& pluginDir, std::string* error)
+bool InitPlayback(const std::string& pluginDir, std::string* error, std::string* refusal)
 {
     GError* failure = nullptr;
     if (!gst_init_check(nullptr, nullptr, &failure)) {
@@ -102,8 +103,14 @@ bool InitPlayback(const std::string& pluginDir, std::string* error)
             g_error_free(failure);
         return false;
     }
-    if (!pluginDir.empty())
-        gst_registry_scan_path(gst_registry_get(), pluginDir.c_str());
+    // The program's own stream source plugin before a per-user copy, and none of another interface version.
+    const usrc::PluginChoice choice = usrc::ChooseSourcePlugin(pluginDir);
+    if (!choice.refused.empty()) {
+        if (refusal)
+            *refusal = choice.refused;
+        else
+            std::fprintf(stderr, "%s\n", choice.refused.c_str());
+    }
     return true;
 }
 

@@ -68,9 +68,11 @@ extern std::unique_ptr<TDirectShowGraph> PlaybackGraph;
 using GraphMessageSink = std::function<void(const std::string& text)>;
 void SetGraphMessageSink(GraphMessageSink sink);
 
-// Starts GStreamer once per process; pluginDir, when not empty, is scanned for plugins first (the
-// folder of libgstusrc.so). False with a reason when GStreamer cannot start.
-bool InitPlayback(const std::string& pluginDir, std::string* error);
+// Starts GStreamer once per process. pluginDir, when not empty, is the folder of the program's own
+// libgstusrc.so, which the registry then prefers to any other copy (the user's plugin folder's); a plugin
+// of another interface version is refused, and the line that says so goes to *refusal (to the standard
+// error stream when refusal is null). False with a reason when GStreamer cannot start.
+bool InitPlayback(const std::string& pluginDir, std::string* error, std::string* refusal = nullptr);
 
 // Builds the graph for the codec pair of graphFileName into PlaybackGraph (the old graph is freed
 // first). On failure errorText holds the reason, it has been shown, and there is no graph. The graph is

@@ -10,6 +10,15 @@ namespace ondrel::usrc {
 inline constexpr const char* kFactoryName = "usrcsrc";
 // Pointer property that yields the element's IUSRCSet.
 inline constexpr const char* kInterfaceProperty = "iusrcset";
+
+// The version of the C++ interface below (IUSRCSet and UsrcCounters): a program and a plugin agree on it
+// or the program does not use the plugin. Raise it whenever either changes in any way (a method, its
+// order or arguments, a field of the counters). A plugin declares it in its element's metadata under
+// kInterfaceVersionKey, which the GStreamer registry records when it scans the file: a program reads it
+// there before the plugin is loaded into the process, and a plugin built before the version existed
+// declares none.
+inline constexpr int kInterfaceVersion = 2;
+inline constexpr const char* kInterfaceVersionKey = "ondrel-interface-version";
 // Batches queued when SetBuffer was never called.
 inline constexpr int64_t kDefaultQueueBytes = 1 << 20;
 // The queue holds this many batches of the size announced by SetBuffer (at least kDefaultQueueBytes).
@@ -32,6 +41,7 @@ struct UsrcCounters {
     uint64_t bytesPushed = 0;     // gone out of the output pad
     uint64_t bytesFlushed = 0;    // queued, then dropped from the queue when the element stopped
 };
+static_assert(sizeof(UsrcCounters) == 5 * sizeof(uint64_t), "the counters changed: raise kInterfaceVersion");
 
 class IUSRCSet {
 public:

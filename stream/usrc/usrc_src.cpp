@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "stream/usrc/batch_queue.h"
 #include "stream/usrc/handover_marks.h"
@@ -266,6 +267,15 @@ static void usrc_src_class_init(UsrcSrcClass* klass)
     gst_element_class_set_static_metadata(
         element_class, "Universal Source", "Source",
         "Live transport stream pushed in by the application through IUSRCSet", "ondrel");
+    // The interface version the program checks in the registry before it loads the plugin. A test builds
+    // the plugin declaring another one, as a copy of another build would.
+#ifdef USRC_DECLARED_INTERFACE_VERSION
+    gst_element_class_add_static_metadata(element_class, ondrel::usrc::kInterfaceVersionKey,
+                                          USRC_DECLARED_INTERFACE_VERSION);
+#else
+    gst_element_class_add_metadata(element_class, ondrel::usrc::kInterfaceVersionKey,
+                                   std::to_string(ondrel::usrc::kInterfaceVersion).c_str());
+#endif
     element_class->change_state = usrc_src_change_state;
     element_class->post_message = usrc_src_post_message;
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -88,6 +89,28 @@ Outcome install(const fs::path& destdir, const std::string& prefix, const fs::pa
     options.captureStdout = true;
     return runToEnd(CMAKE_COMMAND, {"--install", ONDREL_BUILD_DIR, "--prefix", prefix},
                     {"DESTDIR=" + destdir.string(), "HOME=" + home.string()}, options, std::chrono::seconds(600));
+}
+
+// `cmake --install` of this build with the given prefix, no DESTDIR, run under the given umask.
+Outcome installUnderUmask(const std::string& prefix, const fs::path& home, const std::string& mask)
+{
+    ChildOptions options;
+    options.captureStdout = true;
+    options.unset = {"DESTDIR"};
+    return runToEnd("/bin/sh", {"-c", "umask " + mask + " && exec \"$0\" \"$@\"", CMAKE_COMMAND, "--install", ONDREL_BUILD_DIR,
+                                "--prefix", prefix},
+                    {"HOME=" + home.string()}, options, std::chrono::seconds(600));
+}
+
+// The files `cmake --install` says it installed ("-- Installing: <file>", "-- Up-to-date: <file>").
+std::vector<std::string> installedFiles(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> files;
+    for (const std::string& line : lines)
+        for (const std::string said : {"-- Installing: ", "-- Up-to-date: "})
+            if (line.starts_with(said))
+                files.push_back(line.substr(said.size()));
+    return files;
 }
 
 // The environment of a user of the installed system whose home is in `root`.
@@ -291,6 +314,145 @@ TEST(Install, SystemAndHomePrefixesPutThePluginAndTheRuleWhereTheSystemReadsThem
             << ::testing::PrintToString(r.lines);
         EXPECT_FALSE(fs::exists(destdir / "etc"));
     }
+    {
+        SCOPED_TRACE("a package build (DESTDIR) for a prefix of its own");
+        const fs::path destdir = s.root / "package";
+        const Outcome r = install(destdir, "/opt/ondrel", home);
+        ASSERT_EQ(r.exitCode, 0) << ::testing::PrintToString(r.lines);
+        EXPECT_TRUE(fs::is_regular_file(destdir / "opt/ondrel/bin/ondrel"));
+        EXPECT_TRUE(fs::is_regular_file(destdir / "etc/udev/rules.d/60-rendax.rules"));
+        EXPECT_FALSE(fs::exists(destdir / "opt/ondrel/share/ondrel/60-rendax.rules"));
+    }
+}
+
+// The program `pid` has loaded a stream source plugin, or said that it has no playback graph.
+std::function<bool(const std::string&)> GraphBuiltOrFailed(pid_t pid)
+{
+    return [id = " " + std::to_string(pid) + " "](const std::string& line) {
+        return (line.find(id) != std::string::npos && line.find("libgstusrc.so\" loaded") != std::string::npos) ||
+               line.find("DirectShow error") != std::string::npos || NoGraph(line);
+    };
+}
+
+TEST(Install, TheProgramsUseTheirOwnPluginAndRefuseOneOfAnotherInterface)
+{
+    Sandbox s;
+    ASSERT_FALSE(s.root.empty());
+    const fs::path destdir = s.root / "destdir";
+    const Outcome installed = install(destdir, "/usr/local", s.root / "home");
+    ASSERT_EQ(installed.exitCode, 0) << ::testing::PrintToString(installed.lines);
+    const fs::path prefix = destdir / "usr" / "local";
+    const fs::path own = prefix / ONDREL_INSTALL_PLUGIN_DIR / "libgstusrc.so";
+
+    // A user whose plugin folder holds a copy of another interface version, as filtersetup of an older build
+    // left it; GStreamer scans that folder (no system path set) before any folder a program adds.
+    UserEnvironment user(s.root);
+    const fs::path stale = user.data / "gstreamer-1.0/plugins/libgstusrc.so";
+    fs::create_directories(stale.parent_path());
+    fs::copy_file(OTHER_INTERFACE_PLUGIN, stale);
+    std::ofstream(s.root / "board.ini") << DvbsBoard;
+    std::vector<std::string> variables = user.variables;
+    std::erase_if(variables, [](const std::string& v) { return v.starts_with("GST_PLUGIN_SYSTEM_PATH="); });
+    variables.push_back("ONDREL_BRIDGE=sim");
+    variables.push_back("ONDREL_SIM=" + (s.root / "board.ini").string());
+    variables.push_back("GST_DEBUG=GST_PLUGIN_LOADING:4");
+    variables.push_back("GST_DEBUG_NO_COLOR=1");
+    ChildOptions options = user.options;
+    options.unset.push_back("GST_PLUGIN_SYSTEM_PATH");
+    // GStreamer's log of a plugin loaded into the program itself (its plugin scanner, a process of its own
+    // that loads each new file to read what it holds, logs into the same stream under its own id).
+    const auto loadedBy = [](const ChildProcess& program, const fs::path& file) {
+        const std::string said = "plugin \"" + file.string() + "\" loaded";
+        const std::string id = " " + std::to_string(program.pid()) + " ";
+        return std::any_of(program.lines().begin(), program.lines().end(), [&](const std::string& l) {
+            return l.find(said) != std::string::npos && l.find(id) != std::string::npos;
+        });
+    };
+    const auto refusals = [&](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find("Stream source plugin " + stale.string() + " refused: its interface is version 1, this program's is version ") !=
+                       std::string::npos &&
+                   l.find("Run filtersetup again") != std::string::npos;
+        });
+    };
+
+    {
+        SCOPED_TRACE("its own plugin beside the user's copy");
+        ChildProcess receiver((prefix / "bin/ondrel").string(), {}, variables, options);
+        ASSERT_TRUE(receiver.started());
+        receiver.waitForLine(GraphBuiltOrFailed(receiver.pid()), std::chrono::seconds(300));
+        EXPECT_EQ(receiver.stop(SIGTERM), 0);
+        const std::vector<std::string>& lines = receiver.lines();
+        EXPECT_TRUE(loadedBy(receiver, own)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(loadedBy(receiver, stale));
+        EXPECT_FALSE(anyLineHas(lines, "DirectShow error")) << ::testing::PrintToString(lines);
+        EXPECT_EQ(refusals(lines), 0);
+    }
+
+    const fs::path aside = s.root / "aside.so";
+    fs::rename(own, aside);
+    {
+        SCOPED_TRACE("the user's copy alone");
+        ChildProcess receiver((prefix / "bin/ondrel").string(), {}, variables, options);
+        ASSERT_TRUE(receiver.started());
+        receiver.waitForLine(GraphBuiltOrFailed(receiver.pid()), std::chrono::seconds(300));
+        EXPECT_EQ(receiver.stop(SIGTERM), 0);
+        const std::vector<std::string>& lines = receiver.lines();
+        EXPECT_EQ(refusals(lines), 1) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(loadedBy(receiver, stale)) << "refused before it is loaded";
+        EXPECT_TRUE(anyLineHas(lines, "DirectShow error")) << ::testing::PrintToString(lines);
+
+        ChildProcess checker((prefix / "bin/ondrelcheck").string(), {}, variables, options);
+        ASSERT_TRUE(checker.started());
+        checker.waitForLine("Stream source plugin ", std::chrono::seconds(120));
+        EXPECT_EQ(checker.stop(SIGTERM), 0);
+        EXPECT_EQ(refusals(checker.lines()), 1) << ::testing::PrintToString(checker.lines());
+        EXPECT_FALSE(loadedBy(checker, stale));
+    }
+    fs::rename(aside, own);
+
+    // filtersetup replaces the stale copy with its installation's plugin.
+    const Outcome setup = runToEnd((prefix / "bin/filtersetup").string(), {}, variables, options);
+    EXPECT_EQ(setup.exitCode, 0) << ::testing::PrintToString(setup.lines);
+    EXPECT_EQ(contents(stale), contents(own));
+}
+
+TEST(Install, APrefixOfOnesOwnGetsEverythingAndNothingOutsideItWithFoldersReadableByAll)
+{
+    // A prefix outside /usr, /usr/local and the installing user's home, with no DESTDIR: as for /opt/ondrel
+    // or a scratch folder. Under umask 000, which would leave new folders writable by every user.
+    Sandbox s;
+    ASSERT_FALSE(s.root.empty());
+    const fs::path home = s.root / "home";
+    fs::create_directories(home);
+    const fs::path prefix = s.root / "opt" / "ondrel";
+    const Outcome r = installUnderUmask(prefix.string(), home, "000");
+    ASSERT_EQ(r.exitCode, 0) << ::testing::PrintToString(r.lines);
+
+    const std::vector<std::string> files = installedFiles(r.lines);
+    EXPECT_GE(files.size(), 12u) << ::testing::PrintToString(r.lines);
+    for (const std::string& f : files)
+        EXPECT_EQ(fs::path(f).lexically_relative(prefix).string().rfind("..", 0), std::string::npos)
+            << f << " lies outside the prefix " << prefix;
+    const fs::path rule = prefix / "share/ondrel/60-rendax.rules";
+    EXPECT_TRUE(fs::is_regular_file(rule)) << "kept below the prefix for the administrator";
+    EXPECT_NE(std::find(files.begin(), files.end(), rule.string()), files.end());
+    EXPECT_TRUE(anyLineHas(r.lines, "sudo cp " + rule.string() + " /etc/udev/rules.d/")) << ::testing::PrintToString(r.lines);
+    EXPECT_TRUE(fs::is_regular_file(prefix / ONDREL_INSTALL_PLUGIN_DIR / "libgstusrc.so"));
+
+    // Every folder the installation made, the prefix itself among them, is rwxr-xr-x; no file is writable
+    // by others.
+    std::error_code ec;
+    EXPECT_EQ(fs::status(prefix).permissions(), fs::perms(0755)) << prefix;
+    for (auto it = fs::recursive_directory_iterator(prefix, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::perms p = it->symlink_status().permissions();
+        if (it->is_directory()) {
+            EXPECT_EQ(p, fs::perms(0755)) << it->path();
+        } else if (!it->is_symlink()) {
+            EXPECT_EQ(p & (fs::perms::group_write | fs::perms::others_write), fs::perms::none) << it->path();
+        }
+    }
+    EXPECT_FALSE(ec) << ec.message();
 }
 
 } // namespace

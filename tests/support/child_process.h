@@ -26,6 +26,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Reads standard error until a line contains `text` or the time is up (a guard against a hang).
     bool waitForLine(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(30));
     // The same for the first line that `matches`.

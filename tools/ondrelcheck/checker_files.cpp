@@ -9,8 +9,7 @@ CheckerFiles LocateCheckerFiles(const std::filesystem::path& programFolder)
     const receiver::FileLocations at = receiver::LocateFiles(programFolder);
     CheckerFiles files;
     files.configFile = at.configDirectory / receiver::ConfigFileName;
-    if (at.place == receiver::FilePlace::UserFolders)
-        files.pluginFolder = receiver::PluginFolder(at, programFolder);
+    files.pluginFolder = receiver::PluginFolder(at, programFolder);
     return files;
 }
 

@@ -42,14 +42,17 @@ int main(int argc, char** argv)
     // Unattended runs (tests, scripts) can have the modal messages written to standard error only.
     if (const char* m = std::getenv("ONDREL_MESSAGES"); m && std::string(m) == "stderr")
         setup.message = [](const std::string&) {};
-    // The configuration file is where the receiver reads it; an installed checker finds the stream source
-    // plugin in its installation, as an installed receiver does.
+    // The configuration file is where the receiver reads it; the checker checks the stream source plugin of
+    // its build or its installation, as the receiver uses it, before a copy in the user's plugin folder.
     const ondrel::ondrelcheck::CheckerFiles files =
         ondrel::ondrelcheck::LocateCheckerFiles(QCoreApplication::applicationDirPath().toStdString());
     setup.configFile = files.configFile;
     std::string gstreamerError;
-    if (!files.pluginFolder.empty() && !ondrel::stream::InitPlayback(files.pluginFolder.string(), &gstreamerError))
+    std::string refusal;
+    if (!ondrel::stream::InitPlayback(files.pluginFolder.string(), &gstreamerError, &refusal))
         std::fprintf(stderr, "ondrelcheck: GStreamer: %s\n", gstreamerError.c_str()); // the checks say it again
+    if (!refusal.empty())
+        std::fprintf(stderr, "ondrelcheck: %s\n", refusal.c_str());
     ondrel::ondrelcheck::TfrmMain form(devices, std::move(setup));
     window = &form;
     form.show();
