@@ -163,7 +163,7 @@ Panels BuildPanels(QMainWindow& window, Areas& areas)
     // The expert register panels (the stream error bit on the settings panel), what the demodulator found
     // beside the equaliser's bars and, under them, the carrier loops.
     areas.expertControls = std::make_unique<frontend::ExpertControls>(p.ExtraPanel, p.PanelReglages, p.PanelDebug);
-    areas.loopControls = std::make_unique<frontend::CarrierLoopControls>(p.ExtraPanel, p.PanelDebug);
+    areas.loopControls = std::make_unique<frontend::CarrierLoopControls>(p.ExtraPanel);
     // The refresh tick's lamps, gauge and texts: the lamps under the tuner block, the gauge beside the
     // scopes, the format texts and the photo and expert buttons on the decoding panel.
     areas.refreshControls = std::make_unique<frontend::RefreshControls>(p.PanelCommandesTuner, p.PanelReglages, p.PanelDecodage,

@@ -27,7 +27,7 @@ static_assert(sizeof(frontend::TuningView) == 24 * Hook, "list the new TuningVie
 static_assert(sizeof(frontend::MeasurementView) == 8 * Hook, "list the new MeasurementView member below");
 static_assert(sizeof(frontend::RefreshView) == 10 * Hook + 5 * Pointer, "list the new RefreshView member below");
 static_assert(sizeof(frontend::FrontEndView) == 4 * Hook, "list the new FrontEndView member below");
-static_assert(sizeof(frontend::TunerView) == 4 * Hook + 2 * Pointer, "list the new TunerView member below");
+static_assert(sizeof(frontend::TunerView) == 8 * Hook + 2 * Pointer, "list the new TunerView member below");
 static_assert(sizeof(frontend::ExpertView) == 1 * Hook + 1 * Pointer, "list the new ExpertView member below");
 static_assert(sizeof(frontend::LiveView) == 1 * Hook + 2 * Pointer, "list the new LiveView member below");
 // The stream controls hand their hooks on in the outputs' view, which is what is checked.
@@ -98,6 +98,8 @@ std::vector<std::string> UnwiredHooks(const Areas& areas)
         const frontend::TunerView& tunerView = areas.tuner->View();
         HOOK(tunerView, memo); HOOK(tunerView, setNimName); HOOK(tunerView, digoleText); HOOK(tunerView, oledText);
         HOOK(tunerView, RgLNB); HOOK(tunerView, Rg22kHz);
+        HOOK(tunerView, AfficheContenuSTV6110); HOOK(tunerView, AfficheContenuSTB6100);
+        HOOK(tunerView, AfficheContenuSTV6111); HOOK(tunerView, AfficheContenuSTV6120);
     }
     if (check.made(areas.expert, "expertView")) {
         const frontend::ExpertView& expertView = areas.expert->View();

@@ -20,7 +20,7 @@ widgets::TrackBar* Bar(QWidget* parent, const char* name, int min, int max, int 
 
 } // namespace
 
-CarrierLoopControls::CarrierLoopControls(QWidget* extraPanel, QWidget* debugPanel)
+CarrierLoopControls::CarrierLoopControls(QWidget* extraPanel)
 {
     // The CARCFG boxes and the loop register texts on top; under them the loop switches and algorithms,
     // beside them the loop bars and the exponents they set; then the carrier initialisation and increment,
@@ -83,7 +83,10 @@ CarrierLoopControls::CarrierLoopControls(QWidget* extraPanel, QWidget* debugPane
     TimingLock->SetMax(100);
     TimingLock->SetValue(0);
 
-    RegTunertxt = TextLabel(debugPanel, "RegTunertxt", QString(), 0, 440, 600);
+    // Up to 25 registers (two tuners' 22 on kind 7): a few lines wide.
+    RegTunertxt = TextLabel(extraPanel, "RegTunertxt", QString(), 0, 0, 512);
+    RegTunertxt->setWordWrap(true);
+    RegTunertxt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 } // namespace ondrel::frontend

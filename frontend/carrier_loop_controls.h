@@ -3,9 +3,8 @@
 // (ExtraPanel): the derotator loops (the CARCFG bit boxes, the two loop switches and their algorithms,
 // the loop coefficient and frequency bars, and the texts of the loop registers, the carrier
 // initialisation, the carrier increment and the symbol-rate search limits), and what the demodulator
-// found (the symbol rate with its offset and the carrier width, and the timing-lock gauge). On the debug
-// panel, which is never shown, the tuner's registers. The window gives the panels; the controls live as
-// long as they do.
+// found (the symbol rate with its offset and the carrier width, and the timing-lock gauge), and the
+// tuner's registers. The window gives the panel; the controls live as long as it does.
 #include "widgets/angular_gauge.h"
 #include "widgets/check_box.h"
 #include "widgets/radio_group.h"
@@ -21,8 +20,9 @@ namespace ondrel::frontend {
 class CarrierLoopControls {
 public:
     // The loop panel goes in one block (`LoopBox`) and the live displays in another (`LiveBox`) on
-    // `extraPanel`, each at its top-left until the window moves it.
-    CarrierLoopControls(QWidget* extraPanel, QWidget* debugPanel);
+    // `extraPanel`, each at its top-left until the window moves it, and the tuner's registers across the
+    // panel.
+    explicit CarrierLoopControls(QWidget* extraPanel);
     CarrierLoopControls(const CarrierLoopControls&) = delete;
     CarrierLoopControls& operator=(const CarrierLoopControls&) = delete;
 
@@ -71,7 +71,7 @@ public:
     QLabel* CarrierWidthTxt = nullptr;       // kHz
     widgets::AngularGauge* TimingLock = nullptr; // "SR Lock", 0..100
 
-    // Debug panel.
+    // Expert panel: the tuner's registers, as one text that wraps.
     QLabel* RegTunertxt = nullptr;
 };
 

@@ -103,10 +103,46 @@ void TunerHandling::SetInputControls(widgets::RadioGroup* RgLNB, widgets::RadioG
     view_.Rg22kHz = Rg22kHz;
 }
 
+void TunerHandling::SetRegisterViews(std::function<void()> stv6110, std::function<void()> stb6100,
+                                     std::function<void()> stv6111, std::function<void()> stv6120)
+{
+    view_.AfficheContenuSTV6110 = std::move(stv6110);
+    view_.AfficheContenuSTB6100 = std::move(stb6100);
+    view_.AfficheContenuSTV6111 = std::move(stv6111);
+    view_.AfficheContenuSTV6120 = std::move(stv6120);
+}
+
 void TunerHandling::Memo(const std::string& line) const
 {
     if (view_.memo)
         view_.memo(line);
+}
+
+// Register listing ----------------------------------------------------------------------------------
+
+TunerHandling::RegisterListing::RegisterListing(TunerHandling& handling) : handling_(handling)
+{
+    ++handling_.listings_;
+}
+
+TunerHandling::RegisterListing::~RegisterListing()
+{
+    if (--handling_.listings_ == 0)
+        handling_.ShowRegistersByKind();
+}
+
+void TunerHandling::ShowRegistersByKind()
+{
+    const std::function<void()>* show = nullptr;
+    switch (TunerOfKind(state_.NimKind)) {
+    case TunerType::Stv6110: show = &view_.AfficheContenuSTV6110; break;
+    case TunerType::Stb6100: show = &view_.AfficheContenuSTB6100; break;
+    case TunerType::Stv6111: show = &view_.AfficheContenuSTV6111; break;
+    case TunerType::Stv6120: show = &view_.AfficheContenuSTV6120; break;
+    default: return;
+    }
+    if (*show)
+        (*show)();
 }
 
 // Start-up ------------------------------------------------------------------------------------------
@@ -152,6 +188,7 @@ void TunerHandling::ReadBackBandwidthByKind()
 
 void TunerHandling::InitTunerByKind()
 {
+    const RegisterListing listing(*this);
     const uint8_t kind = state_.NimKind;
     const hw::TunerBus bus = Bus();
     const auto init = [&](bool ok, const std::string& name) { Memo(name + (ok ? " init OK" : " init ERROR")); };
@@ -193,6 +230,7 @@ void TunerHandling::InitTunerByKind()
 
 void TunerHandling::ApplyTunerSetters()
 {
+    const RegisterListing listing(*this);
     switch (state_.NimKind) {
     case 1:
     case 4:
@@ -251,6 +289,7 @@ void TunerHandling::SetBaseBandGain(TunerType tuner)
     const std::optional<int> db = GainDbOfBar(tuner, c_.TbarBaseBandGain->Position());
     if (!driver || !driver->writeGain || !db)
         return;
+    const RegisterListing listing(*this);
     int setDb = 0;
     if (driver->writeGain(Bus(), TunerAddress, *db, setDb))
         GetBaseBandGain(tuner);
@@ -274,6 +313,7 @@ void TunerHandling::SetBandWidth(TunerType tuner)
     const TunerDriver* driver = DriverOf(tuner);
     if (!driver)
         return;
+    const RegisterListing listing(*this);
     int setMhz = 0;
     if (driver->writeBandwidth(Bus(), TunerAddress, BandwidthMhzOfBar(tuner, c_.TBarBandWidth->Position()), setMhz))
         bandWidthMiseMhz_ = static_cast<uint8_t>(setMhz);
@@ -312,6 +352,7 @@ bool TunerHandling::WriteStv6120(uint8_t reg, uint8_t value) const
 
 void TunerHandling::setSTV6120LNAandBandPath()
 {
+    const RegisterListing listing(*this);
     uint8_t reg10 = 0;
     const Stv6120Switches switches{c_.Path1->isChecked(), c_.Path2->isChecked(), c_.LNAAonoff->isChecked(),
         c_.LNABonoff->isChecked(), c_.LNAConoff->isChecked(), c_.LNADonOff->isChecked()};
@@ -363,6 +404,7 @@ void TunerHandling::getSTV6120LNAbandPath()
 
 void TunerHandling::setSTV6120RFinputPath()
 {
+    const RegisterListing listing(*this);
     uint8_t reg9 = 0;
     if (ReadStv6120(9, reg9))
         (void)WriteStv6120(9, Stv6120Reg9(reg9, c_.RFinputPath1Rg->ItemIndex(), c_.RFinputPath2Rg->ItemIndex()));
@@ -409,6 +451,7 @@ void TunerHandling::FplugChoiceRgClick()
             RestoreInputSettings("A_Volt", state_.LnbVoltageInputA, "A_22kHz", state_.Tone22kInputA);
     }
     if (kind == 5 || kind == 6) {
+        const RegisterListing listing(*this); // once, after both
         setSTV6120RFinputPath();
         setSTV6120LNAandBandPath();
     }

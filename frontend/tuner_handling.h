@@ -33,6 +33,12 @@ struct TunerView {
     // off, on, TS); the input choice restores them per input on the Pro2 edition.
     widgets::RadioGroup* RgLNB = nullptr;
     widgets::RadioGroup* Rg22kHz = nullptr;
+    // The register views of the expert view (RegTunertxt), one per tuner; the STV6111's shows both
+    // tuners of kind 7.
+    std::function<void()> AfficheContenuSTV6110;
+    std::function<void()> AfficheContenuSTB6100;
+    std::function<void()> AfficheContenuSTV6111;
+    std::function<void()> AfficheContenuSTV6120;
 };
 
 class TunerHandling {
@@ -49,12 +55,33 @@ public:
 
     // The tuning inputs' radios, once they exist.
     void SetInputControls(widgets::RadioGroup* RgLNB, widgets::RadioGroup* Rg22kHz);
+    // The tuners' register views, once they exist.
+    void SetRegisterViews(std::function<void()> stv6110, std::function<void()> stb6100,
+                          std::function<void()> stv6111, std::function<void()> stv6120);
+
+    // The register listing after the handlers that write the tuner. While one of these lives, the
+    // handlers under it leave the listing to it, and the last to end shows the fitted tuner's registers
+    // once: a user's action that runs several writing handlers in turn (the setters of start-up, a
+    // symbol rate's bandwidth and frequency) reads the registers once, after the last write.
+    class RegisterListing {
+    public:
+        explicit RegisterListing(TunerHandling& handling);
+        ~RegisterListing();
+        RegisterListing(const RegisterListing&) = delete;
+        RegisterListing& operator=(const RegisterListing&) = delete;
+
+    private:
+        TunerHandling& handling_;
+    };
+    // The register view of the fitted tuner by NimKind, now (kind 0: none).
+    void ShowRegistersByKind();
 
     // Start-up, the tuner part of the front-end set-up by NimKind, in this order. SetGainBarByKind: the
     // gain bar's range and position. InitTunerByKind: the tuner initialisation with its memo line and,
     // for kind 5, the LNA probe and what follows it (NimNameTxt, the LNA initialisation and first
-    // read-out for kind 6). ApplyTunerSetters: the setters that bring the tuner to the controls (and
-    // enable the input choice on kinds 5 to 7). Kind 0 does nothing.
+    // read-out for kind 6), then the register listing. ApplyTunerSetters: the setters that bring the
+    // tuner to the controls (and enable the input choice on kinds 5 to 7), then the register listing.
+    // Kind 0 does nothing.
     void SetGainBarByKind();
     void InitTunerByKind();
     void ApplyTunerSetters();
@@ -63,7 +90,7 @@ public:
     void ReadBackGainAndBandwidthByKind();
     void ReadBackBandwidthByKind();
 
-    // Handlers of the controls.
+    // Handlers of the controls. Each that writes the tuner ends with its register listing.
     void setBaseBandGain(); // TbarBaseBandGain, CboxBBgain
     void setBandWidth();    // TBarBandWidth
     void setSTV6120LNAandBandPath(); // Path1, Path2, LNAAonoff, LNADonOff
@@ -76,7 +103,7 @@ public:
     void getSTV6120LNAbandPath();
 
     // Per tuner: the gain and bandwidth setters write the bar's value and read the result back into
-    // the bar and its text; the getters read it back.
+    // the bar and its text, then list the fitted tuner's registers; the getters read it back.
     void setSTV6110BaseBandGain();
     void getSTV6110BaseBandGain();
     void setSTV6110BandWidth();
@@ -120,6 +147,7 @@ private:
     uint8_t bandWidthMiseMhz_ = 0;
     // setSTV6120LNAandBandPath is under way: its own read-back of the switches runs no handler.
     bool writingPaths_ = false;
+    int listings_ = 0; // RegisterListing scopes alive
     std::vector<QMetaObject::Connection> connections_;
 };
 

@@ -207,12 +207,15 @@ void TuningInputs::mskSymbolRateChange()
     Run(view_.AfficheSymbolrateDeviationAndCarrierWidth);
     state_.AnalysisBlockLimit = AnalysisBlockLimitFor(symbolRateKs);
 
-    // The tuner's low-pass follows the symbol rate; the bar's own handler writes it when the step moves,
-    // and it is written once more for the step in force.
-    tuner_.TBarBandWidth->SetPosition(BandwidthStep(symbolRateKs, kind, tuner_.TBarBandWidth->Max()));
-    tunerHandling_.setBandWidth();
-
-    mskFrequencyChange();
+    {
+        // The tuner's low-pass follows the symbol rate; the bar's own handler writes it when the step
+        // moves, and it is written once more for the step in force. The tuner's registers are listed
+        // once, after the frequency too.
+        const TunerHandling::RegisterListing listing(tunerHandling_);
+        tuner_.TBarBandWidth->SetPosition(BandwidthStep(symbolRateKs, kind, tuner_.TBarBandWidth->Max()));
+        tunerHandling_.setBandWidth();
+        mskFrequencyChange();
+    }
     c_.FreqScanWidthRg->SetItemIndex(ScanWidthItem(symbolRateKs));
     Run(view_.AfficheDerotatorConfig);
     if (view_.showSymbolRate)
@@ -388,6 +391,8 @@ void TuningInputs::mskFrequencyChange()
     c_.FreqOffsetTxt->setText(QString::fromStdString(plan.offsetText));
     state_.TunedIntermediateFreq = static_cast<uint32_t>(plan.tunedKhz);
 
+    // The tuner's registers are listed at the end, after the read-backs.
+    const TunerHandling::RegisterListing listing(tunerHandling_);
     if (const std::optional<uint32_t> set = Tune(state_.TunedIntermediateFreq)) {
         state_.FreqMise = *set;
         ColourFrequencyFields(EntryApplied);

@@ -48,10 +48,12 @@ public:
     void mskFrequencyKeyPress(widgets::MaskEdit* field, QChar key);
 
     // The symbol rate entry: low-SR rules, symbol-rate range and registers, loop presets, analysis
-    // limit, tuner bandwidth, then the frequency entry, scan width, displays.
+    // limit, tuner bandwidth, then the frequency entry (one register listing for both), scan width,
+    // displays.
     void mskSymbolRateChange();
     // The frequency entry: the tuner frequency, the tuning and, on success, a carrier search; then the
-    // carrier offset aimed at, the programme selection, the tuner read-back, gain estimate and displays.
+    // carrier offset aimed at, the programme selection, the tuner read-back, gain estimate and displays,
+    // and the tuner's register listing.
     void mskFrequencyChange();
     // LowSRcheck: the demodulator's low-symbol-rate clock (stopping when it cannot be switched), the
     // AGC2 reference, the symbol rate again, and the tone, whose divider follows the clock.

@@ -9,6 +9,13 @@ Point ExtraPanelPosition(const Rect& decoding, int instrumentsTop, Size extra)
     return {decoding.right() - extra.width, instrumentsTop - extra.height - 1};
 }
 
+Rect InsideAcross(const Rect& panel, int areaWidth)
+{
+    Rect inside = panel;
+    inside.left = std::max(std::min(panel.left, areaWidth - panel.width), 0);
+    return inside;
+}
+
 Point MemoPanelPosition(const Rect& decoding, Size memo)
 {
     return {decoding.left - memo.width - 1, decoding.top + 71};

@@ -7,6 +7,11 @@ namespace ondrel::app::layout {
 // Ctrl+A: the expert panel's right edge on the decoding panel's, its foot one pixel above the instruments.
 Point ExtraPanelPosition(const Rect& decoding, int instrumentsTop, Size extra);
 
+// A panel whose rule places it past the right of the panels' area (the expert panel in full screen, where
+// the decoding panel lies beyond the screen) moves left until it ends at the area's right edge, never past
+// the area's left edge; its top stays.
+Rect InsideAcross(const Rect& panel, int areaWidth);
+
 // "Info": the log panel left of the decoding panel, one pixel apart, 71 pixels below its top.
 Point MemoPanelPosition(const Rect& decoding, Size memo);
 

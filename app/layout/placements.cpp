@@ -248,8 +248,8 @@ constexpr Placement Fixed[] = {
     {"GainPreampli",      "ReportsBox", 222, 62,  46, 20},
 
     // ---- Expert panel (Ctrl+A): the equaliser taps and what the demodulator found, the expert registers,
-    // the carrier loops ----
-    {"ExtraPanel",        nullptr,        0,   0, 600, 436},
+    // the carrier loops, the tuner's registers ----
+    {"ExtraPanel",        nullptr,        0,   0, 600, 466},
     {"zcSpectrum1",       "ExtraPanel",   8,   8,  63,  50},
     {"zcSpectrum2",       "ExtraPanel",   8,  64,  63,  50},
     // What the demodulator found, each after its title, and the timing lock's gauge.
@@ -270,8 +270,12 @@ constexpr Placement Fixed[] = {
     {"SizeString",        "PicturesBox", 54,  52,  60,  16},
     {"VitesseCaptureTxt", "PicturesBox", 124, 50,  24,  20},
     {"Label9",            "PicturesBox", 152, 52,  30,  16, 0, "sec"},
-    {"ExpertBox",         "ExtraPanel",   8, 122, 584, 170},
-    {"LoopBox",           "ExtraPanel",   4, 302, 590, 128},
+    // The tuner's registers under what the demodulator found, two lines for the longest listing (the
+    // STV6120's 25 registers). Near the panel's top: a short screen hides the panel's foot under the quit
+    // panel, and in full screen pushes its top above the client by less than this.
+    {"RegTunertxt",       "ExtraPanel",  80, 112, 512,  36, 0, nullptr, true},
+    {"ExpertBox",         "ExtraPanel",   8, 152, 584, 170},
+    {"LoopBox",           "ExtraPanel",   4, 332, 590, 128},
 };
 // clang-format on
 

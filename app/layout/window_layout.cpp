@@ -391,7 +391,9 @@ void WindowLayout::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     if (key == Qt::Key_A) {
         QWidget* extra = panels_.extra;
         const Point at = ExtraPanelPosition(RectOf(panels_.decoding), panels_.instruments->y(), SizeOf(extra));
-        const Rect r = ClearOfQuit({at.left, at.top, extra->width(), extra->height()}, false);
+        // Inside the panels' area: in full screen the decoding panel lies past the screen's right edge.
+        const Rect inside = InsideAcross({at.left, at.top, extra->width(), extra->height()}, extra->parentWidget()->width());
+        const Rect r = ClearOfQuit(inside, false);
         extra->move(r.left, r.top);
         if (extra->isHidden())
             ShowFloating(extra);

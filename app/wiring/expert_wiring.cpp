@@ -1,5 +1,5 @@
 // The expert panels' wiring: the register panels, the carrier loop panel and the live displays, and the
-// tuning's hooks into them.
+// tuning's and the tuner handlers' hooks into them.
 #include "app/wiring/area_wiring.h"
 
 #include "app/areas.h"
@@ -14,6 +14,7 @@
 #include "frontend/expert_registers.h"
 #include "frontend/live_displays.h"
 #include "frontend/search_controls.h"
+#include "frontend/tuner_handling.h"
 #include "hardware/demod.h"
 #include "widgets/spectrum.h"
 #include "widgets/wave_volume.h"
@@ -38,6 +39,11 @@ void WireExpertPanels(Areas& a, const Panels& p)
     liveView.zcSpectrum2 = p.zcSpectrum2;
     a.liveDisplays = std::make_unique<frontend::LiveDisplays>(*a.demod, a.state, *a.loopControls, *a.searchControls,
                                                              std::move(liveView));
+    // The tuner handlers list the fitted tuner's registers after the writes.
+    a.tuner->SetRegisterViews([&a] { a.liveDisplays->AfficheContenuSTV6110(); },
+                              [&a] { a.liveDisplays->AfficheContenuSTB6100(); },
+                              [&a] { a.liveDisplays->AfficheContenuSTV6111(); },
+                              [&a] { a.liveDisplays->AfficheContenuSTV6120(); });
     a.tuningView.AfficheDerotatorConfig = [&a] { a.carrierLoop->AfficheDerotatorConfig(); };
     a.tuningView.AfficheDerotCarrierOffsetInit = [&a] { a.carrierLoop->AfficheDerotCarrierOffsetInit(); };
     a.tuningView.AfficheSymbolrateDeviationAndCarrierWidth = [&a] {

@@ -372,6 +372,26 @@ TEST(FloatingPanels, Positions)
     }
 }
 
+// The expert panel placed past the right of the panels' area (full screen) moves left into it.
+TEST(FloatingPanels, InsideTheAreaAcross)
+{
+    struct Case {
+        const char* what;
+        Rect panel;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"inside: as it is", {676, 122, 600, 466}, {676, 122, 600, 466}},
+        {"ending on the right edge: as it is", {679, 122, 600, 466}, {679, 122, 600, 466}},
+        {"past the right edge: moved left", {920, 367, 600, 466}, {679, 367, 600, 466}},
+        {"wider than the area: at its left edge", {300, 10, 1400, 466}, {0, 10, 1400, 466}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(InsideAcross(c.panel, 1279), c.expected);
+    }
+}
+
 // The quit panel under the video of a small screen (here at 383, 393): a floating panel that would cover
 // it ends or moves above it.
 TEST(FloatingPanels, ClearOfTheQuitPanel)

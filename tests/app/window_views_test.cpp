@@ -16,6 +16,7 @@
 #include "widgets/segment_display.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -214,6 +215,76 @@ TEST_F(Views, NoFloatingPanelCoversTheSwitchesThatCloseIt)
     EXPECT_EQ(memo->geometry().right() + 2, find("PanelDecodage")->geometry().left());
     EXPECT_TRUE(covered(memo).empty()) << ::testing::PrintToString(covered(memo));
     layout.CheckInfo->SetChecked(false);
+}
+
+// The tuner's register listing on the expert panel (Ctrl+A) reads whole in every view: it lies on the panel,
+// shows in the client (scrolled to where the screen is short), nothing covers it, and the longest listing
+// there can be takes no more lines than the label has.
+TEST_F(Views, TheTunerRegisterListingReadsWholeInEveryView)
+{
+    app::layout::WindowLayout& layout = *window().areas().layout;
+    auto* listing = find<QLabel>("RegTunertxt");
+    ASSERT_TRUE(listing);
+    QWidget* extra = find("ExtraPanel");
+    EXPECT_EQ(listing->parentWidget(), extra);
+    EXPECT_FALSE(listing->text().isEmpty()) << "start-up lists the tuner's registers";
+
+    // The longest listings, each register two of the widest hex digit: the STV6120's 25, the STB6100's 12
+    // with their "$", kind 7's two STV6111 of 11 each.
+    const QFontMetrics metrics = listing->fontMetrics();
+    QChar widest = QLatin1Char('0');
+    for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+            widest = digit;
+    const auto registers = [&](int count, const QString& format) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += format.arg(QString(2, widest));
+        return text;
+    };
+    const QString item = QStringLiteral(" %1 - ");
+    const QStringList longest{registers(25, item), registers(12, QStringLiteral(" $%1 - ")),
+                              registers(11, item) + QStringLiteral(" et ") + registers(11, item)};
+
+    struct View {
+        const char* what;
+        std::function<void()> show;
+    };
+    const auto zoom = [&](Zoom z) { layout.RgAffichage->SetItemIndex(int(z)); };
+    const std::vector<View> views{
+        {"x1", [&] { zoom(Zoom::X1); }},
+        {"adapt", [&] { zoom(Zoom::Adapt); }},
+        {"maxi 3", [&] { zoom(Zoom::Maxi); }},
+        {"full screen 1", [&] { zoom(Zoom::X1); layout.ChangeFormatAffichage(); }},
+        {"full screen 2", [&] { zoom(Zoom::X1); layout.ChangeFormatAffichage(); layout.ChangeFormatAffichage(); }},
+        {"expert", [&] { zoom(Zoom::X1); layout.ExpertOnOffClick(); }},
+    };
+    QWidget* client = find("ClientArea");
+    for (const View& view : views) {
+        SCOPED_TRACE(view.what);
+        view.show();
+        layout.FormKeyDown(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(listing->isVisible());
+        EXPECT_TRUE(extra->rect().contains(listing->geometry()));
+        for (const QString& text : longest) {
+            const QRect needed = metrics.boundingRect(QRect(0, 0, listing->contentsRect().width(), 0),
+                                                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+            EXPECT_LE(needed.height(), listing->contentsRect().height()) << text.toStdString();
+        }
+        // The scroll area takes its new scroll bars from the layout request the view's sizes posted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scroll()->ensureWidgetVisible(listing, 0, 0);
+        EXPECT_TRUE(Shown(listing));
+        for (const QPoint at : {listing->rect().topLeft(), listing->rect().topRight(), listing->rect().bottomLeft(),
+                                listing->rect().bottomRight(), listing->rect().center()}) {
+            QWidget* top = client->childAt(listing->mapTo(client, at));
+            EXPECT_EQ(top, listing) << "covered by " << (top ? top->objectName().toStdString() : "nothing");
+        }
+        layout.FormKeyDown(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_FALSE(listing->isVisible());
+        if (view.what == std::string("expert"))
+            layout.ExpertOnOffClick();
+    }
 }
 
 TEST_F(Views, TheCallSignShowsInASegmentDisplayOfOneColumnPerCharacter)

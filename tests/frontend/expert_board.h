@@ -92,7 +92,7 @@ struct ExpertBoard : TickBoard {
     QLineEdit DirAntenne{&reportPanel}, GainAntenne{&reportPanel}, GainPreampli{&reportPanel};
     frontend::DecoderControls decoder{&dvbS2Panel, &debugPanel};
     frontend::ExpertControls expertControls{&extraPanel, &settingsPanel, &debugPanel};
-    frontend::CarrierLoopControls loopControls{&extraPanel, &debugPanel};
+    frontend::CarrierLoopControls loopControls{&extraPanel};
     widgets::TzcSpectrum positiveTaps, negativeTaps;
     widgets::NullAudioOut audio;
     widgets::TzcWaveVolume volume{nullptr, &audio};

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +186,57 @@ TEST(TunerBars, AFailedBandwidthReadLeavesTheBarWhereTheUserPutIt)
     EXPECT_EQ(b.controls.TBarBandWidth->Position(), 20);
     EXPECT_EQ(text(b.controls.BandWidthTxt), "30");
     EXPECT_EQ(b.handling->BandWidthMiseMhz(), 30);
+}
+
+// The register listing: each step of start-up and each handler that writes the tuner shows the fitted
+// tuner's registers once, after its last write to the chip(s), through that tuner's register view.
+TEST(TunerListing, EachWritingStepListsTheFittedTunersRegistersOnceAfterItsWrites)
+{
+    struct Case {
+        int kind;
+        std::string view;
+    };
+    const Case cases[] = {{1, "STV6110"}, {2, "STV6111"}, {3, "STB6100"}, {4, "STV6110"},
+                          {5, "STV6120"}, {6, "STV6120"}, {7, "STV6111"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        TunerBoard b(c.kind);
+        std::vector<uint8_t> tuners{frontend::TunerHandling::TunerAddress};
+        if (c.kind == 7)
+            tuners.push_back(frontend::TunerHandling::SecondTunerAddress);
+        // Each listing: the view that ran and whether every write to the tuners came before it.
+        std::vector<std::string> listings;
+        std::vector<size_t> writesAtListing;
+        const auto writes = [&] {
+            size_t n = 0;
+            for (const uint8_t address : tuners)
+                n += b.chip(address).writes().size();
+            return n;
+        };
+        const auto view = [&](const char* name) {
+            return [&, name] {
+                listings.emplace_back(name);
+                writesAtListing.push_back(writes());
+            };
+        };
+        b.handling->SetRegisterViews(view("STV6110"), view("STB6100"), view("STV6111"), view("STV6120"));
+        const auto step = [&](const char* what, const std::function<void()>& run) {
+            SCOPED_TRACE(what);
+            listings.clear();
+            writesAtListing.clear();
+            run();
+            ASSERT_EQ(listings, std::vector<std::string>{c.view});
+            EXPECT_EQ(writesAtListing[0], writes()) << "a write came after the listing";
+        };
+        b.handling->SetGainBarByKind();
+        step("the initialisation", [&] { b.handling->InitTunerByKind(); });
+        step("the setters of start-up", [&] { b.handling->ApplyTunerSetters(); });
+        step("a bandwidth step", [&] { b.controls.TBarBandWidth->SetPosition(b.controls.TBarBandWidth->Position() + 1); });
+        if (c.kind != 2 && c.kind != 7)
+            step("a gain step", [&] { b.controls.TbarBaseBandGain->SetPosition(b.controls.TbarBaseBandGain->Position() + 1); });
+        if (c.kind == 5 || c.kind == 6)
+            step("input B", [&] { b.controls.FplugChoiceRg->SetItemIndex(1); });
+    }
 }
 
 TEST(InputChoice, InputBOnKind5WritesTheInputAndSwitchRegisters)
