@@ -119,3 +119,25 @@ TEST(ReceiverStartUp, ASilentReportServerDoesNotHoldTheEnd)
     ASSERT_GE(server.requests().size(), 1u) << "a report is being posted";
     EXPECT_EQ(ondrel.stop(SIGTERM), 0);
 }
+
+// A terminate signal during start-up, at 1 ms and at 20 ms a USB round trip (where start-up lasts a minute):
+// start-up ends at its next transfer or wait, its clean-up runs and the program ends with status 0, with no
+// message of a fault. A program that held on until the end of start-up would be killed after the stop's
+// limit and give -1. (The bound of a second of board time is checked in virtual time, by
+// tests/app/signal_stop_test.cpp.)
+TEST(ReceiverStartUp, ASignalDuringStartUpEndsItAtEitherRoundTrip)
+{
+    for (const int roundTrip : {1'000, 20'000}) {
+        SCOPED_TRACE(roundTrip);
+        const auto scenario = std::filesystem::temp_directory_path() /
+                              ("ondrel_e2e_round_trip_" + std::to_string(::getpid()) + ".ini");
+        std::ofstream(scenario) << "[bridge0]\nusb_round_trip_us = " << roundTrip << "\n";
+        const RemovedAtEnd remove{scenario};
+        ChildProcess ondrel(ONDREL_EXECUTABLE, {}, {"ONDREL_BRIDGE=sim", "ONDREL_SIM=" + scenario.string(),
+                                                     "ONDREL_AUDIO=none", "ONDREL_MESSAGES=stderr"});
+        ASSERT_TRUE(ondrel.started());
+        ASSERT_TRUE(ondrel.waitForLine("I2C controler INIT success")); // the module's set-up follows
+        EXPECT_EQ(ondrel.stop(SIGTERM), 0);
+        EXPECT_THAT(ondrel.lines(), ::testing::Not(Contains(HasSubstr("[message]"))));
+    }
+}
