@@ -32,6 +32,8 @@ public:
     int64_t spentMicros() const { return spent_; }
     // When the signal was raised, in spentMicros(); -1 while it has not been.
     int64_t raisedAtMicros() const { return raisedAt_; }
+    // The shared clock's time then (the board time of the simulated board's records).
+    int64_t raisedAtTime() const { return raisedAtTime_; }
 
     int64_t nowMicros() override { return time_.nowMicros(); }
     bool precise() const override { return time_.precise(); }
@@ -43,6 +45,7 @@ public:
         spent_ += us > 0 ? us : 0;
         if (signal_ != 0 && raisedAt_ < 0 && spent_ >= raiseAt_) {
             raisedAt_ = spent_;
+            raisedAtTime_ = time_.nowMicros();
             std::raise(signal_);
         }
     }
@@ -55,6 +58,7 @@ private:
     int signal_ = 0;
     int64_t raiseAt_ = 0;
     int64_t raisedAt_ = -1;
+    int64_t raisedAtTime_ = -1;
 };
 
 // Installs a clock for a scope and puts the one before it back.

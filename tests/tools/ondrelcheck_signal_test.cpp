@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include <algorithm>
 #include <csignal>
 
 namespace ondrel::testing {
@@ -53,6 +54,10 @@ TEST(CheckerSignal, ASignalEndsTheHardwareCheckAndTheQuitClosesTheHardwareWithin
     EXPECT_GE(w.terminations, 1) << "the Quit ran";
     EXPECT_LE(clock.spentMicros() - clock.raisedAtMicros(), Second) << "board time from the signal to the end";
     EXPECT_FALSE(w.anyOpen());
+    const auto history = w.bridge().channelA().gpioHistory();
+    EXPECT_TRUE(std::any_of(history.begin(), history.end(),
+                            [&](const sim::GpioEvent& e) { return e.micros >= clock.raisedAtTime() && e.outputs.frontEndReset; }))
+        << "the front end reset after the signal";
     EXPECT_FALSE(w.bridge().channelA().outputs().lnbOn);
 }
 
