@@ -105,6 +105,7 @@ TEST_F(SignalStop, ASignalDuringStartUpEndsItWithTheCleanUpAtEitherRoundTrip)
                 if ((e.outputs.lnbOn || e.outputs.lnbBOn) && supplyOnAt < 0)
                     supplyOnAt = e.micros - start;
         }
+        RecordProperty("start_up_us_" + std::to_string(roundTrip), std::to_string(whole));
         ASSERT_GT(whole, 3 * Second);
         ASSERT_GT(supplyOnAt, 0) << "start-up switches the supply on (the configuration's preset)";
         ASSERT_LT(supplyOnAt, whole);
@@ -131,6 +132,8 @@ TEST_F(SignalStop, ASignalDuringStartUpEndsItWithTheCleanUpAtEitherRoundTrip)
             EXPECT_FALSE(board.window->FormCreate());
 
             ASSERT_GE(clock.raisedAtMicros(), 0) << "the signal came during start-up";
+            RecordProperty(std::string("signal_to_end_us_") + m.what + "_" + std::to_string(roundTrip),
+                           std::to_string(clock.spentMicros() - clock.raisedAtMicros()));
             EXPECT_LE(clock.spentMicros() - clock.raisedAtMicros(), Second) << "board time from the signal to the end";
             EXPECT_EQ(board.window->exitCode(), 0);
             const std::vector<sim::GpioEvent> history = board.channelA().gpioHistory();
@@ -164,6 +167,7 @@ TEST_F(SignalStop, ASignalDuringASearchEndsItAndTheWindowClosesWithinASecond)
         areas.carrierSearch->StartSearchClick();
         search = clock.spentMicros();
     }
+    RecordProperty("search_us", std::to_string(search));
     ASSERT_GT(search, 2 * Second);
 
     widgets::EndSignals watch;
@@ -182,6 +186,7 @@ TEST_F(SignalStop, ASignalDuringASearchEndsItAndTheWindowClosesWithinASecond)
         QCoreApplication::processEvents();
 
     EXPECT_TRUE(quit);
+    RecordProperty("signal_to_end_us", std::to_string(clock.spentMicros() - clock.raisedAtMicros()));
     EXPECT_LE(clock.spentMicros() - clock.raisedAtMicros(), Second) << "board time from the signal to the end";
     EXPECT_FALSE(board.channelA().outputs().lnbOn) << "the LNB supply off";
     EXPECT_FALSE(board.channelA().outputs().lnbBOn) << "the second input's supply off";

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <string>
 
 namespace ondrel::testing {
 namespace {
@@ -52,6 +53,7 @@ TEST(CheckerSignal, ASignalEndsTheHardwareCheckAndTheQuitClosesTheHardwareWithin
         QCoreApplication::processEvents();
 
     EXPECT_GE(w.terminations, 1) << "the Quit ran";
+    ::testing::Test::RecordProperty("signal_to_end_us", std::to_string(clock.spentMicros() - clock.raisedAtMicros()));
     EXPECT_LE(clock.spentMicros() - clock.raisedAtMicros(), Second) << "board time from the signal to the end";
     EXPECT_FALSE(w.anyOpen());
     const auto history = w.bridge().channelA().gpioHistory();

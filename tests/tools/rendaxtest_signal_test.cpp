@@ -110,6 +110,7 @@ TEST(BenchSignal, ASignalEndsTheActionAndTheQuitRunsWithinASecondOfBoardTime)
         ASSERT_GE(clock.raisedAtMicros(), 0) << "the signal came";
         EXPECT_EQ(d.bench.terminations, 1) << "the Quit ran";
         EXPECT_EQ(watch.signalsSeen(), 1);
+        ::testing::Test::RecordProperty(std::string("signal_to_end_us ") + a.name, std::to_string(clock.spentMicros() - clock.raisedAtMicros()));
         EXPECT_LE(clock.spentMicros() - clock.raisedAtMicros(), 1'000'000)
             << "board time from the signal to the end; the click ended " << clickEnd - clock.raisedAtMicros()
             << " us after the signal";
