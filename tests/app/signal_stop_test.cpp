@@ -82,7 +82,7 @@ protected:
     SupplyOnConfiguration configuration;
 };
 
-// Start-up lasts some seconds of board time at 1 ms a round trip and a minute at 20 ms. A signal early (the
+// Start-up lasts about 6 s of board time at 1 ms a round trip and 100 s at 20 ms. A signal early (the
 // bridge's bring-up), midway (the demodulator's initial set) and late (after the configuration has switched
 // the LNB supply on) ends it within a second, with the clean-up of what it had set and no message of a
 // fault.
@@ -148,8 +148,9 @@ TEST_F(SignalStop, ASignalDuringStartUpEndsItWithTheCleanUpAtEitherRoundTrip)
     }
 }
 
-// A carrier search writes some fifty registers, a few seconds at 50 ms a round trip. A signal after a
-// quarter of it: the search goes no further, and the window's Quit closes it through its clean-up.
+// A carrier search reads and writes some fifty registers, about 6.5 s of board time at 50 ms a round trip.
+// A signal after a quarter of it: the search goes no further, and the window's Quit closes it through its
+// clean-up.
 TEST_F(SignalStop, ASignalDuringASearchEndsItAndTheWindowClosesWithinASecond)
 {
     SimBoardWindow board(BoardWithRoundTrip(50'000));
