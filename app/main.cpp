@@ -16,8 +16,10 @@ int main(int argc, char** argv)
 {
     if (const auto answered = ondrel::app::AnswerHelpOrVersion(argc, argv))
         return *answered;
-    // SIGTERM, SIGINT and SIGHUP close the window, so the program ends through its normal clean-up; one
-    // that comes during start-up (a message box open, say) ends it as soon as its window's loop runs.
+    // SIGTERM, SIGINT and SIGHUP close the window, so the program ends through its normal clean-up. One that
+    // comes during start-up ends it at its next transfer or wait, and start-up runs the clean-up of what it
+    // had set (FormCreate false, status 0); one during a handler (a search) ends the handler the same way,
+    // and the window closes as soon as its loop runs again.
     ondrel::widgets::CatchEndSignals();
     QApplication application(argc, argv);
     ondrel::widgets::EndSignals endSignals;

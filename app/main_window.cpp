@@ -14,6 +14,7 @@
 #include "frontend/constellation.h"
 #include "frontend/refresh_tick.h"
 #include "hardware/bridge_devices.h"
+#include "hardware/stop_request.h"
 #include "widgets/end_signals.h"
 #include "widgets/memo.h"
 
@@ -156,12 +157,25 @@ bool MainWindow::EndedBySignal()
 {
     // A signal came while the command line's message waited (its box closed with it): start-up goes no
     // further and the program ends (status 0); nothing has been opened yet. A signal later in start-up ends
-    // the program once its window's loop runs, through the window's clean-up.
+    // it at its next step, and FormCreate runs the window's clean-up (EndStartUpBySignal).
     if (!widgets::EndSignalled())
         return false;
     handlersDetached_ = true;
     exitCode_ = 0;
     return true;
+}
+
+void MainWindow::EndStartUpBySignal()
+{
+    // The board is driven again for the clean-up. A fatal stop before the signal was seen has closed the
+    // channels already (its handlers are detached).
+    hw::BeginExitSteps();
+    FreeSplashHint();
+    resize(0, 0);
+    hide();
+    FormDestroy();
+    handlersDetached_ = true;
+    exitCode_ = 0;
 }
 
 void MainWindow::CloseOpenedChannels()

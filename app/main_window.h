@@ -31,7 +31,8 @@ public:
     MainWindow(hw::BridgeDevices& devices, std::vector<std::string> parameters, MessageFunction message = {});
     ~MainWindow() override;
 
-    // Start-up in order. False after a fatal stop: the window is then never shown.
+    // Start-up in order. False after a fatal stop, and after a signal that came during it (the exit steps
+    // for what it had set have run then, and exitCode() is 0): the window is then never shown.
     bool FormCreate();
     // Clean-up when the window goes (closing it, the end of the program, the library failure path).
     void FormDestroy();
@@ -73,6 +74,9 @@ private:
     // Start-up stops at a signal that came while its first message waited: true when it did (the program
     // then ends, status 0).
     bool EndedBySignal();
+    // A signal ended start-up: the window's destruction clean-up undoes what start-up had set (LNB supply
+    // off, front end reset, channels closed); the program ends with status 0.
+    void EndStartUpBySignal();
     class StartUp; // what each step of start-up does on this window
 
     hw::BridgeDevices& devices_;

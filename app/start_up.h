@@ -2,7 +2,8 @@
 // The receiver's start-up order, from the configuration file's name to the automatic programme list. The
 // window performs the steps (StartUpSteps); RunStartUp only fixes their order and where a failed step ends
 // it, so that the order can be checked as a trace. The hint window a step puts up is released once the
-// bridge is up, whichever way start-up ends from there.
+// bridge is up, whichever way start-up ends from there. A signal (a stop requested, hardware/stop_request.h)
+// ends start-up before the next step; the step it came in fails through at its next transfer or wait.
 namespace ondrel::app {
 
 class StartUpSteps {
@@ -33,7 +34,7 @@ public:
     virtual void ReleaseHint() = 0;        // the hint window goes
 };
 
-// Start-up in order; false when a step stopped it (the window is then never shown).
+// Start-up in order; false when a step stopped it or a signal ended it (the window is then never shown).
 bool RunStartUp(StartUpSteps& steps);
 
 } // namespace ondrel::app

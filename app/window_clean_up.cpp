@@ -15,6 +15,7 @@
 #include "frontend/refresh_controls.h"
 #include "frontend/refresh_tick.h"
 #include "hardware/i2c_master.h"
+#include "hardware/stop_request.h"
 #include "stream/analysis/ts_analysis.h"
 #include "stream/playback/playback_graph.h"
 
@@ -74,6 +75,8 @@ private:
 
 bool MainWindow::CleanUp(bool exitButton)
 {
+    // The exit steps reach the board also after a signal ended the handler or the start-up under way.
+    hw::BeginExitSteps();
     CleanUpSteps steps(*this);
     if (exitButton)
         return QuitCleanUp(steps);

@@ -60,6 +60,7 @@
 #include "hardware/clock.h"
 #include "hardware/demod.h"
 #include "hardware/i2c_master.h"
+#include "hardware/stop_request.h"
 #include "stream/analysis/ts_analysis.h"
 #include "stream/playback/audio_gain.h"
 #include "stream/playback/playback_graph.h"
@@ -152,6 +153,8 @@ public:
             return false;
         }
         if (outcome.result == BringUpResult::FatalStop) {
+            if (hw::StopRequested())
+                return false; // a signal failed the bring-up: no fault of the board to report
             w_.FatalStop(outcome.fatalMessage);
             return false;
         }
@@ -163,6 +166,8 @@ public:
         // 5. Which front end is fitted.
         a_.state.NimKind = 0;
         if (!a_.frontEnd->DetectDemodulateur()) {
+            if (hw::StopRequested())
+                return false; // a signal ended the probe: no fault of the board to report
             w_.FatalStop("NIM not detected, we quit");
             return false;
         }
@@ -398,7 +403,12 @@ private:
 bool MainWindow::FormCreate()
 {
     StartUp steps(*this);
-    return RunStartUp(steps);
+    const bool started = RunStartUp(steps);
+    if (hw::StopRequested()) {
+        EndStartUpBySignal();
+        return false;
+    }
+    return started;
 }
 
 } // namespace ondrel::app

@@ -1,5 +1,7 @@
 #include "clock.h"
 
+#include "hardware/stop_request.h"
+
 #include <chrono>
 #include <thread>
 
@@ -66,6 +68,10 @@ void installClock(Clock* clock) { installed.store(clock, std::memory_order_relea
 
 bool WaitMicroseconds(uint32_t microseconds)
 {
+    // A stop requested on the calling thread (hardware/stop_request.h) ends the action that waits: the
+    // wait fails at once, as an imprecise one does.
+    if (hw::StopRequested())
+        return false;
     Clock& clock = currentClock();
     if (clock.precise()) {
         clock.sleepMicros(microseconds);

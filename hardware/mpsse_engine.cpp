@@ -2,6 +2,7 @@
 
 #include "hardware/clock.h"
 #include "hardware/mpsse_commands.h"
+#include "hardware/stop_request.h"
 
 #include <algorithm>
 #include <cstring>
@@ -250,7 +251,8 @@ bool MpsseEngine::InitMpsseI2c()
     (void)port_.SetTimeouts(0, 1000);
     answerWaitSet_ = false;
     (void)port_.SetUsbParameters(64, 64);
-    if (port_.SetLatencyTimer(1) != d2xx::status::ok)
+    // A stop fails the call without a fault of the device: nothing to say then.
+    if (port_.SetLatencyTimer(1) != d2xx::status::ok && !StopRequested())
         ShowMessage("set latency failed");
     (void)port_.SetBitMode(0x00, d2xx::bitModeReset);
     (void)port_.SetBitMode(0x00, d2xx::bitModeMpsse);

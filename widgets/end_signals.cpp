@@ -1,5 +1,7 @@
 #include "widgets/end_signals.h"
 
+#include "hardware/stop_request.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
@@ -29,6 +31,7 @@ extern "C" void OnEndSignal(int)
 {
     const int saved = errno;
     signalled.store(true);
+    hw::RequestStop(); // the action under way ends at its next transfer or wait
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(wakeFds[1], &c, 1); // a full pair already holds a wake-up
     errno = saved;
@@ -61,6 +64,8 @@ void CloseModalDialogs()
 
 bool CatchEndSignals()
 {
+    // This thread's actions are the ones a signal ends.
+    hw::StopEndsActionsOnThisThread();
     if (wakeFds[0] < 0) {
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
@@ -87,6 +92,7 @@ bool EndSignalled() { return signalled.load(); }
 
 EndSignals::EndSignals()
 {
+    hw::ForgetExitSteps(); // a signal from here on ends the action under way again
     if (wakeFds[0] < 0)
         return;
     notifier_ = std::make_unique<QSocketNotifier>(wakeFds[0], QSocketNotifier::Read);
@@ -99,6 +105,7 @@ EndSignals::~EndSignals()
     // What this watch saw is done with; the next watch starts afresh.
     DrainWakeUps();
     signalled.store(false);
+    hw::ClearStopRequest();
 }
 
 void EndSignals::QuitWith(std::function<void()> quit)
@@ -136,6 +143,8 @@ void EndSignals::QuitWhenOutOfMessages()
         return;
     }
     quitRun_ = true;
+    // The action the signal ended has returned to this loop; the Quit's steps drive the board again.
+    hw::BeginExitSteps();
     quit_();
 }
 

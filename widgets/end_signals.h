@@ -11,8 +11,11 @@
 //   return application.exec();
 //
 // A signal closes the modal messages at once (their callers go on as after a click on "OK"); from then
-// on the programs show none (EndSignalled()). The program's Quit runs once, from the loop the window runs
-// in, never from inside a message's own loop, whose caller would go on after the clean-up.
+// on the programs show none (EndSignalled()). It also ends the action under way on the thread that caught
+// the signals (hardware/stop_request.h): that action's next bridge transfer or wait fails at once, so it
+// returns to the event loop within its next step. The program's Quit runs once, from the loop the window
+// runs in, never from inside a message's own loop, whose caller would go on after the clean-up; the board
+// is driven again from the Quit on, so that its steps reach the LNB supply and the devices.
 #include <QObject>
 
 #include <functional>
@@ -22,8 +25,9 @@ class QSocketNotifier;
 
 namespace ondrel::widgets {
 
-// Catches the three signals; their handler only notes the signal for EndSignals. False when they cannot be
-// caught (the signals then end the program as by default).
+// Catches the three signals; their handler only notes the signal for EndSignals and requests the stop of
+// the action under way on the calling thread, the one that runs the program's actions. False when they
+// cannot be caught (the signals then end the program as by default).
 bool CatchEndSignals();
 
 // A signal has come: the program is ending, and shows no modal message any more.

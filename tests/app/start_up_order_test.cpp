@@ -2,10 +2,13 @@
 // the hint window released once the bridge is up, whichever way start-up ends from there.
 #include "app/start_up.h"
 
+#include "hardware/stop_request.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ondrel::testing {
@@ -19,6 +22,7 @@ public:
     Trace trace;
     std::string failingStep;
     std::string raisingStep;
+    std::string signalledStep; // a signal comes while this step runs
 
     bool ChooseConfigFile() override { return Step("config file"); }
     void PlaceWindow() override { Step("place"); }
@@ -44,6 +48,8 @@ private:
     bool Step(const std::string& name)
     {
         trace.push_back(name);
+        if (name == signalledStep)
+            hw::RequestStop();
         if (name == raisingStep)
             throw std::runtime_error(name);
         return name != failingStep;
@@ -81,6 +87,26 @@ TEST(StartUpOrder, EachStepInItsPlaceAndAFailedStepEndsIt)
         steps.failingStep = c.failingStep;
         EXPECT_EQ(app::RunStartUp(steps), c.started) << c.name;
         EXPECT_EQ(steps.trace, c.expected) << c.name;
+    }
+
+    // A signal ends start-up after the step it came in, the hint released once the bridge is up.
+    hw::StopEndsActionsOnThisThread();
+    const std::vector<std::pair<std::string, Trace>> signalled = {
+        {"config file", upTo(1)},
+        {"log", upTo(3)},
+        {"bridge", upTo(4)},
+        {"detect", upToThenHint(5)},
+        {"demodulator", upToThenHint(7)},
+        {"configuration", upToThenHint(11)},
+        {"photo off", full},
+    };
+    for (const auto& [step, expected] : signalled) {
+        hw::ClearStopRequest(); // nothing left of another test's exit
+        RecordedStartUp steps;
+        steps.signalledStep = step;
+        EXPECT_FALSE(app::RunStartUp(steps)) << step;
+        EXPECT_EQ(steps.trace, expected) << "a signal during " << step;
+        hw::ClearStopRequest();
     }
 
     RecordedStartUp raising;

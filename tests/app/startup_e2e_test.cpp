@@ -90,11 +90,11 @@ TEST(ReceiverStartUp, ANamedPipeAsConfigurationNeitherHoldsStartUpNorATerminateS
 
     ChildProcess ondrel(ONDREL_EXECUTABLE, {name}, {"ONDREL_BRIDGE=sim", "ONDREL_AUDIO=none", "ONDREL_MESSAGES=stderr"});
     ASSERT_TRUE(ondrel.started());
-    ASSERT_TRUE(ondrel.waitForLine("USB driver version:"));
-    // Start-up has not reached the configuration read yet; a program held by the pipe would be killed after
-    // the wait's limit and give -1.
+    // The read refuses the pipe and start-up goes on; a program held by the pipe would never say so, and one
+    // held at the signal would be killed after the wait's limit and give -1. (A signal ends start-up at its
+    // next step: sent earlier, it would end start-up before the read.)
+    ASSERT_TRUE(ondrel.waitForLine(name + ": not a regular file"));
     EXPECT_EQ(ondrel.stop(SIGTERM), 0);
-    EXPECT_THAT(ondrel.lines(), Contains(HasSubstr(name + ": not a regular file")));
 }
 
 // Reports go to a server on 127.0.0.1 that takes the connection and never answers, with client time-outs
@@ -118,4 +118,31 @@ TEST(ReceiverStartUp, ASilentReportServerDoesNotHoldTheEnd)
     // Reception and picture reports go to the same server: when the test looks, one or both are on their way.
     ASSERT_GE(server.requests().size(), 1u) << "a report is being posted";
     EXPECT_EQ(ondrel.stop(SIGTERM), 0);
+}
+
+// A terminate signal during start-up, at 1 ms and at 20 ms a USB round trip (where start-up lasts a minute):
+// start-up ends at its next transfer or wait, its clean-up runs and the program ends with status 0, with no
+// message of a fault. A program that held on until the end of start-up would be killed after the stop's
+// limit and give -1. (The bound of a second of board time is checked in virtual time, by
+// tests/app/signal_stop_test.cpp.)
+TEST(ReceiverStartUp, ASignalDuringStartUpEndsItAtEitherRoundTrip)
+{
+    for (const int roundTrip : {1'000, 20'000}) {
+        SCOPED_TRACE(roundTrip);
+        const auto scenario = std::filesystem::temp_directory_path() /
+                              ("ondrel_e2e_round_trip_" + std::to_string(::getpid()) + ".ini");
+        // The default board's Rendax-Pro2 with its STV0910 module, each USB transfer taking the round trip.
+        std::ofstream(scenario) << "[device0]\ndescription = Rendax_Pro_TS2 A\nserial = RP2X0001A\nbridge = 0\nchannel = A\n"
+                                   "[device1]\ndescription = Rendax_Pro_TS2 B\nserial = RP2X0001B\nbridge = 0\nchannel = B\n"
+                                   "[bridge0]\ngpio_high_inputs = 0x0A\ngpio_low_inputs = 0x48\nnim_kind = 5\n"
+                                   "usb_round_trip_us = "
+                                << roundTrip << "\n";
+        const RemovedAtEnd remove{scenario};
+        ChildProcess ondrel(ONDREL_EXECUTABLE, {}, {"ONDREL_BRIDGE=sim", "ONDREL_SIM=" + scenario.string(),
+                                                     "ONDREL_AUDIO=none", "ONDREL_MESSAGES=stderr"});
+        ASSERT_TRUE(ondrel.started());
+        ASSERT_TRUE(ondrel.waitForLine("I2C controler INIT success")); // the module's set-up follows
+        EXPECT_EQ(ondrel.stop(SIGTERM), 0);
+        EXPECT_THAT(ondrel.lines(), ::testing::Not(Contains(HasSubstr("[message]"))));
+    }
 }

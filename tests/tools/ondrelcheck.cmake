@@ -3,6 +3,7 @@
 pkg_get_variable(ondrelcheck_gst_system_plugins gstreamer-1.0 pluginsdir)
 ondrel_test(ondrelcheck_tests
   SOURCES tools/ondrelcheck_hardware_test.cpp tools/ondrelcheck_media_test.cpp tools/ondrelcheck_network_test.cpp
+    tools/ondrelcheck_signal_test.cpp
   LIBS ondrel_test_support ondrel_tools Threads::Threads
   ENV ONDREL_MESSAGES=stderr ONDREL_BRIDGE=sim ${ondrel_playback_env})
 target_compile_definitions(ondrelcheck_tests PRIVATE

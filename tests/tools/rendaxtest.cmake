@@ -1,7 +1,7 @@
 # The test bench program's window on simulated boards, in virtual time.
 ondrel_test(rendaxtest_tests
   SOURCES tools/rendaxtest_scan_test.cpp tools/rendaxtest_watch_test.cpp tools/rendaxtest_nim_test.cpp
-    tools/rendaxtest_display_test.cpp tools/rendaxtest_lines_test.cpp
+    tools/rendaxtest_display_test.cpp tools/rendaxtest_lines_test.cpp tools/rendaxtest_signal_test.cpp
   LIBS ondrel_tools
   ENV ONDREL_MESSAGES=stderr)
 target_compile_definitions(rendaxtest_tests PRIVATE ONDREL_SCENARIO_DIR="${PROJECT_SOURCE_DIR}/sim/scenarios")

@@ -66,6 +66,34 @@ TEST(BenchProgram, ASignalRunsTheQuitStepsAndEndsWithStatusZero)
     std::filesystem::remove(scenario);
 }
 
+// A signal during the start-up's scan of the devices, at 1 ms and at 20 ms a USB round trip: the Quit's exit
+// steps run and the program ends with status 0 (one killed after the stop's limit would give -1).
+TEST(BenchProgram, ASignalDuringTheScanEndsItAtEitherRoundTrip)
+{
+    for (const int roundTrip : {1'000, 20'000}) {
+        SCOPED_TRACE(roundTrip);
+        const auto scenario = std::filesystem::temp_directory_path() /
+                              ("rendaxtest_round_trip_" + std::to_string(::getpid()) + ".ini");
+        {
+            // The two-chip board, each bridge's section given the round trip.
+            std::ifstream board(ONDREL_SCENARIO_DIR "/rendax_pro2_two_chips.ini");
+            std::ofstream out(scenario);
+            for (std::string line; std::getline(board, line);) {
+                out << line << "\n";
+                if (line.starts_with("[bridge"))
+                    out << "usb_round_trip_us = " << roundTrip << "\n";
+            }
+        }
+        ChildProcess bench(RENDAXTEST_EXECUTABLE, {}, {"ONDREL_BRIDGE=sim", "ONDREL_SIM=" + scenario.string()},
+                           {false, {}, {"ONDREL_MESSAGES"}});
+        ASSERT_TRUE(bench.started());
+        ASSERT_TRUE(bench.waitForLine("we have found 4 device(s)"));
+        EXPECT_EQ(bench.stop(SIGTERM), 0);
+        EXPECT_LE(std::count(bench.lines().begin(), bench.lines().end(), "FT2232H  NIM I2C is closed"), 1);
+        std::filesystem::remove(scenario);
+    }
+}
+
 // A scenario the simulated board cannot use ends the program at once with the reason, exit status 1.
 TEST(BenchProgram, EndsWithTheReasonWhenTheScenarioIsRefused)
 {

@@ -4,6 +4,7 @@
 
 #include "hardware/clock.h"
 #include "hardware/device_list_rules.h"
+#include "hardware/stop_request.h"
 #include "widgets/image_led.h"
 
 #include <QLabel>
@@ -194,6 +195,8 @@ void UsbCheck::CheckFrontEnd()
 
 void UsbCheck::FormDestroy()
 {
+    // The exit steps reach the board also after a signal ended the check under way.
+    hw::BeginExitSteps();
     if (stopPlayback_)
         stopPlayback_();
     // Every channel still open is released, also after a stop that ended the program cleared the device

@@ -1,6 +1,7 @@
 #include "bench_exit.h"
 
 #include "hardware/gpio.h"
+#include "hardware/stop_request.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +17,8 @@ void BenchExit::BtnQuitClick()
     if (done_)
         return;
     done_ = true;
+    // The exit steps reach the board also after a signal ended the action under way.
+    hw::BeginExitSteps();
     c_.Timer1->stop();
     if (state_.DeviceBPresent && c_.TestNIMBtn->isEnabled() && c_.BtnCloseA->isEnabled())
         (void)nimTest_.FT2232H_ResetSTV0910();
