@@ -5,6 +5,7 @@
 #include "widgets/move_outline.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -253,6 +254,23 @@ void TzMovePanel::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
         move(this->x() + x - fLeft, this->y() + y - fTop);
     DoUpdate();
     ApplyStick();
+}
+
+void TzMovePanel::mousePressEvent(QMouseEvent* event)
+{
+    // A press that a child left to its parent: the child's, not the panel's.
+    if (childAt(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    DrawnControl::mousePressEvent(event);
+}
+
+void TzMovePanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (fMoving && event->button() == Qt::LeftButton && event->position().toPoint() != QPoint(fLeft, fTop))
+        CancelClick();
+    DrawnControl::mouseReleaseEvent(event);
 }
 
 bool TzMovePanel::event(QEvent* event)
