@@ -208,7 +208,15 @@ void TzMovePanel::showOutline()
 void TzMovePanel::endMove()
 {
     fMoving = false;
-    delete outline_.data();
+    // The move may end inside an event the window is handing to all its widgets (a deactivation when a
+    // click handler changes the window's border): the outline leaves the window now and goes once that
+    // delivery is over.
+    if (MoveOutline* outline = outline_.data()) {
+        outline_ = nullptr;
+        outline->hide();
+        outline->setParent(nullptr);
+        outline->deleteLater();
+    }
 }
 
 void TzMovePanel::cancelMove()
