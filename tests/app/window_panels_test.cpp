@@ -248,7 +248,15 @@ TEST_F(MovablePanels, TheVideoIsClickedWithoutMovingAndDraggedOtherwise)
 {
     QWidget* video = find("pnlVideo");
     const QRect before = video->geometry();
-    drag(video, QPoint(10, 10), QPoint(20, 15));
+    // The dotted outline follows the mouse; the video stays until the drop.
+    QTest::mousePress(video, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(video, QPoint(30, 25));
+    auto* outline = window().findChild<widgets::MoveOutline*>();
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->Outline(),
+              QRect(video->parentWidget()->mapTo(&window(), before.topLeft() + QPoint(20, 15)), before.size()));
+    EXPECT_EQ(video->geometry(), before);
+    QTest::mouseRelease(video, Qt::LeftButton, {}, QPoint(30, 25));
     EXPECT_EQ(window().state().DisplayMode, 0) << "a drag is not a click";
     EXPECT_EQ(video->geometry(), before.translated(20, 15));
     QTest::mouseClick(video, Qt::LeftButton, {}, QPoint(10, 10));
