@@ -77,7 +77,8 @@ Panels BuildPanels(QMainWindow& window, Areas& areas)
     window.setCentralWidget(scroll);
     p.PanelReglages = makePanel(client, "PanelReglages", 0, 0, 0, 0);
     p.CadreEcran = makePanel(p.PanelReglages, "CadreEcran", 0, 0, 0, 0);
-    p.pnlVideo = new widgets::VideoPanelWidget(client, "pnlVideo", QColor(160, 160, 164), widgets::VideoPanelWidget::Drag::Movable);
+    p.pnlVideo = new widgets::VideoPanelWidget(client, "pnlVideo", QColor(160, 160, 164),
+                                               widgets::VideoPanelWidget::Drag::Movable);
     p.PanelCommandesTuner = makePanel(client, "PanelCommandesTuner", 0, 0, 0, 0);
     p.PanelDecodage = makePanel(client, "PanelDecodage", 0, 0, 0, 0);
     p.PanelInstruments = makePanel(client, "PanelInstruments", 0, 0, 0, 0);
