@@ -13,6 +13,7 @@
 #include "stream/playback/audio_gain.h"
 #include "widgets/bitmap.h"
 #include "widgets/memo.h"
+#include "widgets/move_panel.h"
 #include "widgets/scope.h"
 #include "widgets/spectrum.h"
 #include "widgets/video_panel_widget.h"
@@ -43,6 +44,17 @@ void setColour(QWidget* w, QColor c)
     p.setColor(QPalette::Window, c);
     w->setPalette(p);
     w->setAutoFillBackground(true);
+    if (auto* movable = qobject_cast<widgets::TzMovePanel*>(w))
+        movable->SetColor(widgets::RGBColor(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())));
+}
+
+// A panel the user drags about its parent with the left button.
+widgets::TzMovePanel* makeMovePanel(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* panel = new widgets::TzMovePanel(parent);
+    panel->setObjectName(name);
+    panel->setGeometry(x, y, w, h);
+    return panel;
 }
 
 } // namespace
@@ -65,22 +77,24 @@ Panels BuildPanels(QMainWindow& window, Areas& areas)
     window.setCentralWidget(scroll);
     p.PanelReglages = makePanel(client, "PanelReglages", 0, 0, 0, 0);
     p.CadreEcran = makePanel(p.PanelReglages, "CadreEcran", 0, 0, 0, 0);
-    p.pnlVideo = new widgets::VideoPanelWidget(client, "pnlVideo", QColor(160, 160, 164));
+    p.pnlVideo = new widgets::VideoPanelWidget(client, "pnlVideo", QColor(160, 160, 164),
+                                               widgets::VideoPanelWidget::Drag::Movable);
     p.PanelCommandesTuner = makePanel(client, "PanelCommandesTuner", 0, 0, 0, 0);
     p.PanelDecodage = makePanel(client, "PanelDecodage", 0, 0, 0, 0);
     p.PanelInstruments = makePanel(client, "PanelInstruments", 0, 0, 0, 0);
     p.PanelQuit = makePanel(client, "PanelQuit", 0, 0, 0, 0);
-    p.ExtraPanel = makePanel(client, "ExtraPanel", 0, 0, 0, 0);
-    p.OscarPanel = makePanel(client, "OscarPanel", 240, 40, 400, 300);
-    p.LicensePanel = makePanel(client, "LicensePanel", 0, 0, 0, 0);
+    p.ExtraPanel = makeMovePanel(client, "ExtraPanel", 0, 0, 0, 0);
+    p.OscarPanel = makeMovePanel(client, "OscarPanel", 240, 40, 400, 300);
+    p.LicensePanel = makeMovePanel(client, "LicensePanel", 0, 0, 0, 0);
     p.PanelDebug = makePanel(client, "PanelDebug", 0, 0, 10, 10);
     p.DVB_S2_Panel = makePanel(client, "DVB_S2_Panel", 0, 0, 10, 10);
     p.STV0910Panel = makePanel(client, "STV0910Panel", 0, 0, 10, 10);
-    for (QFrame* hidden : {p.PanelReglages, p.ExtraPanel, p.OscarPanel, p.LicensePanel, p.PanelDebug, p.DVB_S2_Panel, p.STV0910Panel})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{p.PanelReglages, p.ExtraPanel, p.OscarPanel, p.LicensePanel,
+                                                         p.PanelDebug, p.DVB_S2_Panel, p.STV0910Panel})
         hidden->hide();
 
     // The log panel follows "info", which starts unchecked: it shows only when asked for.
-    p.PanelMemo1 = makePanel(client, "PanelMemo1", 0, 0, 0, 0);
+    p.PanelMemo1 = makeMovePanel(client, "PanelMemo1", 0, 0, 0, 0);
     p.PanelMemo1->hide();
     p.Memo1 = new widgets::TzcMemo(p.PanelMemo1);
     p.Memo1->setObjectName("Memo1");
@@ -90,7 +104,8 @@ Panels BuildPanels(QMainWindow& window, Areas& areas)
     p.Memo1->setMaximumBlockCount(10000);
     p.Memo1->setFont(QFont("Monospace", 8));
     auto* layout = new QVBoxLayout(p.PanelMemo1);
-    layout->setContentsMargins(2, 2, 2, 2);
+    // A rim round the log to drag the panel by.
+    layout->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(p.Memo1);
 
     setColour(&window, QColor(236, 233, 216));

@@ -11,6 +11,7 @@ class TzBitmap;
 class TzcMemo;
 class TzcSpectrum;
 class TzcWaveVolume;
+class TzMovePanel;
 class TzScope;
 class VideoPanelWidget;
 } // namespace ondrel::widgets
@@ -28,10 +29,11 @@ struct Panels {
     QFrame* PanelInstruments = nullptr;
     QFrame* PanelQuit = nullptr;
     QFrame* PanelReglages = nullptr;
-    QFrame* ExtraPanel = nullptr;
-    QFrame* OscarPanel = nullptr;
-    QFrame* PanelMemo1 = nullptr;
-    QFrame* LicensePanel = nullptr;
+    // The floating panels, which the user may drag about the client.
+    widgets::TzMovePanel* ExtraPanel = nullptr;
+    widgets::TzMovePanel* OscarPanel = nullptr;
+    widgets::TzMovePanel* PanelMemo1 = nullptr;
+    widgets::TzMovePanel* LicensePanel = nullptr;
     QFrame* PanelDebug = nullptr;
     QFrame* DVB_S2_Panel = nullptr;
     QFrame* STV0910Panel = nullptr;

@@ -3,10 +3,10 @@
 #include "frontend/constellation_rules.h"
 
 #include "hardware/demod_signal.h"
+#include "widgets/move_panel.h"
 
 #include <array>
 
-#include <QFrame>
 #include <QPalette>
 
 namespace ondrel::frontend {
@@ -14,13 +14,14 @@ namespace ondrel::frontend {
 Constellation::Constellation(hw::Demod& demod, receiver::ReceiverState& state, QWidget* panel)
     : demod_(demod), state_(state)
 {
-    zConstell = new QFrame(panel);
+    zConstell = new widgets::TzMovePanel(panel);
     zConstell->setObjectName("zConstell");
     zConstell->setGeometry(0, 0, PanelSize, PanelSize);
+    zConstell->SetColor(widgets::clBlack);
+    zConstell->SetBevelOuter(widgets::bvNone);
     QPalette black = zConstell->palette();
     black.setColor(QPalette::Window, Qt::black);
     zConstell->setPalette(black);
-    zConstell->setAutoFillBackground(true);
     zConstell->raise();
     zCompCanvas1.setObjectName("zCompCanvas1");
     zCompCanvas1.SetControlComponent(zConstell);

@@ -1,7 +1,8 @@
 #pragma once
 // The constellation: every 10 ms (TmrConstell) 16 demodulated symbols are read, scaled into ConstellIQ
 // (which the report thread reads) and stored as pixels in the ring of the latest 1024 points; once per
-// refresh tick, when the tick ends, the ring is drawn on the black panel zConstell.
+// refresh tick, when the tick ends, the ring is drawn on the black panel zConstell, which the user may drag
+// elsewhere on its panel.
 //
 // Everything runs on the main thread. The refresh tick brackets itself with Suspend (its first step) and
 // Resume (its last step, after it set ConstellDrawPending back to 0): no sampling run starts between the
@@ -12,12 +13,12 @@
 #include "hardware/demod.h"
 #include "receiver/receiver_state.h"
 #include "widgets/comp_canvas.h"
+#include "widgets/move_panel.h"
 
 #include <QTimer>
 
 #include <cstdint>
 
-class QFrame;
 class QWidget;
 
 namespace ondrel::frontend {
@@ -52,7 +53,7 @@ public:
     uint64_t DrawCount() const { return drawCount_; }
 
     QTimer TmrConstell;
-    QFrame* zConstell = nullptr; // black, 121 x 121
+    widgets::TzMovePanel* zConstell = nullptr; // black, 121 x 121, movable
     widgets::TzCompCanvas zCompCanvas1;
 
 private:

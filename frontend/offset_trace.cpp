@@ -2,6 +2,7 @@
 
 #include "widgets/bitmap.h"
 #include "widgets/image_switch.h"
+#include "widgets/move_panel.h"
 #include "widgets/radio_group.h"
 
 #include <QWidget>
@@ -12,9 +13,11 @@ OffsetTrace::OffsetTrace(receiver::ReceiverState& state, QWidget* settingsPanel,
                          const widgets::ImageSwitch& expertOnOff, const widgets::RadioGroup& freqScanWidthRg)
     : state_(state), TraceDerot(traceDerot), expertOnOff_(expertOnOff), freqScanWidthRg_(freqScanWidthRg)
 {
-    ImageTrace = new QWidget(settingsPanel);
+    ImageTrace = new widgets::TzMovePanel(settingsPanel);
     ImageTrace->setObjectName("ImageTrace");
     ImageTrace->setGeometry(8, 390, ImageWidth, ImageHeight);
+    ImageTrace->SetColor(widgets::clBlack);
+    ImageTrace->SetBevelOuter(widgets::bvNone);
     zCompCanvas4.setObjectName("zCompCanvas4");
     zCompCanvas4.SetControlComponent(ImageTrace);
 }

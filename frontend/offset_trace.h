@@ -12,6 +12,7 @@
 
 #include "receiver/receiver_state.h"
 #include "widgets/comp_canvas.h"
+#include "widgets/move_panel.h"
 
 class QWidget;
 
@@ -48,8 +49,9 @@ public:
     void MarkNotInitialised() { traceInitialised_ = false; }
     const CarrierOffsetRing& History() const { return trace_; }
 
-    QWidget* ImageTrace = nullptr;
-    // Draws on ImageTrace itself, so the picture follows it wherever the layout puts it.
+    // A black panel the user may drag elsewhere on the settings panel.
+    widgets::TzMovePanel* ImageTrace = nullptr;
+    // Draws on ImageTrace itself, so the picture follows it wherever the layout or the user puts it.
     widgets::TzCompCanvas zCompCanvas4;
 
 private:

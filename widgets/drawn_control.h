@@ -47,6 +47,8 @@ public:
 protected:
     // Whether a left release inside after a left press is a click (on by default).
     void SetClickEvents(bool on) { clickEvents_ = on; }
+    // The left press under way ends without a click.
+    void CancelClick() { clicked_ = false; }
 
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     virtual void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);

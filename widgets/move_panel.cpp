@@ -5,6 +5,7 @@
 #include "widgets/move_outline.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -207,7 +208,15 @@ void TzMovePanel::showOutline()
 void TzMovePanel::endMove()
 {
     fMoving = false;
-    delete outline_.data();
+    // The move may end inside an event the window is handing to all its widgets (a deactivation when a
+    // click handler changes the window's border): the outline leaves the window now and goes once that
+    // delivery is over.
+    if (MoveOutline* outline = outline_.data()) {
+        outline_ = nullptr;
+        outline->hide();
+        outline->setParent(nullptr);
+        outline->deleteLater();
+    }
 }
 
 void TzMovePanel::cancelMove()
@@ -253,6 +262,23 @@ void TzMovePanel::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
         move(this->x() + x - fLeft, this->y() + y - fTop);
     DoUpdate();
     ApplyStick();
+}
+
+void TzMovePanel::mousePressEvent(QMouseEvent* event)
+{
+    // A press that a child left to its parent: the child's, not the panel's.
+    if (childAt(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    DrawnControl::mousePressEvent(event);
+}
+
+void TzMovePanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (fMoving && event->button() == Qt::LeftButton && event->position().toPoint() != QPoint(fLeft, fTop))
+        CancelClick();
+    DrawnControl::mouseReleaseEvent(event);
 }
 
 bool TzMovePanel::event(QEvent* event)

@@ -3,6 +3,9 @@
 // outline follows the mouse; on release the panel jumps to the new place, OnBeforeUpdate may adjust the
 // final bounds, the panel is kept inside its parent, and it can stick to an edge of its parent. A drag
 // whose mouse grab is lost (window deactivated, panel hidden, release never seen) ends without moving.
+// Only a press on the panel's own ground starts a drag: a press on one of its children that the child
+// leaves (a label, a group's frame) neither moves the panel nor clicks it. A release at another point
+// than the press is a drag, not a click.
 #include "widgets/canvas.h"
 #include "widgets/drawn_control.h"
 
@@ -64,6 +67,8 @@ protected:
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
 
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

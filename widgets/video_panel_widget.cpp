@@ -3,14 +3,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ondrel::widgets {
 
-VideoPanelWidget::VideoPanelWidget(QWidget* parent, const char* name, QColor ground) : QWidget(parent), ground_(ground)
+VideoPanelWidget::VideoPanelWidget(QWidget* parent, const char* name, QColor ground, Drag drag)
+    : TzMovePanel(parent), ground_(ground), drag_(drag)
 {
     setObjectName(name);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    SetBevelOuter(bvNone);
 }
 
 stream::VideoSize VideoPanelWidget::ClientSize() const { return {width(), height()}; }
@@ -42,14 +45,6 @@ void VideoPanelWidget::PresentFrame(const stream::VideoFrameView& frame, const s
                 update();
             },
             Qt::QueuedConnection);
-}
-
-void VideoPanelWidget::SetCaption(const QString& caption)
-{
-    if (caption_ == caption)
-        return;
-    caption_ = caption;
-    update();
 }
 
 bool VideoPanelWidget::HasPicture() const
@@ -91,45 +86,75 @@ void VideoPanelWidget::PaintWhole(QColor colour)
     update();
 }
 
-void VideoPanelWidget::mousePressEvent(QMouseEvent* event)
+void VideoPanelWidget::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    pressed_ = event->button() == Qt::LeftButton;
-    QWidget::mousePressEvent(event);
+    if (drag_ == Drag::Movable)
+        TzMovePanel::MouseDown(button, shift, x, y);
+    else
+        DrawnControl::MouseDown(button, shift, x, y);
 }
 
-void VideoPanelWidget::mouseReleaseEvent(QMouseEvent* event)
+void VideoPanelWidget::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    QWidget::mouseReleaseEvent(event);
-    if (click)
-        emit clicked();
+    if (drag_ == Drag::Movable)
+        TzMovePanel::MouseMove(buttons, shift, x, y);
+    else
+        DrawnControl::MouseMove(buttons, shift, x, y);
 }
 
-void VideoPanelWidget::paintEvent(QPaintEvent*)
+void VideoPanelWidget::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+{
+    if (drag_ == Drag::Movable)
+        TzMovePanel::MouseUp(button, shift, x, y);
+    else
+        DrawnControl::MouseUp(button, shift, x, y);
+}
+
+void VideoPanelWidget::Click()
+{
+    TzMovePanel::Click();
+    emit clicked();
+}
+
+void VideoPanelWidget::paintOn(QPainter& p, bool& pictureShown)
 {
     QImage picture;
     stream::VideoRect destination;
-    bool shown = false;
     {
         std::lock_guard lock(mutex_);
-        shown = hasPicture_;
-        if (shown) {
+        pictureShown = hasPicture_;
+        if (pictureShown) {
             picture = picture_;
             destination = destination_;
         }
     }
-    QPainter p(this);
     p.fillRect(rect(), ground_);
-    if (shown) {
+    if (pictureShown) {
         const QRect target = destination.Width() > 0 && destination.Height() > 0
                                  ? QRect(destination.left, destination.top, destination.Width(), destination.Height())
                                  : rect();
         p.drawImage(target, picture);
-        ++painted_;
-    } else if (!caption_.isEmpty()) {
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
+    } else if (!Caption().isEmpty()) {
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, Caption());
     }
+}
+
+QImage VideoPanelWidget::render()
+{
+    QImage image(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+    QPainter p(&image);
+    bool shown = false;
+    paintOn(p, shown);
+    return image;
+}
+
+void VideoPanelWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    bool shown = false;
+    paintOn(p, shown);
+    if (shown)
+        ++painted_;
 }
 
 } // namespace ondrel::widgets

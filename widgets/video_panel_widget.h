@@ -2,12 +2,16 @@
 // The video panel of a window (the receiver's pnlVideo, the checker's video window): a playback graph
 // presents its pictures here. A picture is copied on the graph's streaming thread and painted on the main
 // thread; the streaming thread never waits for the main thread. Without a picture the panel shows its caption on its ground.
+// A movable one is dragged like any movable panel (a click without moving is still its click); it keeps
+// its place among its siblings when dropped, so the panels that lie over the video stay over it.
 #include "stream/playback/video_panel.h"
+#include "widgets/move_panel.h"
 
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <QWidget>
+
+class QPainter;
 
 #include <atomic>
 #include <cstdint>
@@ -15,18 +19,17 @@
 
 namespace ondrel::widgets {
 
-class VideoPanelWidget final : public QWidget, public stream::VideoPanel {
+class VideoPanelWidget final : public TzMovePanel, public stream::VideoPanel {
     Q_OBJECT
 public:
-    VideoPanelWidget(QWidget* parent, const char* name, QColor ground);
+    enum class Drag : uint8_t { Fixed, Movable };
+    VideoPanelWidget(QWidget* parent, const char* name, QColor ground, Drag drag = Drag::Fixed);
 
     // Main thread.
     stream::VideoSize ClientSize() const override;
     // A graph's streaming thread.
     void PresentFrame(const stream::VideoFrameView& frame, const stream::VideoRect& destination) override;
 
-    QString Caption() const { return caption_; }
-    void SetCaption(const QString& caption);
     // Drops the picture shown and fills the whole panel with `colour` until the next picture.
     void PaintWhole(QColor colour);
 
@@ -40,16 +43,25 @@ public:
     uint64_t FramesPresented() const { return presented_.load(std::memory_order_relaxed); }
     uint64_t FramesPainted() const { return painted_; }
 
+    // The panel as it shows now.
+    QImage render() override;
+    // Keeps its place among its siblings (the panels over the video stay over it).
+    void ApplyStick() override {}
+
 signals:
     // A click on the panel (press and release on it with the left button).
     void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y) override;
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void Click() override;
 
 private:
+    void paintOn(QPainter& painter, bool& pictureShown);
+
     mutable std::mutex mutex_; // guards picture_, destination_ and hasPicture_
     QImage picture_;
     stream::VideoRect destination_;
@@ -58,8 +70,7 @@ private:
     std::atomic<uint64_t> presented_{0};
     uint64_t painted_ = 0;
     QColor ground_;
-    QString caption_;
-    bool pressed_ = false;
+    Drag drag_;
 };
 
 } // namespace ondrel::widgets

@@ -16,8 +16,10 @@
 #include "frontend/refresh_tick.h"
 #include "stream/playback/playback_graph.h"
 #include "widgets/memo.h"
+#include "widgets/move_panel.h"
 #include "widgets/video_panel_widget.h"
 #include <QFrame>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -31,7 +33,8 @@ void WireLayout(Areas& a, const Panels& p, WindowLink& w)
     // control to its place.
     layout::WindowPanels panels{&w.window(),          p.PanelCommandesTuner, p.PanelReglages, p.CadreEcran, p.pnlVideo,
                                 p.PanelDecodage, p.PanelInstruments,    p.PanelQuit,     p.ExtraPanel, p.OscarPanel,
-                                p.PanelMemo1,    p.LicensePanel,        p.PanelDebug};
+                                p.PanelMemo1,    p.LicensePanel,        p.PanelDebug,    a.constellation->zConstell,
+                                a.offsetTrace->ImageTrace};
     layout::WindowLayoutControls layoutControls;
     layoutControls.RgFormat = a.selection->RgFormat;
     layoutControls.FormatTxt = a.refreshControls->FormatTxt;
@@ -53,10 +56,12 @@ void WireLayout(Areas& a, const Panels& p, WindowLink& w)
     w.window().setWindowTitle(QString::fromUtf8(layout::DesignedTitle));
     layout::ApplyPlacements(&w.window());
     // The log as wide as its rules of 70 "x" need on one line, with its frame, margins and scroll bar.
+    const QMargins rim = p.PanelMemo1->layout() ? p.PanelMemo1->layout()->contentsMargins() : QMargins();
     const int ruleWidth = p.Memo1->fontMetrics().horizontalAdvance(QString(70, QLatin1Char('x'))) +
                           p.Memo1->verticalScrollBar()->sizeHint().width() + 2 * p.Memo1->frameWidth() +
-                          2 * int(p.Memo1->document()->documentMargin()) + 2 * p.PanelMemo1->frameWidth() + 8;
+                          2 * int(p.Memo1->document()->documentMargin()) + rim.left() + rim.right() + 8;
     p.PanelMemo1->resize(std::max(p.PanelMemo1->width(), ruleWidth), p.PanelMemo1->height());
+    a.layout->KeepDesignedPlaces();
     // The video panel under every panel but the settings panel, whose frame it fills in the expert view.
     p.pnlVideo->lower();
     p.PanelReglages->lower();

@@ -180,12 +180,26 @@ void WindowLayout::SetAffichage()
 
     const LayoutPlan plan = PlanLayout(in);
     applier_.Apply(plan);
+    // The movable panels on the fixed ones back to their places (the video and the floating panels go to
+    // theirs with the plan and below).
+    if (panels_.constellation && constellationAt_.isValid())
+        panels_.constellation->setGeometry(constellationAt_);
+    if (panels_.trace && traceAt_.isValid())
+        panels_.trace->setGeometry(traceAt_);
     state_.LastClientWidth = plan.client.width;
     state_.LastClientHeight = plan.client.height;
     if (plan.drawTrace && panels_.settings->isVisible())
         Run(view_.dessineTraceDerot);
     FollowLayout();
     FinishLayout();
+}
+
+void WindowLayout::KeepDesignedPlaces()
+{
+    if (panels_.constellation)
+        constellationAt_ = panels_.constellation->geometry();
+    if (panels_.trace)
+        traceAt_ = panels_.trace->geometry();
 }
 
 QRect WindowLayout::QuitPanelRect() const

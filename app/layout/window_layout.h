@@ -53,6 +53,9 @@ struct WindowPanels {
     QWidget* memo = nullptr;        // PanelMemo1
     QWidget* licence = nullptr;     // LicensePanel
     QWidget* debug = nullptr;       // PanelDebug
+    // Movable panels on the fixed panels, put back where designed by every layout.
+    QWidget* constellation = nullptr; // zConstell, on PanelInstruments
+    QWidget* trace = nullptr;         // ImageTrace, on PanelReglages
 };
 
 // Controls of other areas that the layout reads and sets.
@@ -81,8 +84,12 @@ public:
     WindowLayout(const WindowLayout&) = delete;
     WindowLayout& operator=(const WindowLayout&) = delete;
 
-    // Lays the window out.
+    // Lays the window out. Every panel goes to its place in the new arrangement: a panel the user dragged
+    // stays where it was dropped only until the next layout.
     void SetAffichage();
+    // The constellation's and the trace's places now are where each layout puts them back (called once the
+    // window's controls have their designed places).
+    void KeepDesignedPlaces();
     // The window was moved or resized: when the window system now tells another frame than the last
     // layout took, lays the window out again for it.
     void FrameKnown();
@@ -150,6 +157,7 @@ private:
     TitleBarPause pause_;
     std::unique_ptr<WindowEventFilter> filter_;
     QSize memoSize_, licenceSize_; // the log's and the licence's designed sizes, once first placed
+    QRect constellationAt_, traceAt_; // their designed places (empty: not kept)
     bool licenceOpen_ = false;     // "License" opened it (it hides while the quit panel does)
     Size layoutMargins_;           // the frame the last layout took
     bool laying_ = false;

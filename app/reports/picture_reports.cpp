@@ -6,6 +6,7 @@
 #include "app/reports/snapshot_file.h"
 #include "stream/playback/playback_graph.h"
 #include "widgets/image_led.h"
+#include "widgets/move_panel.h"
 #include "widgets/radio_group.h"
 
 #include <QCheckBox>
@@ -96,9 +97,9 @@ PictureReports::PictureReports(receiver::ReceiverState& state, QWidget* panel, Q
     VoirPhoto->setChecked(false);
     VoirPhoto->hide();
 
-    PanelPhoto = new QFrame(floatingParent);
+    PanelPhoto = new widgets::TzMovePanel(floatingParent);
     PanelPhoto->setObjectName("PanelPhoto");
-    PanelPhoto->setFrameShape(QFrame::Panel);
+    PanelPhoto->SetColor(widgets::RGBColor(236, 233, 216)); // the window's colour
     PanelPhoto->setGeometry(0, 0, 349, 220);
     PanelPhoto->hide();
     Image1 = new QLabel(PanelPhoto);

@@ -27,7 +27,6 @@
 #include <vector>
 
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +36,7 @@ class QWidget;
 namespace ondrel::widgets {
 class ImageLed;
 class RadioGroup;
+class TzMovePanel;
 } // namespace ondrel::widgets
 
 namespace ondrel::app {
@@ -121,7 +121,7 @@ public:
     QLineEdit* VitesseCaptureTxt = nullptr;    // the period in seconds, one digit
     QLabel* SizeString = nullptr;              // bytes of the last picture document
     QTimer* TimerPhoto = nullptr;
-    QFrame* PanelPhoto = nullptr; // the preview panel, never shown
+    widgets::TzMovePanel* PanelPhoto = nullptr; // the movable preview panel, never shown
     QLabel* Image1 = nullptr;     // the preview
     QCheckBox* VoirPhoto = nullptr; // hidden, never checked
 

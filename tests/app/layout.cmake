@@ -18,3 +18,6 @@ add_test(NAME app_window_views_1024x600 COMMAND app_window_views_test)
 ondrel_test_environment(env app_window_views_1024x600 ${ondrel_playback_env}
   QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-1024x600.json)
 set_tests_properties(app_window_views_1024x600 PROPERTIES ENVIRONMENT "${env}")
+# The movable panels, dragged with the mouse as the window system hands it in, on the 1280 x 1024 screen.
+ondrel_test(app_window_panels_test SOURCES app/window_panels_test.cpp LIBS ondrel_app Qt6::Test
+  ENV QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-1280x1024.json ${ondrel_playback_env})

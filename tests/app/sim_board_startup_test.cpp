@@ -271,7 +271,7 @@ TEST_F(SimBoardLocked, TheExpertPanelShowsWhatTheDemodulatorFoundEveryTick)
     EXPECT_EQ(window->state().ConfigSettings.get("GainPreamplidB"), "12 ");
 
     // Ctrl+A shows the expert panel; every tick then fills it.
-    window->findChild<QFrame*>("ExtraPanel")->show();
+    window->findChild<QWidget*>("ExtraPanel")->show();
     sim::FrontEnd& frontEnd = board.library->board().bridge(0).frontEnd();
     frontEnd.demodulator->clearWrites();
     const uint8_t carcfg = frontEnd.demodulator->reg(0xF238);

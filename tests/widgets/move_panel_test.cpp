@@ -1,11 +1,15 @@
-// The movable panel: dragging with the outline, the drop rules (clamping, OnBeforeUpdate, sticking) and
-// a drag whose mouse grab is lost.
+// The movable panel: dragging with the outline, the drop rules (clamping, OnBeforeUpdate, sticking), a
+// drag whose mouse grab is lost, presses on the panel's children, and the video panel as a movable panel.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "widgets/move_outline.h"
 #include "widgets/move_panel.h"
+#include "widgets/video_panel_widget.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,4 +231,91 @@ TEST_F(MovePanelTest, MoveWithoutTheButtonEndsTheMove)
     EXPECT_EQ(outline(), nullptr);
     QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_EQ(panel->pos(), QPoint(50, 50));
+}
+
+TEST_F(MovePanelTest, ADragIsNotAClickButAReleaseBackAtThePressPointIs)
+{
+    int clicks = 0;
+    panel->OnClick = [&](QWidget*) { ++clicks; };
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(panel, QPoint(30, 20));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(30, 20)); // inside the panel where it was
+    EXPECT_EQ(panel->pos(), QPoint(70, 60));
+    EXPECT_EQ(clicks, 0) << "a drag is not a click";
+
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(panel, QPoint(40, 30));
+    QTest::mouseMove(panel, QPoint(10, 10));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(panel->pos(), QPoint(70, 60));
+    EXPECT_EQ(clicks, 1) << "released where pressed: a click";
+}
+
+// A press on a control of the panel stays the control's: a label, which leaves its presses to its parent,
+// and a button, which takes them. Only the panel's own ground starts a drag.
+TEST_F(MovePanelTest, PressesOnTheChildrenDoNotMoveThePanel)
+{
+    auto* label = new QLabel(QStringLiteral("label"), panel);
+    label->setGeometry(4, 4, 40, 20);
+    auto* button = new QPushButton(QStringLiteral("OK"), panel);
+    button->setGeometry(50, 4, 40, 20);
+    label->show();
+    button->show();
+    QSignalSpy buttonClicks(button, &QPushButton::clicked);
+    int clicks = 0;
+    panel->OnClick = [&](QWidget*) { ++clicks; };
+    struct Case {
+        const char* name;
+        QPoint press;
+    };
+    for (const Case& c : {Case{"label", {10, 10}}, Case{"button", {60, 10}}}) {
+        SCOPED_TRACE(c.name);
+        QTest::mousePress(panel, Qt::LeftButton, {}, c.press);
+        EXPECT_FALSE(panel->IsMoving());
+        EXPECT_EQ(outline(), nullptr);
+        QTest::mouseMove(panel, c.press + QPoint(30, 25));
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, c.press + QPoint(30, 25));
+        EXPECT_EQ(panel->pos(), QPoint(50, 50));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, c.press);
+        EXPECT_EQ(panel->pos(), QPoint(50, 50));
+    }
+    EXPECT_EQ(buttonClicks.count(), 1) << "the button's own click";
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(updates, 0) << "no drop";
+
+    // The ground between them.
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(20, 45));
+    EXPECT_TRUE(panel->IsMoving());
+    QTest::mouseMove(panel, QPoint(40, 55));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(40, 55));
+    EXPECT_EQ(panel->pos(), QPoint(70, 60));
+}
+
+// The video panel: a movable one is dragged by its picture and clicked without moving; a fixed one only
+// clicked.
+TEST_F(MovePanelTest, VideoPanelIsDraggedOrClicked)
+{
+    struct Case {
+        const char* name;
+        VideoPanelWidget::Drag drag;
+        QPoint dropped;
+        int clicksAfterDrag;
+    };
+    for (const Case& c : {Case{"movable", VideoPanelWidget::Drag::Movable, {190, 40}, 0},
+                          Case{"fixed", VideoPanelWidget::Drag::Fixed, {160, 20}, 1}}) {
+        SCOPED_TRACE(c.name);
+        auto* video = new VideoPanelWidget(area, "video", QColor(160, 160, 164), c.drag);
+        video->setGeometry(160, 20, 100, 90); // clear of the panel
+        video->show();
+        QSignalSpy clicked(video, &VideoPanelWidget::clicked);
+        QTest::mouseClick(video, Qt::LeftButton, {}, QPoint(60, 45));
+        EXPECT_EQ(video->pos(), QPoint(160, 20));
+        EXPECT_EQ(clicked.count(), 1);
+        QTest::mousePress(video, Qt::LeftButton, {}, QPoint(60, 45));
+        QTest::mouseMove(video, QPoint(90, 65));
+        QTest::mouseRelease(video, Qt::LeftButton, {}, QPoint(90, 65));
+        EXPECT_EQ(video->pos(), c.dropped);
+        EXPECT_EQ(clicked.count(), 1 + c.clicksAfterDrag);
+        delete video;
+    }
 }

@@ -9,6 +9,7 @@
 #include "app/reports/picture_rules.h"
 #include "stream/reader/reader_rig.h"
 #include "support/loopback_http_server.h"
+#include "widgets/move_panel.h"
 #include "widgets/radio_group.h"
 
 #include <QCheckBox>
