@@ -35,6 +35,9 @@ struct GraphRuntime {
 
     std::atomic<uint64_t> videoFrames{0};
     std::atomic<uint64_t> audioBuffers{0};
+    // A decoded picture has reached the video sink since the graph was last started (set by the sink's
+    // streaming thread, cleared by the main thread while the graph is stopped).
+    std::atomic<bool> pictureSinceStart{false};
 
     GraphRuntime() = default;
     ~GraphRuntime();

@@ -192,6 +192,8 @@ void Mpeg2DemultiplexerSetNewPids(int videoPid, int audioPid)
                 graph.FActiveVideoPid = videoPid >= 0 ? videoPid : -1;
                 graph.FActiveAudioPid = audioPid >= 0 ? audioPid : -1;
                 PidMapElementMapPids(graph.FMpeg2PidMap, graph.FActiveVideoPid, graph.FActiveAudioPid);
+                // The decoding starts afresh: no picture of the new programme yet.
+                graph.FRuntime->pictureSinceStart.store(false, std::memory_order_release);
                 MarkHandedOver(graph.FRuntime.get());
                 gst_element_set_state(graph.FGraphBuilder, GST_STATE_PLAYING);
                 detail::DumpGraph(graph);

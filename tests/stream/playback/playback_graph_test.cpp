@@ -576,3 +576,48 @@ TEST_F(PlaybackGraphTest, ADamagedTimestampDoesNotStallPlayback)
         FreeDirectShowGraph();
     }
 }
+
+namespace {
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& stream, size_t from, size_t to)
+{
+    return {stream.begin() + std::ptrdiff_t(from), stream.begin() + std::ptrdiff_t(std::min(to, stream.size()))};
+}
+
+// Feeds `part` at `rate` (0: at once) and waits until it has all been handed over.
+void FeedWhole(const std::vector<uint8_t>& part, double rate)
+{
+    StreamFeeder feeder(part, 2, rate);
+    feeder.Start();
+    ASSERT_TRUE(WaitFor([&] { return feeder.Finished(); }, 60000)) << "the feeder hung";
+    feeder.Stop();
+    EXPECT_TRUE(feeder.Messages().empty());
+}
+
+} // namespace
+
+// A stream that stops for longer than the source's idle limit before the first key frame has reached the
+// video decoder (a fade, an outage, the reader held up) shows pictures from the next key frame on.
+TEST_F(PlaybackGraphTest, APauseBeforeTheFirstKeyFrameDoesNotKillThePicture)
+{
+    const std::vector<uint8_t> stream = ReadTestStream("late_key.ts");
+    const std::vector<Programme> programmes = ReadProgrammes("late_key");
+    ASSERT_EQ(programmes.size(), 1u);
+    const int videoPid = programmes[0].VideoPid();
+    const double rate = StreamByteRate(stream);
+    // Key frames begin the 1st and the 76th picture (3 s apart); the feeding begins after the first.
+    const size_t start = PesBlockOffset(stream, videoPid, 10);
+    const size_t pause = PesBlockOffset(stream, videoPid, 40);
+    const size_t keyFrame = PesBlockOffset(stream, videoPid, 75);
+    ASSERT_LT(pause, keyFrame);
+    ASSERT_LT(keyFrame, stream.size());
+
+    std::string error;
+    ASSERT_TRUE(Build("decod H264AAC.grf", error)) << error;
+    Mpeg2DemultiplexerSetNewPids(videoPid, programmes[0].AudioPid());
+    FeedWhole(Slice(stream, start, pause), rate);
+    ondrel::currentClock().sleepMicros(2'000'000);
+    EXPECT_EQ(GetPlaybackCounters().videoFrames, 0u);
+    FeedWhole(Slice(stream, pause, stream.size()), rate);
+    EXPECT_TRUE(WaitFor([] { return GetPlaybackCounters().videoFrames > 0; }, 30000)) << "no picture";
+}
