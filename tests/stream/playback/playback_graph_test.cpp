@@ -626,7 +626,7 @@ class LateKeyFrame : public PlaybackGraphTest, public ::testing::WithParamInterf
 
 // A stream that stops for longer than the source's idle limit (2 s) before the first key frame has reached
 // the video decoder (a fade, an outage, the reader held up until channel B's ring overflowed) shows
-// pictures from the next key frame on, on the same graph, with at most one restart of its decoding.
+// pictures from the next key frame on, on the same graph, without a restart of its decoding.
 TEST_P(LateKeyFrame, PicturesComeAtTheNextKeyFrameAfterAPause)
 {
     const LateKeyFrameCase c = GetParam();
@@ -666,8 +666,10 @@ TEST_P(LateKeyFrame, PicturesComeAtTheNextKeyFrameAfterAPause)
         ASSERT_TRUE(PlaybackGraph);
         EXPECT_EQ(PlaybackGraph->FGraphBuilder, pipeline) << "the graph was rebuilt";
     }
-    EXPECT_LE(GetPlaybackCounters().decodingRestarts, 1u);
-    EXPECT_LE(main.logged.size(), 1u);
+    // The source did not end the stream before its first picture, so the decoding never failed; were it to
+    // fail, one restart would answer it.
+    EXPECT_EQ(GetPlaybackCounters().decodingRestarts, 0u);
+    EXPECT_TRUE(main.logged.empty()) << main.logged.front();
     EXPECT_TRUE(Messages().empty());
 }
 
