@@ -128,6 +128,7 @@ struct BusWatch {
 
 GstBusSyncReply OnBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data)
 {
+    HandoverScope watchScope(data);
     const auto& watch = *static_cast<const BusWatch*>(data);
     HandoverScope scope(watch.runtime);
     // Latency is recalculated off the streaming thread that announced it, as an application's bus
@@ -159,8 +160,12 @@ void SetUpGraphLatency(GstElement* pipeline, GstElement* demuxer, GraphRuntime* 
                              GstClockTime(std::max(demuxerMs, 0)) * GST_MSECOND + kDecodeLatencyAllowance);
     GstBus* bus = gst_element_get_bus(pipeline);
     // The bus belongs to the pipeline: the pipeline outlives its handler.
-    gst_bus_set_sync_handler(bus, OnBusMessage, new BusWatch{pipeline, runtime},
-                             [](gpointer data) { delete static_cast<BusWatch*>(data); });
+    auto* watch = new BusWatch{pipeline, runtime};
+    MarkHandedOver(watch);
+    gst_bus_set_sync_handler(bus, OnBusMessage, watch, [](gpointer data) {
+        MarkTakenOver(data);
+        delete static_cast<BusWatch*>(data);
+    });
     gst_object_unref(bus);
 }
 
