@@ -23,6 +23,8 @@ namespace {
 constexpr int64_t HandOverEndMicros = 200'000; // the reader finishes its hand-over to the old graph
 constexpr int64_t GraphStartMicros = 200'000;  // a new graph settles before it is run
 constexpr int64_t PidChangeMicros = 160'000;   // the demultiplexer takes new PIDs
+// How often the graph's decoding errors are looked at.
+constexpr int DecodingErrorsIntervalMs = 100;
 
 EventWaitResult Await(const std::function<EventWaitResult(int64_t)>& wait, int64_t boundMicros)
 {
@@ -88,6 +90,7 @@ GraphOperations GraphOperations::Playback()
     };
     ops.awaitHandOverEnd = [](int64_t bound) { return stream::AwaitHandOverEnd(bound); };
     ops.awaitSettled = [](int64_t bound) { return stream::AwaitGraphSettled(bound); };
+    ops.answerErrors = [](int64_t now) { return stream::AnswerDecodingErrors(now); };
     return ops;
 }
 
@@ -138,10 +141,15 @@ ProgrammeSelection::ProgrammeSelection(receiver::ReceiverState& state, stream::T
     AudioDecoderCodectxt = Placed(new QLabel(panel), "AudioDecoderCodectxt", 6, 266, 216, 16);
     RgFormat = Radio(panel, "RgFormat", "Format", {"4/3", "16/9", "1/1", "auto"}, 6, 284, 216, 40, 4);
     RgFormat->SetItemIndex(3);
+
+    decodingErrorsTimer_.setInterval(DecodingErrorsIntervalMs);
+    connect(&decodingErrorsTimer_, &QTimer::timeout, this, [this] { DecodingErrorsTick(); });
+    decodingErrorsTimer_.start();
 }
 
 ProgrammeSelection::~ProgrammeSelection()
 {
+    decodingErrorsTimer_.stop();
     if (graph_.free)
         graph_.free();
 }
@@ -333,6 +341,15 @@ void ProgrammeSelection::ChangeAudioCodec()
     if (borrowed)
         state_.VideoCodecName.clear();
     RgFormat->SetItemIndex(3);
+}
+
+void ProgrammeSelection::DecodingErrorsTick()
+{
+    if (!graph_.answerErrors || !GraphBuilt())
+        return;
+    const std::optional<std::string> line = graph_.answerErrors(currentClock().nowMicros());
+    if (line && view_.memo)
+        view_.memo(*line);
 }
 
 void ProgrammeSelection::ReleaseGraph()

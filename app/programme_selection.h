@@ -16,9 +16,11 @@
 #include "widgets/radio_group.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -39,6 +41,9 @@ struct GraphOperations {
     // the graph's last state change has completed.
     std::function<EventWaitResult(int64_t boundMicros)> awaitHandOverEnd;
     std::function<EventWaitResult(int64_t boundMicros)> awaitSettled;
+    // Answers the errors of the graph's decoding (AnswerDecodingErrors at the program's clock time); the
+    // line to log, if any.
+    std::function<std::optional<std::string>(int64_t nowMicros)> answerErrors;
     // The operations of the playback graph unit.
     static GraphOperations Playback();
 };
@@ -80,6 +85,10 @@ public:
     void mskPidChange();
     void ChangeVideoCodec();
     void ChangeAudioCodec();
+    // The decoding errors timer: while a graph is built, its decoding's errors are answered (the
+    // decoding restarted) and each episode said in the log.
+    void DecodingErrorsTick();
+    const QTimer& DecodingErrorsTimer() const { return decodingErrorsTimer_; }
 
     // Fills programme button n (1..6) for the programme list: caption and end colour.
     void SetProgramButton(int n, const std::string& caption, stream::ButtonShade shade);
@@ -124,6 +133,7 @@ private:
     ProgrammeSelectionView view_;
     GraphOperations graph_;
     bool startupBuildDone_ = false; // start-up has tried its first graph: codec changes rebuild from then on
+    QTimer decodingErrorsTimer_;
 };
 
 } // namespace ondrel::app

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "stream/usrc/handover_marks.h"
+#include "stream/usrc/usrc_set.h"
 
 namespace ondrel::stream {
 
@@ -72,10 +73,28 @@ GstPadProbeReturn OnVideoSinkInput(GstPad* pad, GstPadProbeInfo* info, gpointer 
             watch.pending.store(true, std::memory_order_relaxed);
         return GST_PAD_PROBE_OK;
     }
-    if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) &&
-        watch.pending.exchange(false, std::memory_order_relaxed))
+    if (!(GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER))
+        return GST_PAD_PROBE_OK;
+    watch.runtime->pictureSinceStart.store(true, std::memory_order_release);
+    if (watch.pending.exchange(false, std::memory_order_relaxed))
         PresentAtOnce(*watch.runtime, pad, GST_PAD_PROBE_INFO_BUFFER(info));
     return GST_PAD_PROBE_OK;
+}
+
+// The stream source asks before it ends the stream; the answer holds it while no picture has come.
+GstPadProbeReturn OnSourceQuery(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data)
+{
+    auto* runtime = static_cast<GraphRuntime*>(data);
+    HandoverScope scope(runtime);
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (GST_QUERY_TYPE(query) != GST_QUERY_CUSTOM)
+        return GST_PAD_PROBE_OK;
+    const GstStructure* asked = gst_query_get_structure(query);
+    if (!asked || !gst_structure_has_name(asked, usrc::kDrainQueryName))
+        return GST_PAD_PROBE_OK;
+    const gboolean hold = !runtime->pictureSinceStart.load(std::memory_order_acquire);
+    gst_structure_set(gst_query_writable_structure(query), usrc::kDrainHoldField, G_TYPE_BOOLEAN, hold, nullptr);
+    return GST_PAD_PROBE_HANDLED;
 }
 
 } // namespace
@@ -93,6 +112,15 @@ void ShowFirstPictureAtOnce(GstElement* appsink, GraphRuntime* runtime)
                           watch->callsEnded.load(std::memory_order_acquire);
                           delete watch;
                       });
+    gst_object_unref(pad);
+}
+
+void HoldDrainUntilFirstPicture(GstElement* source, GraphRuntime* runtime)
+{
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    if (!pad)
+        return;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, OnSourceQuery, runtime, nullptr);
     gst_object_unref(pad);
 }
 

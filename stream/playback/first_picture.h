@@ -14,4 +14,11 @@ namespace ondrel::stream {
 // picture of each stream. The runtime must outlive the pipeline's streaming.
 void ShowFirstPictureAtOnce(GstElement* appsink, GraphRuntime* runtime);
 
+// Keeps the stream source from ending the stream when it stops, until the first picture since the graph
+// started has reached the video sink. Until then the video parser has found no frame (the stream began
+// between two key frames): an end would make it report that none was found, and the decoding bin, which
+// has not yet set up its decoder's output, gives up for good, so that no picture comes after the stream
+// resumes. Nothing held back is lost by not draining: no picture is waiting to be shown.
+void HoldDrainUntilFirstPicture(GstElement* source, GraphRuntime* runtime);
+
 } // namespace ondrel::stream

@@ -90,7 +90,8 @@ public:
         if (!RenderAudio(codecs.audio))
             return Fail("Impossible to render Audio.");
         ConnectDemuxer(graph_.FMpeg2DeMultiplexerFilter, graph_.FRuntime.get());
-        SetUpGraphLatency(graph_.FGraphBuilder, graph_.FMpeg2DeMultiplexerFilter);
+        SetUpGraphLatency(graph_.FGraphBuilder, graph_.FMpeg2DeMultiplexerFilter, graph_.FRuntime.get());
+        HoldDrainUntilFirstPicture(graph_.FUniversalSourceFilter, graph_.FRuntime.get());
         GuardSinkTimestamps(graph_.FGraphBuilder, graph_.FVideoMixingRenderer);
         GuardSinkTimestamps(graph_.FGraphBuilder, graph_.FDirectsoundAudioRendererFilter);
         FitVideo(codecs.video);

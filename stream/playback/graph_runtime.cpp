@@ -185,6 +185,39 @@ std::optional<VideoFrame> GraphRuntime::CurrentImage()
     return image;
 }
 
+void GraphRuntime::NoteError(GstMessage* message)
+{
+    GstObject* source = GST_MESSAGE_SRC(message);
+    // The decoding bins and their parsers and decoders; the bins are set at build, before the graph runs.
+    const auto within = [source](GstElement* branch) {
+        return branch && source &&
+               (source == GST_OBJECT(branch) || gst_object_has_as_ancestor(source, GST_OBJECT(branch)));
+    };
+    if (!within(videoDecoding) && !within(audioDecoding))
+        return;
+    GError* failure = nullptr;
+    gst_message_parse_error(message, &failure, nullptr);
+    gchar* name = source ? gst_object_get_name(source) : nullptr;
+    std::string text = std::string(name ? name : "?") + ": " + (failure && failure->message ? failure->message : "?");
+    g_free(name);
+    if (failure)
+        g_error_free(failure);
+    std::lock_guard lock(mutex);
+    if (!decodingErrorPending) {
+        decodingErrorPending = true;
+        decodingError = std::move(text);
+    }
+}
+
+std::optional<std::string> GraphRuntime::TakeDecodingError()
+{
+    std::lock_guard lock(mutex);
+    if (!decodingErrorPending)
+        return std::nullopt;
+    decodingErrorPending = false;
+    return std::move(decodingError);
+}
+
 void ConnectDemuxer(GstElement* demuxer, GraphRuntime* runtime)
 {
     g_signal_connect(demuxer, "pad-added", G_CALLBACK(OnDemuxPadAdded), runtime);

@@ -35,6 +35,15 @@ struct GraphRuntime {
 
     std::atomic<uint64_t> videoFrames{0};
     std::atomic<uint64_t> audioBuffers{0};
+    // A decoded picture has reached the video sink since the graph was last started (set by the sink's
+    // streaming thread, cleared by the main thread while the graph is stopped).
+    std::atomic<bool> pictureSinceStart{false};
+
+    // The first error of the decoding branches not yet taken by the main thread ("element: message"), and
+    // the restarts that answered such errors (main thread, under GraphLock).
+    bool decodingErrorPending = false; // under mutex
+    std::string decodingError;         // under mutex
+    uint64_t decodingRestarts = 0;
 
     GraphRuntime() = default;
     ~GraphRuntime();
@@ -45,6 +54,11 @@ struct GraphRuntime {
     bool NativeVideoSize(VideoSize& size);
     void SetVideoPosition(const VideoRect& destination);
     std::optional<VideoFrame> CurrentImage();
+
+    // An error message of the graph (its bus, any thread): kept when it comes from a decoding branch.
+    void NoteError(GstMessage* message);
+    // The error kept since the last call, if any (main thread).
+    std::optional<std::string> TakeDecodingError();
 };
 
 // Connects the callbacks of the graph's elements to the runtime (which must outlive the pipeline's

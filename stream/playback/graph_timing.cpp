@@ -120,14 +120,27 @@ void RaiseLatency(GstElement* pipeline, gpointer /*data*/)
     gst_query_unref(query);
 }
 
+// What the bus handler works on; owned by the handler's registration.
+struct BusWatch {
+    GstElement* pipeline; // not owned: the pipeline owns its bus, which owns this watch
+    GraphRuntime* runtime;
+};
+
 GstBusSyncReply OnBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data)
 {
+    HandoverScope watchScope(data);
+    const auto& watch = *static_cast<const BusWatch*>(data);
+    HandoverScope scope(watch.runtime);
     // Latency is recalculated off the streaming thread that announced it, as an application's bus
     // watch would.
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_LATENCY)
-        gst_element_call_async(static_cast<GstElement*>(data), RaiseLatency, nullptr, nullptr);
+        gst_element_call_async(watch.pipeline, RaiseLatency, nullptr, nullptr);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE || GST_MESSAGE_TYPE(message) == GST_MESSAGE_STATE_CHANGED)
         detail::NotifyGraphStateChanged();
+    // An error of the decoding is kept for the main thread, which restarts the decoding (the stream
+    // source's own errors stop its output, which the next hand-over reports).
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+        watch.runtime->NoteError(message);
     // Whatever an element posts is logged by GStreamer itself and dropped, so that a long-running graph
     // does not pile messages up. A dropped message is the handler's to free.
     gst_message_unref(message);
@@ -136,7 +149,7 @@ GstBusSyncReply OnBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data
 
 } // namespace
 
-void SetUpGraphLatency(GstElement* pipeline, GstElement* demuxer)
+void SetUpGraphLatency(GstElement* pipeline, GstElement* demuxer, GraphRuntime* runtime)
 {
     gint demuxerMs = 0;
     if (demuxer && g_object_class_find_property(G_OBJECT_GET_CLASS(demuxer), "latency")) {
@@ -147,7 +160,12 @@ void SetUpGraphLatency(GstElement* pipeline, GstElement* demuxer)
                              GstClockTime(std::max(demuxerMs, 0)) * GST_MSECOND + kDecodeLatencyAllowance);
     GstBus* bus = gst_element_get_bus(pipeline);
     // The bus belongs to the pipeline: the pipeline outlives its handler.
-    gst_bus_set_sync_handler(bus, OnBusMessage, pipeline, nullptr);
+    auto* watch = new BusWatch{pipeline, runtime};
+    MarkHandedOver(watch);
+    gst_bus_set_sync_handler(bus, OnBusMessage, watch, [](gpointer data) {
+        MarkTakenOver(data);
+        delete static_cast<BusWatch*>(data);
+    });
     gst_object_unref(bus);
 }
 

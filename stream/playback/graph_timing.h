@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "stream/playback/graph_runtime.h"
 #include "stream/playback/sink_timeline.h"
 
 namespace ondrel::stream {
@@ -32,9 +33,11 @@ inline constexpr GstClockTime kDecodeLatencyAllowance = 140 * GST_MSECOND;
 
 // Configures the graph's latency before it runs (the demultiplexer's latency, set to what it needs, plus
 // the decoder allowance)
-// and makes every later latency announcement raise it when needed. Every message of the graph's bus is
-// dropped after that: nobody pops this bus.
-void SetUpGraphLatency(GstElement* pipeline, GstElement* demuxer);
+// and makes every later latency announcement raise it when needed. The graph's bus is handled as its
+// messages are posted: errors of the decoding go to the runtime (GraphRuntime::NoteError), which the
+// main thread answers; every message is then dropped, since nobody pops this bus. The runtime must
+// outlive the pipeline's streaming.
+void SetUpGraphLatency(GstElement* pipeline, GstElement* demuxer, GraphRuntime* runtime);
 
 // Watches the buffers that reach `sink` (an element of `pipeline`) and moves their timestamps when they
 // would be due too far from now.

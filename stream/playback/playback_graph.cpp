@@ -183,6 +183,27 @@ std::optional<VideoFrame> GetVideoSnapshot()
     return image;
 }
 
+namespace {
+
+// Stops the graph, maps the PIDs and runs it again. GraphLock held.
+void RunOnPidsLocked(TDirectShowGraph& graph, int videoPid, int audioPid)
+{
+    // Stopping empties the graph, so the new programme starts from clean tables, and the decoding bins
+    // from nothing.
+    gst_element_set_state(graph.FGraphBuilder, GST_STATE_READY);
+    graph.FActiveVideoPid = videoPid >= 0 ? videoPid : -1;
+    graph.FActiveAudioPid = audioPid >= 0 ? audioPid : -1;
+    PidMapElementMapPids(graph.FMpeg2PidMap, graph.FActiveVideoPid, graph.FActiveAudioPid);
+    // The decoding starts afresh: no picture of the new programme yet.
+    graph.FRuntime->pictureSinceStart.store(false, std::memory_order_release);
+    MarkHandedOver(graph.FRuntime.get());
+    gst_element_set_state(graph.FGraphBuilder, GST_STATE_PLAYING);
+    graph.FStarted = true;
+    detail::DumpGraph(graph);
+}
+
+} // namespace
+
 void Mpeg2DemultiplexerSetNewPids(int videoPid, int audioPid)
 {
     std::string message;
@@ -194,14 +215,7 @@ void Mpeg2DemultiplexerSetNewPids(int videoPid, int audioPid)
         } else {
             TDirectShowGraph& graph = *PlaybackGraph;
             try {
-                // Stopping empties the graph, so the new programme starts from clean tables.
-                gst_element_set_state(graph.FGraphBuilder, GST_STATE_READY);
-                graph.FActiveVideoPid = videoPid >= 0 ? videoPid : -1;
-                graph.FActiveAudioPid = audioPid >= 0 ? audioPid : -1;
-                PidMapElementMapPids(graph.FMpeg2PidMap, graph.FActiveVideoPid, graph.FActiveAudioPid);
-                MarkHandedOver(graph.FRuntime.get());
-                gst_element_set_state(graph.FGraphBuilder, GST_STATE_PLAYING);
-                detail::DumpGraph(graph);
+                RunOnPidsLocked(graph, videoPid, audioPid);
             } catch (const std::exception&) {
                 released = TakeGraphLocked();
                 message = "Mpeg2DemultiplexerSetNewPids error";
@@ -210,6 +224,24 @@ void Mpeg2DemultiplexerSetNewPids(int videoPid, int audioPid)
     }
     if (!message.empty())
         detail::ShowMessage(message);
+}
+
+std::optional<std::string> AnswerDecodingErrors(int64_t nowMicros)
+{
+    std::lock_guard lock(GraphLock);
+    if (!PlaybackGraph || !PlaybackGraph->FStarted)
+        return std::nullopt;
+    TDirectShowGraph& graph = *PlaybackGraph;
+    const std::optional<std::string> error = graph.FRuntime->TakeDecodingError();
+    const bool picture = graph.FRuntime->pictureSinceStart.load(std::memory_order_acquire);
+    const DecodingErrorEpisodes::Answer answer = graph.FErrorEpisodes.Step(error.has_value(), picture, nowMicros);
+    if (answer.restart) {
+        RunOnPidsLocked(graph, graph.FActiveVideoPid, graph.FActiveAudioPid);
+        ++graph.FRuntime->decodingRestarts;
+    }
+    if (!answer.say)
+        return std::nullopt;
+    return "Decoding error (" + error.value_or("?") + "): decoding restarted";
 }
 
 void GetGraphFilterName(int index, std::string& name)
@@ -332,6 +364,7 @@ PlaybackCounters GetPlaybackCounters()
         return counters;
     counters.videoFrames = PlaybackGraph->FRuntime->videoFrames.load(std::memory_order_relaxed);
     counters.audioBuffers = PlaybackGraph->FRuntime->audioBuffers.load(std::memory_order_relaxed);
+    counters.decodingRestarts = PlaybackGraph->FRuntime->decodingRestarts;
     if (PlaybackGraph->FUniversalSourceInterface)
         counters.source = PlaybackGraph->FUniversalSourceInterface->GetCounters();
     return counters;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "stream/playback/decoding_errors.h"
 #include "stream/playback/video_panel.h"
 #include "stream/usrc/usrc_set.h"
 
@@ -55,6 +56,8 @@ public:
     GstElement* FAudioPin = nullptr;                     // where its audio pad goes
     int FActiveAudioPid = -1;
     int FActiveVideoPid = -1;
+    bool FStarted = false;                               // run on its PIDs at least once
+    DecodingErrorEpisodes FErrorEpisodes;                // main thread, under GraphLock
 
     // State shared with the streaming threads (pictures, sizes, decoder names, counters).
     std::unique_ptr<GraphRuntime> FRuntime;
@@ -98,6 +101,12 @@ std::optional<VideoFrame> GetVideoSnapshot();
 // Stops the graph, maps the new PIDs (negative: none) and runs it.
 void Mpeg2DemultiplexerSetNewPids(int videoPid, int audioPid);
 
+// Answers the errors the graph's decoding has reported since the last call (decoding_errors.h): restarts
+// the graph on its PIDs when an episode asks for it, as a PID change does, so that pictures come again
+// from the next key frame. Main thread, called often (a timer); `nowMicros` on the program's clock.
+// Returns the line to log when an episode begins, else nothing.
+std::optional<std::string> AnswerDecodingErrors(int64_t nowMicros);
+
 // Name of the index-th filter of the graph, latest added first: the audio and video decoders, the
 // "MPEG-2 Demultiplexer", the "Default DirectSound Device", the "Universal Source" and the
 // "Video Mixing Renderer". Empty past the end or without a graph.
@@ -133,6 +142,7 @@ SourceCallResult UniversalSourceSendData(const uint8_t* data, int32_t length);
 struct PlaybackCounters {
     uint64_t videoFrames = 0;
     uint64_t audioBuffers = 0;
+    uint64_t decodingRestarts = 0; // by AnswerDecodingErrors
     usrc::UsrcCounters source;
 };
 PlaybackCounters GetPlaybackCounters();

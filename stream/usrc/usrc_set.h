@@ -32,6 +32,14 @@ inline constexpr int64_t kBatchesInFlight = 8;
 // shown; the next batch starts it again.
 inline constexpr int64_t kDrainAfterIdleMicros = 1'000'000;
 
+// Before it ends the stream downstream the element asks whether it may: a custom downstream query of
+// this structure name on its output pad. An answer with the boolean field kDrainHoldField true keeps the
+// stream going (no end, nothing to restart); no answer, or false, lets the drain go ahead. The playback
+// graph holds it while its video has shown no picture: ending a stream whose video decoder has not yet
+// been given a key frame leaves the decoding unable to start when the stream comes back.
+inline constexpr const char* kDrainQueryName = "ondrel-usrc-may-drain";
+inline constexpr const char* kDrainHoldField = "hold";
+
 // Every byte SendData takes in is queued or dropped; every byte queued leaves the output pad, or is
 // flushed when the element stops, or is still queued.
 struct UsrcCounters {

@@ -71,23 +71,26 @@ public:
     // longer than the stream's own pauses between batches, the stream is ended (drained) downstream;
     // the next batch starts it again.
     // The pauses are learnt from the batches in a row, never across a drain (that was the stream's
-    // stop); until two are known the stream is not drained.
+    // stop) nor across a drain held back downstream (it was one too); until two are known the stream is
+    // not drained.
     struct Pauses {
         bool fed = false;     // a batch has gone out since the start
         bool drained = false; // the stream was ended downstream and has not started again
+        bool held = false;    // the stream stopped, but downstream asked to keep it going
         int pausesKnown = 0;
         int64_t lastBatchAt = 0;
         int64_t longestGap = 0; // microseconds between two batches in a row, the longest seen
-        bool MayDrain() const { return pausesKnown >= 2 && !drained; }
+        bool MayDrain() const { return pausesKnown >= 2 && !drained && !held; }
         int64_t IdleLimit() const { return std::max<int64_t>(ondrel::usrc::kDrainAfterIdleMicros, 4 * longestGap); }
         void BatchCame(int64_t now)
         {
-            if (fed && !drained) {
+            if (fed && !drained && !held) {
                 longestGap = std::max(longestGap, now - lastBatchAt);
                 ++pausesKnown;
             }
             fed = true;
             drained = false;
+            held = false;
             lastBatchAt = now;
         }
     };
@@ -207,6 +210,19 @@ static void free_batch(gpointer batch)
 // The stream is ended downstream: the demultiplexer and the decoders hand on what they hold.
 static void drain_downstream(GstBaseSrc* src) { gst_pad_push_event(GST_BASE_SRC_PAD(src), gst_event_new_eos()); }
 
+// Whether downstream asks to keep the stream going through this stop (see kDrainQueryName).
+static bool drain_held_downstream(GstBaseSrc* src)
+{
+    GstQuery* query = gst_query_new_custom(
+        GST_QUERY_CUSTOM, gst_structure_new(ondrel::usrc::kDrainQueryName, ondrel::usrc::kDrainHoldField,
+                                            G_TYPE_BOOLEAN, FALSE, nullptr));
+    gboolean hold = FALSE;
+    if (gst_pad_peer_query(GST_BASE_SRC_PAD(src), query))
+        gst_structure_get_boolean(gst_query_get_structure(query), ondrel::usrc::kDrainHoldField, &hold);
+    gst_query_unref(query);
+    return hold;
+}
+
 // The stream starts again after a drain: the end is flushed away downstream (the running time goes on)
 // and the segment, which the flush took, is sent again.
 static void restart_downstream(GstBaseSrc* src)
@@ -226,12 +242,14 @@ static GstFlowReturn usrc_src_create(GstPushSrc* src, GstBuffer** out)
     if (pauses.MayDrain()) {
         bool idle = false;
         batch = core->queue().WaitPopFor(pauses.IdleLimit(), idle);
-        if (idle) {
+        if (idle && drain_held_downstream(GST_BASE_SRC(src))) {
+            pauses.held = true;
+        } else if (idle) {
             drain_downstream(GST_BASE_SRC(src));
             pauses.drained = true;
         }
     }
-    if (!batch) // before the first batch, after a drain (none at once while flushing)
+    if (!batch) // before the first batch, after a drain or a held one (none at once while flushing)
         batch = core->queue().WaitPop();
     if (!batch)
         return GST_FLOW_FLUSHING;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct GraphRecord {
     bool failBuilds = false;
     bool built = false;
     Lines steps; // every operation and wait, in order
+    std::vector<int64_t> errorsAnsweredAt;
+    std::vector<std::optional<std::string>> errorLines; // what the next answers say, in order
 
     std::function<EventWaitResult(int64_t)> Await(const char* what)
     {
@@ -68,6 +71,14 @@ struct GraphRecord {
         ops.setNewPids = [this](int video, int audio) {
             steps.push_back("set PIDs");
             pids.emplace_back(video, audio);
+        };
+        ops.answerErrors = [this](int64_t now) {
+            errorsAnsweredAt.push_back(now);
+            if (errorLines.empty())
+                return std::optional<std::string>();
+            std::optional<std::string> line = errorLines.front();
+            errorLines.erase(errorLines.begin());
+            return line;
         };
         ops.awaitHandOverEnd = Await("hand-over end");
         ops.awaitSettled = Await("settled");
@@ -265,6 +276,32 @@ TEST_F(Window, EveryProgrammeButtonRebuildsTheGraphOnce)
     }
     EXPECT_EQ(selection->ProgramRcvTxt->text(), "Four");
     EXPECT_EQ(selection->ProviderTxt->text(), "p");
+}
+
+// A timer answers the errors of the graph's decoding while a graph is built, at the program's time, and
+// puts what they say in the log.
+TEST_F(Window, TheDecodingErrorsOfABuiltGraphAreAnsweredAndSaid)
+{
+    EXPECT_TRUE(selection->DecodingErrorsTimer().isActive());
+    EXPECT_EQ(selection->DecodingErrorsTimer().interval(), 100);
+    selection->DecodingErrorsTick();
+    EXPECT_TRUE(graph.errorsAnsweredAt.empty()) << "no graph yet";
+    StartUp();
+    graph.errorLines = {std::string("Decoding error (h264parse0: No valid frames found before end of stream): "
+                                    "decoding restarted"),
+                        std::nullopt};
+    clock.advance(250'000);
+    const int64_t now = clock.nowMicros();
+    selection->DecodingErrorsTick();
+    selection->DecodingErrorsTick();
+    EXPECT_EQ(graph.errorsAnsweredAt, (std::vector<int64_t>{now, now}));
+    EXPECT_EQ(memo, (Lines{"Decoding error (h264parse0: No valid frames found before end of stream): "
+                           "decoding restarted"}));
+    graph.failBuilds = true;
+    selection->ChoixCodecVideo->SetItemIndex(1);
+    ASSERT_EQ(selection->LedGraphe->Tag(), 0);
+    selection->DecodingErrorsTick();
+    EXPECT_EQ(graph.errorsAnsweredAt.size(), 2u) << "no graph built";
 }
 
 TEST_F(Window, ProgrammeTextsAndARowWithoutNumbers)

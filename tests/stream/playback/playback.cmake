@@ -4,7 +4,7 @@ set(playback_test_env ${ondrel_playback_env})
 
 ondrel_test(playback_pure_test
   SOURCES stream/playback/pid_map_test.cpp stream/playback/graph_name_test.cpp
-    stream/playback/sink_timeline_test.cpp
+    stream/playback/sink_timeline_test.cpp stream/playback/decoding_errors_test.cpp
   LIBS ondrel_stream)
 
 ondrel_test(usrc_src_test

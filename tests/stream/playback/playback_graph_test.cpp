@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -575,4 +576,179 @@ TEST_F(PlaybackGraphTest, ADamagedTimestampDoesNotStallPlayback)
         EXPECT_EQ(GetPlaybackCounters().source.bytesDropped, 0u);
         FreeDirectShowGraph();
     }
+}
+
+namespace {
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& stream, size_t from, size_t to)
+{
+    return {stream.begin() + std::ptrdiff_t(from), stream.begin() + std::ptrdiff_t(std::min(to, stream.size()))};
+}
+
+// Plays the main thread while it waits: answers the decoding's errors as the window's timer does, and
+// keeps the lines it would log.
+class MainThreadRole {
+public:
+    bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+    {
+        return ::ondrel::testing::WaitFor(
+            [&] {
+                if (std::optional<std::string> line = AnswerDecodingErrors(ondrel::currentClock().nowMicros()))
+                    logged.push_back(*line);
+                return condition();
+            },
+            timeoutMs);
+    }
+    // Feeds `part` at `rate` (0: at once) and waits until it has all been handed over.
+    void FeedWhole(const std::vector<uint8_t>& part, double rate)
+    {
+        StreamFeeder feeder(part, 2, rate);
+        feeder.Start();
+        ASSERT_TRUE(WaitFor([&] { return feeder.Finished(); }, 60000)) << "the feeder hung";
+        feeder.Stop();
+        EXPECT_TRUE(feeder.Messages().empty());
+    }
+
+    std::vector<std::string> logged;
+};
+
+struct LateKeyFrameCase {
+    const char* what;
+    int lostPictures;  // the channel's ring overflowed: the stream resumes this many pictures later
+    int burstBlocks;   // what the ring held comes at once when the stream resumes
+};
+
+void PrintTo(const LateKeyFrameCase& c, std::ostream* out) { *out << c.what; }
+
+class LateKeyFrame : public PlaybackGraphTest, public ::testing::WithParamInterface<LateKeyFrameCase> {};
+
+} // namespace
+
+// A stream that stops for longer than the source's idle limit (2 s) before the first key frame has reached
+// the video decoder (a fade, an outage, the reader held up until channel B's ring overflowed) shows
+// pictures from the next key frame on, on the same graph, without a restart of its decoding.
+TEST_P(LateKeyFrame, PicturesComeAtTheNextKeyFrameAfterAPause)
+{
+    const LateKeyFrameCase c = GetParam();
+    const std::vector<uint8_t> stream = ReadTestStream("late_key.ts");
+    const std::vector<Programme> programmes = ReadProgrammes("late_key");
+    ASSERT_EQ(programmes.size(), 1u);
+    const int videoPid = programmes[0].VideoPid();
+    const double rate = StreamByteRate(stream);
+    // Key frames begin the 1st and the 76th picture (3 s apart); the feeding begins after the first.
+    const size_t start = PesBlockOffset(stream, videoPid, 10);
+    const size_t pause = PesBlockOffset(stream, videoPid, 40);
+    const size_t resume = PesBlockOffset(stream, videoPid, 40 + c.lostPictures);
+    const size_t burstEnd = resume + size_t(c.burstBlocks) * kBlockSize;
+    const size_t keyFrame = PesBlockOffset(stream, videoPid, 75);
+    ASSERT_LT(burstEnd, keyFrame);
+    ASSERT_LT(keyFrame, stream.size());
+
+    std::string error;
+    ASSERT_TRUE(Build("decod H264AAC.grf", error)) << error;
+    Mpeg2DemultiplexerSetNewPids(videoPid, programmes[0].AudioPid());
+    GstElement* const pipeline = PlaybackGraph->FGraphBuilder;
+    MainThreadRole main;
+    main.FeedWhole(Slice(stream, start, pause), rate);
+    // The pause, twice the source's idle limit, while the main thread goes on.
+    main.WaitFor([] { return false; }, int(2 * ondrel::usrc::kDrainAfterIdleMicros / 1000));
+    EXPECT_EQ(GetPlaybackCounters().videoFrames, 0u);
+    if (c.burstBlocks > 0)
+        main.FeedWhole(Slice(stream, resume, burstEnd), 0);
+    StreamFeeder rest(Slice(stream, burstEnd, stream.size()), 2, rate);
+    rest.Start();
+    EXPECT_TRUE(main.WaitFor([] { return GetPlaybackCounters().videoFrames > 0; }, 30000))
+        << "hung: no picture after the key frame";
+    rest.Stop();
+    EXPECT_TRUE(rest.Messages().empty());
+    {
+        std::lock_guard lock(GraphLock);
+        ASSERT_TRUE(PlaybackGraph);
+        EXPECT_EQ(PlaybackGraph->FGraphBuilder, pipeline) << "the graph was rebuilt";
+    }
+    // The source did not end the stream before its first picture, so the decoding never failed; were it to
+    // fail, one restart would answer it.
+    EXPECT_EQ(GetPlaybackCounters().decodingRestarts, 0u);
+    EXPECT_TRUE(main.logged.empty()) << main.logged.front();
+    EXPECT_TRUE(Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, LateKeyFrame,
+                         ::testing::Values(LateKeyFrameCase{"a pause", 0, 0},
+                                           LateKeyFrameCase{"the ring overflows", 12, 10}),
+                         [](const auto& test) { return test.param.lostPictures == 0 ? "Pause" : "RingOverflow"; });
+
+namespace {
+
+// Posts an error on the graph's bus from `source`, as an element that gives up does.
+void PostError(GstElement* source, const char* text)
+{
+    GError* failure = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, text);
+    gst_element_post_message(source, gst_message_new_error(GST_OBJECT(source), failure, nullptr));
+    g_error_free(failure);
+}
+
+} // namespace
+
+// An error of the decoding is said once and answered by one restart of the graph on its PIDs, after which
+// pictures come again; the same error coming back at once is neither said nor answered again until the
+// restart interval has passed. Errors of other elements are not the decoding's.
+TEST_F(PlaybackGraphTest, AnErrorOfTheDecodingRestartsItOnceAndIsSaidOnce)
+{
+    const std::vector<uint8_t> stream = ReadTestStream("h264_aac.ts");
+    const std::vector<Programme> programmes = ReadProgrammes("h264_aac");
+    std::string error;
+    ASSERT_TRUE(Build("decod H264AAC.grf", error)) << error;
+    EXPECT_EQ(AnswerDecodingErrors(0), std::nullopt) << "never run";
+    Mpeg2DemultiplexerSetNewPids(programmes[0].VideoPid(), programmes[0].AudioPid());
+    GstElement* videoDecoding = nullptr;
+    GstElement* sink = nullptr;
+    {
+        std::lock_guard lock(GraphLock);
+        videoDecoding = GST_ELEMENT(gst_object_ref(PlaybackGraph->FRuntime->videoDecoding));
+        sink = GST_ELEMENT(gst_object_ref(PlaybackGraph->FVideoMixingRenderer));
+    }
+    {
+        StreamFeeder feeder(stream, 10, StreamByteRate(stream));
+        feeder.Start();
+        ASSERT_TRUE(WaitFor([] { return GetPlaybackCounters().videoFrames > 0; }, 30000)) << "hung: no picture";
+        feeder.Stop();
+    }
+    // The stream stays away until the answers below are given: no picture ends the episode meanwhile.
+
+    // Not the decoding's: nothing is done.
+    PostError(sink, "not a decoding error");
+    EXPECT_EQ(AnswerDecodingErrors(1'000'000), std::nullopt);
+    EXPECT_EQ(GetPlaybackCounters().decodingRestarts, 0u);
+
+    // The time of each answer is given: the restart interval is on the program's clock.
+    int64_t now = 2'000'000;
+    PostError(videoDecoding, "first");
+    PostError(videoDecoding, "again");
+    const std::optional<std::string> said = AnswerDecodingErrors(now);
+    ASSERT_TRUE(said);
+    EXPECT_NE(said->find("first"), std::string::npos) << *said;
+    EXPECT_EQ(GetPlaybackCounters().decodingRestarts, 1u);
+    PostError(videoDecoding, "back at once");
+    now += kDecodingRestartIntervalMicros / 2;
+    EXPECT_EQ(AnswerDecodingErrors(now), std::nullopt);
+    EXPECT_EQ(GetPlaybackCounters().decodingRestarts, 1u);
+
+    // Pictures come again after the restart: the episode ends, the owed restart is dropped, and a later
+    // error is a new episode, said again.
+    const uint64_t before = GetPlaybackCounters().videoFrames;
+    StreamFeeder feeder(stream, 10, StreamByteRate(stream));
+    feeder.SetLoop(true);
+    feeder.Start();
+    EXPECT_TRUE(WaitFor([&] { return GetPlaybackCounters().videoFrames > before; }, 30000))
+        << "hung: no picture after the restart";
+    EXPECT_EQ(AnswerDecodingErrors(now + kDecodingRestartIntervalMicros), std::nullopt);
+    EXPECT_EQ(GetPlaybackCounters().decodingRestarts, 1u);
+    PostError(videoDecoding, "later");
+    EXPECT_TRUE(AnswerDecodingErrors(now + kDecodingRestartIntervalMicros + 1));
+    EXPECT_EQ(GetPlaybackCounters().decodingRestarts, 2u);
+    feeder.Stop();
+    EXPECT_TRUE(feeder.Messages().empty());
+    gst_object_unref(videoDecoding);
+    gst_object_unref(sink);
 }

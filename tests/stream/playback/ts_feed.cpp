@@ -165,6 +165,19 @@ bool ShiftPesTimestamps(std::vector<uint8_t>& stream, int pid, int nth, double s
     return false;
 }
 
+size_t PesBlockOffset(const std::vector<uint8_t>& stream, int pid, int nth)
+{
+    int seen = 0;
+    for (size_t at = 0; at + 188 <= stream.size(); at += 188) {
+        const uint8_t* p = stream.data() + at;
+        if (p[0] != 0x47 || (p[1] & 0x40) == 0 || (((p[1] & 0x1F) << 8) | p[2]) != pid)
+            continue;
+        if (seen++ == nth)
+            return at / kBlockSize * kBlockSize;
+    }
+    return stream.size();
+}
+
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     Clock& clock = currentClock();

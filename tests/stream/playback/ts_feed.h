@@ -49,6 +49,10 @@ double StreamByteRate(const std::vector<uint8_t>& stream);
 // error in its header would. False when there is no such PES header with a PTS.
 bool ShiftPesTimestamps(std::vector<uint8_t>& stream, int pid, int nth, double seconds);
 
+// Byte offset of the packet that starts the n-th PES (from 0) of `pid`, rounded down to the start of
+// its 1316-byte block (where the stream reader would have begun); the stream's size when there is none.
+size_t PesBlockOffset(const std::vector<uint8_t>& stream, int pid, int nth);
+
 // Polls condition every 5 ms through the installed clock until it holds or timeoutMs have passed.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "hardware/clock.h"
 #include "stream/playback/ts_feed.h"
 
 using ondrel::testing::WaitFor;
@@ -348,4 +349,67 @@ TEST(UsrcSrc, FeedingWhileTheStateChangesIsSafe)
     stop = true;
     feeder.join();
     EXPECT_TRUE(feeding);
+}
+
+// A stop of the stream ends it downstream (so that the last pictures and sound come out) unless
+// downstream answers the element's question that it should hold: the playback graph does until its video
+// has shown a picture. The stream then simply goes on when bytes come again.
+TEST(UsrcSrc, AStopEndsTheStreamDownstreamUnlessDownstreamHoldsIt)
+{
+    struct Watch {
+        std::atomic<bool> hold{true};
+        std::atomic<int> asked{0};
+        std::atomic<int> ends{0};
+    } watch;
+    UsrcPipeline p;
+    ASSERT_TRUE(p.Made());
+    GstPad* output = gst_element_get_static_pad(p.source_, "src");
+    gst_pad_add_probe(
+        output, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            auto& w = *static_cast<Watch*>(data);
+            GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+            const GstStructure* asked = gst_query_get_structure(query);
+            if (GST_QUERY_TYPE(query) != GST_QUERY_CUSTOM || !asked ||
+                !gst_structure_has_name(asked, ondrel::usrc::kDrainQueryName))
+                return GST_PAD_PROBE_OK;
+            ++w.asked;
+            gst_structure_set(gst_query_writable_structure(query), ondrel::usrc::kDrainHoldField, G_TYPE_BOOLEAN,
+                              gboolean(w.hold.load()), nullptr);
+            return GST_PAD_PROBE_HANDLED;
+        },
+        &watch, nullptr);
+    gst_pad_add_probe(
+        output, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
+                ++static_cast<Watch*>(data)->ends;
+            return GST_PAD_PROBE_OK;
+        },
+        &watch, nullptr);
+    gst_object_unref(output);
+    ASSERT_TRUE(p.State(GST_STATE_PLAYING));
+
+    const auto feed = [&](int batches, uint8_t seed) {
+        Bytes sent;
+        for (int i = 0; i < batches; ++i) {
+            const Bytes batch = Pattern(2 * ondrel::testing::kBlockSize, uint8_t(seed + i));
+            EXPECT_TRUE(p.set_->SendData(batch.data(), int32_t(batch.size())));
+            sent.insert(sent.end(), batch.begin(), batch.end());
+        }
+        EXPECT_EQ(p.Pull(sent.size()), sent);
+    };
+    // Three batches in a row teach the element the stream's pauses; then it stops for twice the idle limit.
+    feed(3, 1);
+    ASSERT_TRUE(WaitFor([&] { return watch.asked > 0; }, 30000)) << "hung: the element never asked";
+    ondrel::currentClock().sleepMicros(ondrel::usrc::kDrainAfterIdleMicros);
+    EXPECT_EQ(watch.ends.load(), 0) << "ended although held";
+    EXPECT_EQ(watch.asked.load(), 1) << "a held stop is asked about once";
+    feed(1, 10); // goes on as before, with nothing to restart
+
+    watch.hold = false;
+    feed(3, 20);
+    EXPECT_TRUE(WaitFor([&] { return watch.ends > 0; }, 30000)) << "hung: the stream was never ended";
+    EXPECT_EQ(watch.ends.load(), 1);
+    EXPECT_EQ(watch.asked.load(), 2);
 }
