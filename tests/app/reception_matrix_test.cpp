@@ -952,7 +952,7 @@ std::vector<Case> HeldReaderCases()
 {
     return {
         {"DvbS_1_2_125", DvbS(0, 125'000)},          // a window of 183 ms
-        {"DvbS2_Qpsk_1_2_Long_66", DvbS2(4, 66'000)}, // 1.2 s
+        {"DvbS2_Qpsk_1_2_Long_66", DvbS2(4, 66'000)}, // 835 ms
     };
 }
 

@@ -279,7 +279,7 @@ TEST_F(ReaderOnTheChip, WhileTheGraphsOwnerHoldsItTheReaderGoesOn)
         ASSERT_TRUE(ServeUntil(outputs->Mailbox(), [&] {
             TakeDatagrams();
             return clock.nowMicros() >= heldAt + 800'000;
-        }));
+        })) << "the reader hung: board time stood still while the graph's owner held it (a hand-over that waits for the lock)";
         EXPECT_GT(uint32_t(state.TsBytesTotal) - before, 0.7 * kRate);
     }
     RunFor(1'100'000);
