@@ -25,7 +25,7 @@ constexpr size_t Pointer = sizeof(void*);
 // A member added to a view without a line below changes its size and stops the build here.
 static_assert(sizeof(frontend::TuningView) == 24 * Hook, "list the new TuningView member below");
 static_assert(sizeof(frontend::MeasurementView) == 8 * Hook, "list the new MeasurementView member below");
-static_assert(sizeof(frontend::RefreshView) == 10 * Hook + 5 * Pointer, "list the new RefreshView member below");
+static_assert(sizeof(frontend::RefreshView) == 11 * Hook + 5 * Pointer, "list the new RefreshView member below");
 static_assert(sizeof(frontend::FrontEndView) == 4 * Hook, "list the new FrontEndView member below");
 static_assert(sizeof(frontend::TunerView) == 8 * Hook + 2 * Pointer, "list the new TunerView member below");
 static_assert(sizeof(frontend::ExpertView) == 1 * Hook + 1 * Pointer, "list the new ExpertView member below");
@@ -83,7 +83,7 @@ std::vector<std::string> UnwiredHooks(const Areas& areas)
     HOOK(measurementView, setSoundTag); HOOK(measurementView, ChangeDerotatorConfig);
     const frontend::RefreshView& refreshView = areas.refreshView;
     HOOK(refreshView, memo); HOOK(refreshView, frenchTexts); HOOK(refreshView, reader);
-    HOOK(refreshView, frontEndLost); HOOK(refreshView, LedGetTSthreadON); HOOK(refreshView, ChoixCodecVideo);
+    HOOK(refreshView, frontEndLost); HOOK(refreshView, streamBytesArrived); HOOK(refreshView, LedGetTSthreadON); HOOK(refreshView, ChoixCodecVideo);
     HOOK(refreshView, RgFormat); HOOK(refreshView, zScope1); HOOK(refreshView, graphBuilt);
     HOOK(refreshView, awaitGraphSettled); HOOK(refreshView, pictureShown); HOOK(refreshView, ResizeVideo);
     HOOK(refreshView, windowPosition); HOOK(refreshView, extraPanelVisible);

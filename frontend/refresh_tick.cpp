@@ -251,13 +251,29 @@ StreamCarrier RefreshTick::Carrier() const
     return carrier;
 }
 
+std::optional<uint64_t> RefreshTick::ArrivedBytes()
+{
+    uint64_t total = 0;
+    const std::optional<uint64_t> previous = previousArrived_;
+    previousArrived_.reset();
+    if (!view_.streamBytesArrived || !view_.streamBytesArrived(total))
+        return std::nullopt;
+    previousArrived_ = total;
+    // A channel opened again counts from 0: that tick says nothing.
+    if (!previous || total < *previous)
+        return std::nullopt;
+    return total - *previous;
+}
+
 void RefreshTick::StreamRate()
 {
     const uint32_t total = state_.TsBytesTotal;
     const uint32_t deltaBytes = total - previousBytes_; // a running total: right across its wrap
     previousBytes_ = total;
-    const StreamRateWatch::Step step = rate_.tick(deltaMs_, deltaBytes, LampOn(*c_.LedBytesReceived),
-                                                  SilenceWindowMs(Carrier(), IntervalMs));
+    // The bytes lamp looks at what reached the channel too: a reader held up is no stopped stream.
+    const std::optional<uint64_t> arrived = ArrivedBytes();
+    const StreamRateWatch::Step step = rate_.tick(deltaMs_, deltaBytes, arrived.value_or(deltaBytes),
+                                                  LampOn(*c_.LedBytesReceived), SilenceWindowMs(Carrier(), IntervalMs));
     if (step.text)
         search_.ByteReceivedTxt->setText(QString::fromStdString(*step.text));
     switch (step.lamp) {

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 
 namespace ondrel::frontend {
 
@@ -76,6 +77,8 @@ private:
     void UdpForwarding();          // 9, the UDP output's lamp
     void CycleTimeStep();          // 10
     void StreamRate();             // 11
+    // The bytes that reached the stream channel since the last tick, when the channel tells them.
+    std::optional<uint64_t> ArrivedBytes();
     // The carrier as the demodulator found it, for the stream rate's window.
     StreamCarrier Carrier() const;
     void OffsetTrace();            // 12
@@ -103,6 +106,7 @@ private:
     uint32_t previousTick_ = 0;    // the tick count of the last tick (0 before the first)
     uint32_t deltaMs_ = 0;         // this tick's Δt
     uint32_t previousBytes_ = 0;   // TsBytesTotal at the last tick
+    std::optional<uint64_t> previousArrived_; // the bytes that had reached the channel at the last tick
     CycleTime cycle_;
     StreamRateWatch rate_{IntervalMs};
     OffsetTraceCadence trace_;

@@ -41,6 +41,10 @@ struct RefreshView {
     // the engine lets through once a second, to see whether it answers again.
     std::function<bool()> frontEndLost;
 
+    // The running total of the bytes that have reached the stream channel (device B) from the chip, read
+    // or not; false when the channel cannot tell (unanswered: the reader's own count stands for it).
+    std::function<bool(uint64_t& bytes)> streamBytesArrived;
+
     // Controls of the programme areas (none: the step that uses it is passed over).
     widgets::ImageLed* LedGetTSthreadON = nullptr; // the stream reader runs
     widgets::RadioGroup* ChoixCodecVideo = nullptr; // the video codec radio

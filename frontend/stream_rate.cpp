@@ -118,6 +118,7 @@ StreamRateWatch::Span StreamRateWatch::Last(uint32_t ms) const
         const Tick& t = history_[(next_ + HistoryTicks - 1 - i) % HistoryTicks];
         span.ms += t.ms;
         span.bytes += t.bytes;
+        span.seen += t.seen;
         if (span.ms >= ms) {
             span.covers = true;
             break;
@@ -126,23 +127,25 @@ StreamRateWatch::Span StreamRateWatch::Last(uint32_t ms) const
     return span;
 }
 
-StreamRateWatch::Step StreamRateWatch::tick(uint32_t deltaMs, uint32_t deltaBytes, bool lampOn, uint32_t windowMs)
+StreamRateWatch::Step StreamRateWatch::tick(uint32_t deltaMs, uint32_t deltaBytes, uint64_t arrivedBytes, bool lampOn,
+                                            uint32_t windowMs)
 {
-    history_[next_] = {deltaMs, deltaBytes};
+    const uint64_t seen = std::max<uint64_t>(deltaBytes, arrivedBytes);
+    history_[next_] = {deltaMs, deltaBytes, seen};
     next_ = (next_ + 1) % HistoryTicks;
     count_ = std::min(count_ + 1, HistoryTicks);
-    if (deltaBytes > 7 || windowMs_ == 0)
+    if (seen > 7 || windowMs_ == 0)
         windowMs_ = std::min(windowMs, MaxSilenceMs);
 
     // This tick alone while the window is one tick period or less.
     const bool oneTick = windowMs_ <= tickMs_;
-    const Span span = oneTick ? Span{deltaMs, deltaBytes, true} : Last(windowMs_);
+    const Span span = oneTick ? Span{deltaMs, deltaBytes, seen, true} : Last(windowMs_);
     Step step;
     if (deltaMs != 0)
         step.text = StreamRateText(span.bytes, span.ms);
     if (deltaBytes > 100 && !lampOn)
         step.lamp = BytesLamp::SwitchOn;
-    else if (lampOn && span.covers && span.bytes <= 7)
+    else if (lampOn && span.covers && span.seen <= 7)
         step.lamp = BytesLamp::SwitchOff;
     return step;
 }

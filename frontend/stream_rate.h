@@ -44,13 +44,17 @@ std::optional<StreamPace> DvbsPace(uint32_t symbolRate, uint8_t code);
 constexpr uint32_t MaxSilenceMs = 10'000;
 uint32_t SilenceWindowMs(const StreamCarrier& carrier, uint32_t tickMs);
 
-// The tick's stream rate and bytes lamp over the last ticks that span the window:
-// - the rate shown is the bytes of those ticks over their time (one tick: Δb x 8 div Δt), nothing on a
-//   tick with Δt = 0;
-// - the lamp rises on a tick that brings more than 100 bytes;
-// - it falls when those ticks brought 7 bytes or fewer. While the window is one tick period or less,
-//   those ticks are this tick alone, so Δb of 7 or less falls at once; a longer window waits until the
-//   ticks since the last bytes span it.
+// The tick's stream rate and bytes lamp over the last ticks that span the window. Each tick counts the
+// bytes the reader took (Δb) and the bytes that reached the stream channel meanwhile, read or not (what
+// the channel's receive ring got; where the channel cannot tell, Δb again):
+// - the rate shown is the bytes the reader took in those ticks over their time (one tick: Δb x 8 div
+//   Δt), nothing on a tick with Δt = 0;
+// - the lamp rises on a tick whose Δb is more than 100;
+// - it falls when, in those ticks, 7 bytes or fewer reached the channel and the reader took 7 or fewer:
+//   a reader held up (the scheduler, a lock, a busy disk) while the channel goes on receiving is no
+//   stopped stream. While the window is one tick period or less, those ticks are this tick alone, so a
+//   tick with 7 bytes or fewer falls at once; a longer window waits until the ticks since the last bytes
+//   span it.
 // The window is the carrier's as it was on the last tick that brought bytes: what the demodulator shows
 // once the stream has stopped does not stretch it.
 class StreamRateWatch {
@@ -61,14 +65,21 @@ public:
         std::optional<std::string> text;
         BytesLamp lamp = BytesLamp::Keep;
     };
-    // One tick: its Δt (ms) and Δb, the lamp as it is, and the carrier's window now.
-    Step tick(uint32_t deltaMs, uint32_t deltaBytes, bool lampOn, uint32_t windowMs);
+    // One tick: its Δt (ms), Δb, the bytes that reached the channel, the lamp as it is, and the carrier's
+    // window now.
+    Step tick(uint32_t deltaMs, uint32_t deltaBytes, uint64_t arrivedBytes, bool lampOn, uint32_t windowMs);
+    // The same where the channel's arrivals are not known: Δb stands for them.
+    Step tick(uint32_t deltaMs, uint32_t deltaBytes, bool lampOn, uint32_t windowMs)
+    {
+        return tick(deltaMs, deltaBytes, deltaBytes, lampOn, windowMs);
+    }
     uint32_t WindowMs() const { return windowMs_; }
 
 private:
     struct Tick {
         uint32_t ms = 0;
-        uint32_t bytes = 0;
+        uint32_t bytes = 0; // taken by the reader
+        uint64_t seen = 0;  // the more of those taken and those that reached the channel
     };
     static constexpr size_t HistoryTicks = 256; // more than MaxSilenceMs of 100 ms ticks
 
@@ -76,6 +87,7 @@ private:
     struct Span {
         uint32_t ms = 0;
         uint64_t bytes = 0;
+        uint64_t seen = 0;
         bool covers = false;
     };
     Span Last(uint32_t ms) const;

@@ -241,6 +241,11 @@ d2xx::Status BridgeDevices::GetQueueStatusB()
     return st;
 }
 
+d2xx::Status BridgeDevices::StreamBytesArrivedB(uint64_t& bytes, bool& counted)
+{
+    return library_.streamBytesArrived(DeviceHandleB, bytes, counted);
+}
+
 d2xx::Status BridgeDevices::StopInTaskB()
 {
     const d2xx::Status st = library_.stopInTask(DeviceHandleB);

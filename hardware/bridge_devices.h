@@ -70,6 +70,9 @@ public:
     d2xx::Status SetTimeoutsB(uint32_t readMs, uint32_t writeMs);
     d2xx::Status GetQueueStatusA();
     d2xx::Status GetQueueStatusB();
+    // The running total of the bytes that reached device B from the chip, read or not (d2xx::Library::
+    // streamBytesArrived); any thread, never reported (the reader reports device B's failures).
+    d2xx::Status StreamBytesArrivedB(uint64_t& bytes, bool& counted);
     d2xx::Status StopInTaskB();
     d2xx::Status RestartInTaskB();
     d2xx::Status GetDriverVersion(uint32_t& version);

@@ -33,6 +33,7 @@ size_t ChannelB::storeLocked(const uint8_t* data, size_t n)
         bytesLost_ += n;
         return 0;
     }
+    arrived_ += n;
     const size_t stored = std::min(n, capacity_ - count_);
     if (stored > 0 && ring_.empty())
         ring_.resize(capacity_); // on the first byte: a bridge whose stream never flows costs nothing
@@ -300,6 +301,18 @@ bool ChannelB::gone()
 {
     std::lock_guard lock(mutex_);
     return goneLocked(time_.nowMicros());
+}
+
+bool ChannelB::bytesArrived(uint64_t& bytes, bool& counted)
+{
+    std::lock_guard lock(mutex_);
+    const int64_t now = time_.nowMicros();
+    if (goneLocked(now))
+        return false;
+    updateLocked(now);
+    bytes = arrived_;
+    counted = byteRate_ != 0 || feed_ != nullptr;
+    return true;
 }
 
 uint64_t ChannelB::bytesRead()

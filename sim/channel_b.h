@@ -66,6 +66,11 @@ public:
     void replug();
     bool gone();
 
+    // A running total of the bytes that reached the channel while its in-task ran (kept, or lost to a
+    // full queue), read or not; false when the bridge has gone. `counted` false for a source without a
+    // rate, whose bytes are there as fast as they are read.
+    bool bytesArrived(uint64_t& bytes, bool& counted);
+
     // For tests: bytes of the source delivered so far (read by the host) and lost to a full queue.
     uint64_t bytesRead();
     uint64_t bytesLost();
@@ -100,6 +105,7 @@ private:
     int64_t unplugAt_ = -1;
     bool unplugged_ = false;
     uint64_t bytesRead_ = 0, bytesLost_ = 0;
+    uint64_t arrived_ = 0;
     bool paced_ = false;
     UsbPacing pacing_;
     d2xx::StreamGaps gaps_;

@@ -209,6 +209,15 @@ Status SimLibrary::queueStatus(Handle handle, uint32_t& bytes)
         [&](sim::ChannelB& b) { return b.queueStatus(bytes); });
 }
 
+Status SimLibrary::streamBytesArrived(Handle handle, uint64_t& bytes, bool& counted)
+{
+    bytes = 0;
+    counted = false;
+    return onChannel(
+        handle, [](sim::ChannelA& a) { return !a.gone(); },
+        [&](sim::ChannelB& b) { return b.bytesArrived(bytes, counted); });
+}
+
 Status SimLibrary::stopInTask(Handle handle)
 {
     return onChannel(

@@ -35,6 +35,7 @@ public:
     d2xx::Status purge(d2xx::Handle handle, uint32_t mask) override;
     d2xx::Status setTimeouts(d2xx::Handle handle, uint32_t readMs, uint32_t writeMs) override;
     d2xx::Status queueStatus(d2xx::Handle handle, uint32_t& bytes) override;
+    d2xx::Status streamBytesArrived(d2xx::Handle handle, uint64_t& bytes, bool& counted) override;
     d2xx::Status stopInTask(d2xx::Handle handle) override;
     d2xx::Status restartInTask(d2xx::Handle handle) override;
     d2xx::Status setLatencyTimer(d2xx::Handle handle, uint8_t ms) override;

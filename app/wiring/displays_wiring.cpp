@@ -56,6 +56,10 @@ void WireDisplays(Areas& a, const Panels& p, WindowLink& w)
     a.devices.Loss.SetNotice([&w](const std::string& line) {
         QMetaObject::invokeMethod(&w.window(), [&w, line] { w.ShowDeviceLoss(line); }, Qt::QueuedConnection);
     });
+    refresh.streamBytesArrived = [&a](uint64_t& bytes) {
+        bool counted = false;
+        return a.devices.StreamBytesArrivedB(bytes, counted) == d2xx::status::ok && counted;
+    };
     refresh.LedGetTSthreadON = a.programmeList->LedGetTSthreadON;
     refresh.ChoixCodecVideo = a.selection->ChoixCodecVideo;
     refresh.RgFormat = a.selection->RgFormat;

@@ -174,6 +174,7 @@ void AsyncReceiveQueue::finished(Slot& slot)
     case LIBUSB_TRANSFER_TIMED_OUT: {
         const int length = std::max(transfer->actual_length, 0);
         const auto bytes = static_cast<uint32_t>(stripStatusBytes(slot.buffer.data(), static_cast<size_t>(length), usb_.packetSize));
+        arrived_->fetch_add(bytes, std::memory_order_relaxed);
         if (dropInFlight_)
             break;
         keepLocked(slot.buffer.data(), bytes, now);

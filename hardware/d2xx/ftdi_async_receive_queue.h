@@ -94,6 +94,12 @@ public:
     uint32_t transferBytes() const;
     // Bytes dropped because the ring was full, since the queue was made.
     uint64_t bytesDropped() const;
+    // A running count of the data bytes the transfers have brought from the chip since the queue was made,
+    // whether kept, read, dropped or purged: what says that the stream reaches the channel while nobody
+    // reads it. Written by whichever thread handles the completions, readable from any thread without the
+    // queue's lock, and for as long as the caller keeps it, also after the queue is gone.
+    using ArrivalCount = std::atomic<uint64_t>;
+    std::shared_ptr<const ArrivalCount> arrivals() const { return arrived_; }
 
 private:
     struct Slot {
@@ -168,6 +174,7 @@ private:
     // that cleared it before it waits misses none).
     int endEvents_ = 0;
     int cameBack_ = 0;
+    const std::shared_ptr<ArrivalCount> arrived_ = std::make_shared<ArrivalCount>(0);
     std::thread eventThread_;
 };
 

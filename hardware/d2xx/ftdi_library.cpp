@@ -73,6 +73,8 @@ struct Channel {
                 AsyncReceiveQueue::Usb{ftdi->usb_ctx, ftdi->usb_dev, static_cast<unsigned char>(ftdi->out_ep), packetSize},
                 *streamReads == StreamReads::asynchronous ? AsyncReceiveQueue::Events::ownThread
                                                           : AsyncReceiveQueue::Events::caller);
+        if (stream)
+            arrivals = stream->arrivals();
         setReadChunk(defaultReadChunk);
     }
 
@@ -166,6 +168,8 @@ struct Channel {
     std::vector<uint8_t> transfer;
     ReceiveQueue queue;
     std::unique_ptr<AsyncReceiveQueue> stream; // the stream channel's, when it reads through queued transfers
+    // What its transfers brought (set once, with the queue): read without the channel's lock.
+    std::shared_ptr<const AsyncReceiveQueue::ArrivalCount> arrivals;
     std::array<uint8_t, eepromReadBytes> eeprom{};
     bool eepromRead = false;
 };
@@ -374,6 +378,21 @@ public:
     {
         bytes = 0;
         return onChannel(handle, [&](Channel& c) { return c.bytesWaiting(bytes); });
+    }
+
+    // Without the channel's lock: a read of the stream may hold it for its whole time-out.
+    Status streamBytesArrived(Handle handle, uint64_t& bytes, bool& counted) override
+    {
+        bytes = 0;
+        counted = false;
+        std::shared_ptr<Channel> channel = find(handle);
+        if (!channel)
+            return status::invalidHandle;
+        if (channel->arrivals) {
+            bytes = channel->arrivals->load(std::memory_order_relaxed);
+            counted = true;
+        }
+        return status::ok;
     }
 
     Status stopInTask(Handle handle) override

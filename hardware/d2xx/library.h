@@ -94,6 +94,19 @@ public:
         return read(handle, buffer, n, got);
     }
 
+    // A running total of the bytes that have reached a stream channel from the chip since it was opened,
+    // read or not (those its receive ring had no room for too): what says that the stream flows while
+    // the program is not reading it. `counted` false: the channel takes bytes off the chip only as they
+    // are read, so the reads' own count is all there is. Callable from any thread; it never waits for a
+    // read under way.
+    virtual Status streamBytesArrived(Handle handle, uint64_t& bytes, bool& counted)
+    {
+        (void)handle;
+        bytes = 0;
+        counted = false;
+        return status::ok;
+    }
+
     virtual Status resetDevice(Handle handle) = 0;
     virtual Status purge(Handle handle, uint32_t mask) = 0;
     virtual Status setTimeouts(Handle handle, uint32_t readMs, uint32_t writeMs) = 0;

@@ -41,6 +41,8 @@ public:
     bool Finished() const { return finished_.load(std::memory_order_acquire); }
     // The reader is parked at its safe point (paused, holding nothing).
     bool Parked() const { return gate_.Parked(); }
+    // The reader's thread (main thread; no longer its own once WaitFor has joined it).
+    std::thread::id ThreadId() const { return thread_.get_id(); }
     // The reader's state; read it from another thread only after WaitFor.
     const TsReader& Reader() const { return *reader_; }
 

@@ -50,7 +50,7 @@
 #include <mutex>
 #include <ostream>
 #include <optional>
-#include <set>
+#include <map>
 #include <utility>
 #include <string>
 #include <thread>
@@ -68,7 +68,8 @@ constexpr size_t Packet = 188;
 // step waiting for the other threads whose waits it ends (the stream reader's polls, channel B's reads)
 // to wake, and for the stream's consumers to take what the step brought, so that the reader takes the
 // stream step by step as on a board, whatever the window's own waits and however busy the machine is:
-// the waits are for events, each with a guard against a hang far beyond any machine's slowness.
+// the waits are for events, each with a guard against a hang far beyond any machine's slowness, whose
+// failure says what hung.
 class PacedClock final : public Clock {
 public:
     int64_t nowMicros() override { return now_.load(std::memory_order_acquire); }
@@ -82,10 +83,12 @@ public:
         }
         std::unique_lock lock(mutex_);
         const int64_t end = nowMicros() + us;
-        const auto waiting = waiting_.insert(end);
-        while (!moved_.wait_for(lock, std::chrono::milliseconds(20), [&] { return nowMicros() >= end; }))
+        const auto self = std::this_thread::get_id();
+        const auto waiting = waiting_.emplace(end, self);
+        while (!moved_.wait_for(lock, std::chrono::milliseconds(20), [&] { return nowMicros() >= end && held_ != self; }))
             if (free_.load()) {
                 now_.store(std::max(nowMicros(), end), std::memory_order_release);
+                held_ = {};
                 break;
             }
         waiting_.erase(waiting);
@@ -99,12 +102,21 @@ public:
             std::unique_lock lock(mutex_);
             now_.store(std::min(target, nowMicros() + 10'000), std::memory_order_release);
             moved_.notify_all();
-            woken_.wait_for(lock, HangGuard, [&] { return waiting_.empty() || *waiting_.begin() > nowMicros(); });
+            if (!woken_.wait_for(lock, HangGuard, [&] { return !DueLocked(); }))
+                ADD_FAILURE() << "a thread waiting on the board's time hung: it did not wake within "
+                              << HangGuard.count() << " s of its wait's end";
             lock.unlock();
             // A reader busy with what arrived takes it before time moves on.
             const auto guard = std::chrono::steady_clock::now() + HangGuard;
-            while (settled_ && !settled_() && std::chrono::steady_clock::now() < guard)
+            while (settled_ && !settled_()) {
+                if (std::chrono::steady_clock::now() > guard) {
+                    ADD_FAILURE() << "the stream reader hung: it did not take what channel B holds within "
+                                  << HangGuard.count() << " s";
+                    settled_ = nullptr; // one failure, not one per step
+                    break;
+                }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
         }
     }
     // From now on a thread that waits while the test's thread is held up (the shut-down joining the reader)
@@ -113,14 +125,52 @@ public:
     // Whether the stream's consumers have taken what the last step brought (checked by the test's thread,
     // which serves their calls onto it meanwhile).
     void SetSettled(std::function<bool()> settled) { settled_ = std::move(settled); }
+    // A thread held up as a busy machine's scheduler can hold one: its waits on the board's time do not end
+    // while time moves on, until Release.
+    void Hold(std::thread::id thread)
+    {
+        std::lock_guard lock(mutex_);
+        held_ = thread;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = {};
+        }
+        moved_.notify_all();
+    }
+    // The thread waits on the board's time (held, or until a time still to come): only moving the time
+    // wakes it.
+    bool Asleep(std::thread::id thread)
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [end, who] : waiting_)
+            if (who == thread && (end > nowMicros() || who == held_))
+                return true;
+        return false;
+    }
 
 private:
+    // A thread whose wait has ended (and that is not held) has not woken yet.
+    bool DueLocked() const
+    {
+        for (const auto& [end, who] : waiting_) {
+            if (end > now_.load(std::memory_order_acquire))
+                return false;
+            if (who != held_)
+                return true;
+        }
+        return false;
+    }
+
     static constexpr std::chrono::seconds HangGuard{30};
     const std::thread::id owner_ = std::this_thread::get_id();
     std::atomic<int64_t> now_{1'000'000};
     std::mutex mutex_;
     std::condition_variable moved_, woken_;
-    std::multiset<int64_t> waiting_; // the ends of the other threads' waits under way
+    std::multimap<int64_t, std::thread::id> waiting_; // the ends of the other threads' waits under way
+    std::thread::id held_;
     std::function<bool()> settled_;
     std::atomic<bool> free_{false};
 };
@@ -679,29 +729,25 @@ protected:
             ++codecMoves_;
             handler(sender);
         };
-        // Each step of board time gives the reader a while to take what came when it lags (it is idle most
-        // of the time at these rates): a reader the machine holds up must not look like a stream that
-        // stopped. The reader itself waits on board time too (8 ms between its queue polls), so a step
-        // never waits long for it. The graphs are counted at every step.
+        // Each step of board time moves on only once the reader has taken what channel B holds (it is
+        // idle most of the time at these rates), however long the machine holds it up: a reader the
+        // machine holds up must not look like a stream that stopped. The graphs are counted at every step.
         clock.SetSettled([this] {
             GraphsSeen();
             Look();
-            const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-            while (!ReaderCaughtUp() && std::chrono::steady_clock::now() < bound)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            return true;
+            return ReaderCaughtUp();
         });
     }
 
+    // The reader has taken what channel B holds and handed it on, as far as it can before board time
+    // moves: it waits on that time (its queue polls, a read's wait for the rest of a block, or a test that
+    // holds it up), is paused or has ended, or waits for a call onto this thread (the loop serves it).
     bool ReaderCaughtUp()
     {
-        uint32_t queued = 0;
         stream::StreamOutputs& outputs = window->areas().streamControls->Outputs();
         const stream::TGetTSThread* reader = outputs.FGetTSThread();
-        return !window->state().TsThreadRunning.load() || !reader || reader->Suspended() ||
-               outputs.Mailbox().Pending() > 0 || // it waits for this thread: the loop serves it
-               // a block under way and what comes while the reader waits (its 100 ms read time-out)
-               !library->board().bridge(0).channelB().queueStatus(queued) || queued < 2 * 1316;
+        return !window->state().TsThreadRunning.load() || !reader || reader->Suspended() || reader->Finished() ||
+               outputs.Mailbox().Pending() > 0 || clock.Asleep(reader->ThreadId());
     }
 
     // Graphs built since the count was last cleared, each once (a new graph may take the place of the last
@@ -895,6 +941,57 @@ TEST_P(SlowCarrierOutage, IsWaitedOutOnTheSameGraph)
 }
 
 INSTANTIATE_TEST_SUITE_P(Slow, SlowCarrierOutage, ::testing::ValuesIn(SlowOutageCases()),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The reader held up (a busy machine's scheduler, a lock, a disk) for longer than the carrier's window
+// while channel B goes on receiving: the bytes reach the channel, so the bytes lamp stays lit and the
+// decoding is not rebuilt; once the reader goes on it takes what the channel kept, and the picture goes on.
+class SlowCarrierHeldReader : public SlowCarrier {};
+
+std::vector<Case> HeldReaderCases()
+{
+    return {
+        {"DvbS_1_2_125", DvbS(0, 125'000)},          // a window of 183 ms
+        {"DvbS2_Qpsk_1_2_Long_66", DvbS2(4, 66'000)}, // 835 ms
+    };
+}
+
+TEST_P(SlowCarrierHeldReader, IsNoStoppedStream)
+{
+    ASSERT_EQ(PlayAfterLock(), 1);
+    RunUntil(sinceStart() / Ms + 3'000);
+    ASSERT_TRUE(BytesLamp());
+    const uint32_t windowMs = window->areas().refreshTick->StreamWindowMs();
+    const stream::TGetTSThread* reader = window->areas().streamControls->Outputs().FGetTSThread();
+    ASSERT_NE(reader, nullptr);
+    graphs_ = 0;
+    codecMoves_ = 0;
+    int lampFalls = 0;
+    bool lampOn = true;
+    const auto watchLamp = [&] {
+        lampFalls += lampOn && !BytesLamp();
+        lampOn = BytesLamp();
+        return false;
+    };
+    // Held for three windows, and at least a second (the issue seen: a third of a second on a 183 ms window).
+    const int64_t heldMs = std::max<int64_t>(3 * windowMs, 1'000);
+    clock.Hold(reader->ThreadId());
+    RunUntil(sinceStart() / Ms + 100, watchLamp); // it is asleep, held, from here on
+    const uint32_t taken = window->state().TsBytesTotal.load();
+    RunUntil(sinceStart() / Ms + heldMs, watchLamp);
+    EXPECT_EQ(window->state().TsBytesTotal.load(), taken) << "the reader was held up";
+    clock.Release();
+    RunUntil(sinceStart() / Ms + 3'000, watchLamp);
+    EXPECT_GT(window->state().TsBytesTotal.load(), taken) << "the reader went on";
+    EXPECT_EQ(lampFalls, 0) << "the bytes lamp fell while the channel received (window " << windowMs << " ms)";
+    EXPECT_EQ(codecMoves_, 0) << "the decoding was rebuilt";
+    EXPECT_EQ(graphs_, 0);
+    EXPECT_TRUE(AllLampsOn() && BytesLamp()) << Why();
+    EXPECT_TRUE(PictureAfter(Video().FramesPresented()));
+    Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slow, SlowCarrierHeldReader, ::testing::ValuesIn(HeldReaderCases()),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Slow, SlowCarrier, ::testing::ValuesIn(SlowCases()),

@@ -38,6 +38,9 @@ namespace {
 
 const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
+// A wait for another thread's event ends at this bound only when that thread hung.
+constexpr std::chrono::seconds HangGuard{60};
+
 using Trace = std::vector<std::string>;
 
 // Records each step; the reader's step can fail its timed wait or raise, any step can raise.
@@ -200,10 +203,12 @@ TEST_F(ShutDownOnBoard, NothingIsPostedOnceTheStopHasBegun)
     // Reporting on: the report thread waits inside its first snapshot step for the main thread.
     app::ReceptionReports& reports = *window->areas().reports;
     reports.WebOnOffBtnClick();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (reports.Mailbox().Pending() == 0 && std::chrono::steady_clock::now() < limit)
+    // Each wait below is for an event; its bound (HangGuard, each its own) only ends a thread that hung.
+    const auto hangGuard = [] { return std::chrono::steady_clock::now() + HangGuard; };
+    const auto asked = hangGuard();
+    while (reports.Mailbox().Pending() == 0 && std::chrono::steady_clock::now() < asked)
         std::this_thread::yield();
-    ASSERT_EQ(reports.Mailbox().Pending(), 1u);
+    ASSERT_EQ(reports.Mailbox().Pending(), 1u) << "the report thread hung before its first snapshot";
     // Pictures of the QSL card, the next one due at once.
     app::PictureReports& pictures = *window->areas().pictures;
     pictures.ChoixImage->SetItemIndex(app::ChoixQsl);
@@ -217,6 +222,7 @@ TEST_F(ShutDownOnBoard, NothingIsPostedOnceTheStopHasBegun)
         bool pictureTimerRunning = true;
         bool pictureUploadStarted = true;
         bool reportThreadEnded = false;
+        bool reportThreadHung = false;
     } seen;
     window->areas().streamControls->Outputs().Mailbox().Post([&] {
         seen.served = true;
@@ -225,14 +231,17 @@ TEST_F(ShutDownOnBoard, NothingIsPostedOnceTheStopHasBegun)
         seen.pictureUploadStarted = pictures.UploadInFlight();
         // Given its snapshot, the report thread either ends or posts.
         const app::TWebThread* thread = reports.FWebThread();
-        while (thread && !thread->Finished() && server.requests().empty() && std::chrono::steady_clock::now() < limit)
+        const auto ended = hangGuard();
+        while (thread && !thread->Finished() && server.requests().empty() && std::chrono::steady_clock::now() < ended)
             std::this_thread::yield();
         seen.reportThreadEnded = !thread || thread->Finished();
+        seen.reportThreadHung = thread && !thread->Finished() && server.requests().empty();
     });
 
     window->btnExitClick();
 
-    ASSERT_TRUE(seen.served);
+    ASSERT_TRUE(seen.served) << "the stop did not serve the reader's calls while it waited for the reader";
+    EXPECT_FALSE(seen.reportThreadHung) << "the report thread hung: given its snapshot it neither ended nor posted";
     EXPECT_FALSE(seen.pictureTimerRunning) << "the picture timer outlived the first step of the stop";
     EXPECT_FALSE(seen.pictureUploadStarted) << "a picture upload started after the stop";
     EXPECT_TRUE(seen.reportThreadEnded) << "the report thread went on after the stop";

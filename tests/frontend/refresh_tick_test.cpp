@@ -324,6 +324,38 @@ TEST(RefreshTick, OneDecodingRebuildPerFallOfTheBytes)
     EXPECT_EQ(b.codecChanges, std::vector<int>{});
 }
 
+TEST(RefreshTick, AReaderHeldUpWhileTheChannelReceivesRebuildsNothing)
+{
+    TickBoard b;
+    LockStream(b);
+    b.state.Modcod = 7; // QPSK 3/4, long frames with pilots: a window of 192 ms, two ticks
+    b.state.ModcodFrame = 1;
+    b.channelArrivals = 0;
+    const auto ticks = [&](int n, uint32_t taken, uint32_t arrived) {
+        for (int i = 0; i < n; ++i) {
+            b.state.TsBytesTotal = b.state.TsBytesTotal + taken;
+            *b.channelArrivals += arrived;
+            b.tickAfter();
+        }
+    };
+    ticks(3, 4000, 4000);
+    ASSERT_TRUE(frontend::LampOn(*b.controls.LedBytesReceived));
+    // The reader takes nothing for a second while the bytes reach the channel: no fall, no rebuild.
+    ticks(10, 0, 4000);
+    EXPECT_TRUE(frontend::LampOn(*b.controls.LedBytesReceived));
+    EXPECT_TRUE(b.controls.ClickPhoto->isEnabled());
+    EXPECT_EQ(b.codecChanges, std::vector<int>{});
+    ticks(1, 40'000, 4000); // it takes what the channel kept
+    // The channel opened again counts from 0: that tick says nothing of its own.
+    b.channelArrivals = 100;
+    ticks(1, 4000, 4000);
+    EXPECT_EQ(b.codecChanges, std::vector<int>{});
+    // The bytes stop reaching the channel: one rebuild after the window, as without the channel's count.
+    ticks(3, 0, 0);
+    EXPECT_FALSE(frontend::LampOn(*b.controls.LedBytesReceived));
+    EXPECT_EQ(b.codecChanges, (std::vector<int>{0, 1}));
+}
+
 TEST(RefreshTick, OnASlowCarrierTheDecodingIsRebuiltOnlyWhenTheStreamStops)
 {
     // 33 kS/s DVB-S2 QPSK 1/2: a block every 330 ms, a long frame a second; stopped after 1.67 s without

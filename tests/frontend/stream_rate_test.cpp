@@ -92,9 +92,11 @@ struct Ticks {
     bool lampOn = false;
     int falls = 0;
     std::vector<std::string> texts;
-    void tick(uint32_t bytes, uint32_t windowMs, uint32_t deltaMs = Tick)
+    void tick(uint32_t bytes, uint32_t windowMs, uint32_t deltaMs = Tick) { tickApart(bytes, bytes, windowMs, deltaMs); }
+    // With the bytes that reached the channel apart from those the reader took.
+    void tickApart(uint32_t taken, uint64_t arrived, uint32_t windowMs, uint32_t deltaMs = Tick)
     {
-        const StreamRateWatch::Step step = watch.tick(deltaMs, bytes, lampOn, windowMs);
+        const StreamRateWatch::Step step = watch.tick(deltaMs, taken, arrived, lampOn, windowMs);
         if (step.text)
             texts.push_back(*step.text);
         if (step.lamp == BytesLamp::SwitchOn)
@@ -178,6 +180,61 @@ TEST(StreamRate, SlowCarrierKeepsTheLampAndShowsItsRate)
     // A block brings it back.
     r.tick(Block, window);
     EXPECT_TRUE(r.lampOn);
+}
+
+TEST(StreamRate, AReaderHeldUpWhileTheChannelReceivesIsNoStoppedStream)
+{
+    // The reader takes nothing for a second (three windows and more) while the bytes go on reaching the
+    // channel; then it takes what the channel kept. Then the stream stops: the lamp falls once, after the
+    // window, as before.
+    struct Case {
+        const char* name;
+        StreamCarrier carrier;
+        uint32_t windowMs;
+    };
+    const Case cases[] = {
+        {"DVB-S 1/2 at 125 kS/s", {125'000, 1, true, 0, 0, 0x12}, 183},
+        {"DVB-S2 QPSK 1/2 at 33 kS/s", Dvbs2(33'000, 4), 1670},
+        {"DVB-S2 8PSK 8/9 at 27,500 kS/s: one tick", Dvbs2(27'500'000, 16, 3), Tick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t window = SilenceWindowMs(c.carrier, Tick);
+        ASSERT_EQ(window, c.windowMs);
+        const std::optional<StreamPace> pace =
+            c.carrier.mode == 1 ? DvbsPace(c.carrier.symbolRate, c.carrier.dvbsCode)
+                                : Dvbs2Pace(c.carrier.symbolRate, c.carrier.modcod, c.carrier.frame);
+        ASSERT_TRUE(pace);
+        const auto perTick = uint32_t(pace->bitRate / 8 * Tick / 1000); // at least a block a tick at 125 kS/s
+        Ticks r;
+        for (int t = 0; t < 50; ++t)
+            r.tick(std::max(perTick, Block), window);
+        ASSERT_TRUE(r.lampOn);
+        const int heldTicks = int(std::max<uint32_t>(3 * window, 1000) / Tick);
+        uint64_t kept = 0;
+        for (int t = 0; t < heldTicks; ++t) {
+            r.tickApart(0, perTick, window);
+            kept += perTick;
+        }
+        EXPECT_EQ(r.falls, 0) << "the lamp fell while the channel received";
+        r.tickApart(uint32_t(kept), perTick, window);
+        EXPECT_TRUE(r.lampOn);
+        int ticks = 0;
+        while (r.lampOn && ticks < 200) {
+            r.tickApart(0, 0, window);
+            ++ticks;
+        }
+        EXPECT_EQ(r.falls, 1);
+        EXPECT_EQ(ticks, int((window + Tick - 1) / Tick)) << "the stream stopped";
+    }
+    // What reaches the channel counts as the reader's bytes do: 7 bytes in the window's ticks fall, 8 do not.
+    for (const uint64_t trickle : {7u, 8u}) {
+        Ticks r;
+        r.tick(4000, 500);
+        for (int i = 0; i < 5; ++i)
+            r.tickApart(0, i == 2 ? trickle : 0, 500);
+        EXPECT_EQ(r.falls, trickle <= 7 ? 1 : 0) << trickle;
+    }
 }
 
 TEST(StreamRate, TricklesBelowEightBytesAWindowStillFall)

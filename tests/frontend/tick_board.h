@@ -148,6 +148,10 @@ struct TickBoard : TuningBoard {
             height = nativeSize.second;
         };
         refresh.settingsPanelShowing = [this] { return settingsShowing; };
+        refresh.streamBytesArrived = [this](uint64_t& bytes) {
+            bytes = channelArrivals.value_or(0);
+            return channelArrivals.has_value();
+        };
         ChoixCodecVideo.SetItems({"Mpeg2", "H264", "H265"});
         ChoixCodecVideo.SetItemIndex(1);
         ChoixCodecVideo.OnClick = [this](QWidget*) {
@@ -206,6 +210,7 @@ struct TickBoard : TuningBoard {
     bool pictureShown = false;
     std::pair<int, int> nativeSize{320, 240};
     bool settingsShowing = false;
+    std::optional<uint64_t> channelArrivals; // what reached the stream channel (none: it cannot tell)
     std::vector<int> codecChanges;
     std::vector<int64_t> codecChangeTimes;
     int64_t lastTick = 0;

@@ -220,6 +220,39 @@ TEST_P(HeldUp, NothingIsLostAndEveryBlockGoesOutWholeAndInOrder)
     EXPECT_GT(sent.blocks, 0u);
 }
 
+// What the refresh tick's bytes lamp reads beside the reader's total: the bytes that reached channel B go
+// on being counted while the reader is held up (the event thread keeps the transfers going); the reader's
+// total stands still.
+TEST_F(ReaderOnTheChip, WhileTheReaderIsHeldUpTheBytesStillReachTheChannel)
+{
+    bool held = false, counted = false;
+    uint64_t arrivedBefore = 0, arrivedAfter = 0;
+    uint32_t takenBefore = 0, takenAfter = 0;
+    graph.holdUp = [&] {
+        if (held || clock.nowMicros() < start + 200'000)
+            return;
+        held = true;
+        emu::EmulatedBus& bus = emu::EmulatedBus::instance();
+        bus.awaitEventThreads();
+        takenBefore = uint32_t(state.TsBytesTotal);
+        ASSERT_EQ(devices->StreamBytesArrivedB(arrivedBefore, counted), d2xx::status::ok);
+        clock.sleepMicros(300'000);
+        bus.awaitEventThreads();
+        ASSERT_EQ(devices->StreamBytesArrivedB(arrivedAfter, counted), d2xx::status::ok);
+        takenAfter = uint32_t(state.TsBytesTotal);
+    };
+    Start();
+    RunFor(700'000);
+    Stop();
+
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(counted);
+    EXPECT_EQ(takenAfter, takenBefore);
+    // 300 ms of the stream, within a transfer or two.
+    EXPECT_NEAR(double(arrivedAfter - arrivedBefore), 0.3 * kRate, 2 * 4096.0 + 0.01 * kRate);
+    EXPECT_EQ(ChipLost(), 0u);
+}
+
 TEST_F(ReaderOnTheChip, HeldUpLongerThanTheRingHoldsTheLossIsCountedAndSaidOnce)
 {
     HoldUpAt({200'000}, 1'000'000);
@@ -279,7 +312,7 @@ TEST_F(ReaderOnTheChip, WhileTheGraphsOwnerHoldsItTheReaderGoesOn)
         ASSERT_TRUE(ServeUntil(outputs->Mailbox(), [&] {
             TakeDatagrams();
             return clock.nowMicros() >= heldAt + 800'000;
-        }));
+        })) << "the reader hung: board time stood still while the graph's owner held it (a hand-over that waits for the lock)";
         EXPECT_GT(uint32_t(state.TsBytesTotal) - before, 0.7 * kRate);
     }
     RunFor(1'100'000);

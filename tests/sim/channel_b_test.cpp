@@ -112,6 +112,35 @@ TEST(SimChannelB, StoppedInTaskAndFullQueueLoseBytes)
     EXPECT_EQ(buf[63], 113);
 }
 
+// The running count of what reached the channel: every byte that arrived while the in-task ran, read or
+// not, kept or lost to a full queue; nothing while it is stopped; not counted for a source without a rate.
+TEST(SimChannelB, BytesThatReachTheChannelAreCountedWhetherReadOrNot)
+{
+    ManualTime t;
+    ChannelB b(t, counting(256), 1'000'000, 64); // a byte a microsecond
+    uint64_t arrived = 0;
+    bool counted = false;
+    t.now += 100; // 64 kept, 36 lost
+    ASSERT_TRUE(b.bytesArrived(arrived, counted));
+    EXPECT_TRUE(counted);
+    EXPECT_EQ(arrived, 100u);
+    uint8_t buf[64];
+    uint32_t n = 0;
+    ASSERT_TRUE(b.read(buf, 64, n));
+    ASSERT_TRUE(b.stopInTask());
+    t.now += 50;
+    ASSERT_TRUE(b.restartInTask());
+    t.now += 10;
+    ASSERT_TRUE(b.bytesArrived(arrived, counted));
+    EXPECT_EQ(arrived, 110u);
+
+    ChannelB unlimited(t, counting(256), 0);
+    ASSERT_TRUE(unlimited.bytesArrived(arrived, counted));
+    EXPECT_FALSE(counted);
+    b.unplug();
+    EXPECT_FALSE(b.bytesArrived(arrived, counted));
+}
+
 // The simulated board's channel as the program sees it through USB: in 4 KiB transfers (4,080 bytes)
 // while the stream fills packets faster than the latency timer runs out, in what one latency period
 // brought otherwise.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -275,6 +276,47 @@ TEST_F(ReaderFixture, BytesLostBeforeAReadBreakTheBlockUnderWayAndAreSaid)
                                                      "1352 bytes of broken blocks dropped"}));
 }
 
+// Bytes lost in the middle of a block's read break that block even when they are whole packets: every
+// packet after them begins with its sync byte, yet the block is no seven packets in a row. It goes to
+// no output, what it held is counted as dropped, and the blocks after the loss go out whole.
+struct LossWithinARead : ReaderFixture, ::testing::WithParamInterface<uint32_t> {};
+
+INSTANTIATE_TEST_SUITE_P(WholePackets, LossWithinARead, ::testing::Values(188u, 376u, 1316u, 2820u),
+                         [](const ::testing::TestParamInfo<uint32_t>& lost) { return std::to_string(lost.param) + "Bytes"; });
+
+TEST_P(LossWithinARead, TheBlockUnderWayGoesNowhere)
+{
+    const uint32_t lost = GetParam();
+    state.RecordingOn = true;
+    state.UdpOutputOn = true;
+    LoopbackReceiver receiver;
+    std::string error;
+    ASSERT_TRUE(udp.Connect("127.0.0.1", receiver.Port(), "127.0.0.1", error)) << error;
+    const std::vector<uint8_t> source = NumberedStream(0, 8);
+    const size_t before = 3 * kPacket; // of block 1, read before the loss
+    library.Script(Slice(source, 0, kBlock)); // block 0
+    library.Script(Slice(source, kBlock, before));
+    const size_t after = kBlock + before + lost;
+    library.ScriptAfterLoss(Slice(source, after, source.size() - after), {lost, false});
+    RunUntilDrained();
+    mailbox.Drain();
+
+    StreamWitness recorded;
+    const std::vector<uint8_t> file = dir.Read(kFirstName);
+    recorded.TakeAll(file.data(), file.size());
+    EXPECT_TRUE(recorded.Whole()) << recorded.broken << " broken blocks recorded";
+    StreamWitness sent;
+    for (const std::vector<uint8_t>& datagram : receiver.Take())
+        sent.TakeAll(datagram.data(), datagram.size());
+    EXPECT_TRUE(sent.Whole()) << sent.broken << " broken blocks sent";
+    EXPECT_EQ(sent.blocks, recorded.blocks);
+    // Block 0, then whole blocks from the rest of the read that followed the loss on.
+    EXPECT_EQ(recorded.blocks, 1 + (source.size() - after - (kBlock - before)) / kBlock);
+    EXPECT_EQ(reader.BytesLost(), lost);
+    EXPECT_EQ(reader.BytesDropped(), uint64_t(kBlock));
+    EXPECT_EQ(recorded.missing, reader.BytesLost() + reader.BytesDropped());
+}
+
 TEST_F(ReaderFixture, LossesAreSaidOnceTheStreamHasComeWholeForASecond)
 {
     // Two losses close together are one spell; one more than a second later, another.
@@ -305,9 +347,14 @@ TEST_F(ReaderFixture, LossesAreSaidOnceTheStreamHasComeWholeForASecond)
 
 namespace {
 
-// The graph's owner holding its lock on a thread of its own until the reader's read number `release`.
+// The graph's owner holding its lock on a thread of its own until the reader's read number `release`. A
+// reader that waited for the lock would never get there: the owner then lets go after a guard far beyond
+// any machine's slowness, and says so (HungOnTheLock), so that such a reader fails the test instead of
+// hanging it.
 class GraphHeld {
 public:
+    static constexpr std::chrono::seconds HangGuard{30};
+
     GraphHeld(FakeGraph& graph, ScriptedLibrary& library, int release)
     {
         owner_ = std::thread([&] {
@@ -315,7 +362,8 @@ public:
             std::unique_lock lock(mutex_);
             held_ = true;
             changed_.notify_all();
-            changed_.wait(lock, [&] { return letGo_; });
+            if (!changed_.wait_for(lock, HangGuard, [&] { return letGo_; }))
+                hung_ = true;
         });
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return held_; });
@@ -325,6 +373,12 @@ public:
         };
     }
     ~GraphHeld() { Release(); }
+    // The owner let go only because the reader never came to its read number `release`.
+    bool HungOnTheLock()
+    {
+        std::lock_guard lock(mutex_);
+        return hung_;
+    }
     void Release()
     {
         {
@@ -339,7 +393,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool held_ = false, letGo_ = false;
+    bool held_ = false, letGo_ = false, hung_ = false;
     std::thread owner_;
 };
 
@@ -355,6 +409,7 @@ TEST_F(ReaderFixture, TheReaderNeverWaitsForTheGraph)
     GraphHeld held(graph, library, 8);
     library.Script(NumberedStream(0, 45));
     RunUntilDrained();
+    ASSERT_FALSE(held.HungOnTheLock()) << "the reader hung on the graph's lock: it waited for the graph's owner";
     // Blocks 0 to 6 waited for the graph; block 7 took them over with it.
     ASSERT_GE(graph.batches.size(), 2u);
     EXPECT_EQ(graph.batches.at(0), Range(0, 8));
@@ -371,6 +426,7 @@ TEST_F(ReaderFixture, ABatchHeldForLongerThanItCanGrowIsDropped)
     GraphHeld held(graph, library, 40);
     library.Script(NumberedStream(0, 45));
     RunUntilDrained();
+    ASSERT_FALSE(held.HungOnTheLock()) << "the reader hung on the graph's lock: it waited for the graph's owner";
     // 30 blocks waited and were dropped; the next ten waited until the graph was free.
     EXPECT_EQ(reader.GraphBatchesDropped(), 1u);
     ASSERT_FALSE(graph.batches.empty());

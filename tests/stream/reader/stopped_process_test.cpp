@@ -41,6 +41,7 @@ struct Shared {
     std::atomic<int64_t> now{1'000'000}; // board time, microseconds
     std::atomic<uint64_t> blocks{0};     // blocks the child's reader has sent out
     std::atomic<int> finish{0};          // the child ends its reader and reports
+    std::atomic<int> stopWithinABlock{0}; // 1: the child stops itself within its next block's read; 2: done
 };
 
 // Board time in shared memory: moved by the waits of the process's threads, and by the other process.
@@ -75,6 +76,61 @@ private:
     std::mutex mutex_;
 };
 
+// The simulated board's driver, except that the child stops itself (the whole process, as SIGSTOP does)
+// in the middle of a block's read when asked: the first read of the next block brings only its first
+// BytesBeforeStop bytes, then the process stops. The ring then fills from that point on, so its last byte
+// before the loss lands within a block the reader assembles, with more than two packets of it before
+// the loss: only the reader's own checks keep that block from going out.
+class StopWithinABlock final : public d2xx::Library {
+public:
+    static constexpr uint32_t BytesBeforeStop = 700;
+    StopWithinABlock(d2xx::Library& inner, std::atomic<int>& ask) : inner_(inner), ask_(ask) {}
+
+    d2xx::Status readStream(d2xx::Handle h, uint8_t* buffer, uint32_t n, uint32_t& got, d2xx::StreamGap& gap) override
+    {
+        if (n != uint32_t(kBlock) || ask_.load() != 1)
+            return inner_.readStream(h, buffer, n, got, gap);
+        const d2xx::Status st = inner_.readStream(h, buffer, BytesBeforeStop, got, gap);
+        ask_ = 2;
+        ::raise(SIGSTOP);
+        return st;
+    }
+    d2xx::Status read(d2xx::Handle h, uint8_t* buffer, uint32_t n, uint32_t& got) override
+    {
+        d2xx::StreamGap gap;
+        return readStream(h, buffer, n, got, gap);
+    }
+    d2xx::Status deviceCount(uint32_t& count) override { return inner_.deviceCount(count); }
+    d2xx::Status serialNumber(uint32_t i, std::string& s) override { return inner_.serialNumber(i, s); }
+    d2xx::Status description(uint32_t i, std::string& s) override { return inner_.description(i, s); }
+    d2xx::Status createDeviceInfoList(uint32_t& count) override { return inner_.createDeviceInfoList(count); }
+    d2xx::Status deviceInfoDetail(uint32_t i, d2xx::DeviceDetail& d) override { return inner_.deviceInfoDetail(i, d); }
+    d2xx::Status open(uint32_t i, d2xx::Handle& h) override { return inner_.open(i, h); }
+    d2xx::Status close(d2xx::Handle h) override { return inner_.close(h); }
+    d2xx::Status write(d2xx::Handle h, const uint8_t* b, uint32_t n, uint32_t& w) override { return inner_.write(h, b, n, w); }
+    d2xx::Status streamBytesArrived(d2xx::Handle h, uint64_t& b, bool& c) override { return inner_.streamBytesArrived(h, b, c); }
+    d2xx::Status resetDevice(d2xx::Handle h) override { return inner_.resetDevice(h); }
+    d2xx::Status purge(d2xx::Handle h, uint32_t m) override { return inner_.purge(h, m); }
+    d2xx::Status setTimeouts(d2xx::Handle h, uint32_t r, uint32_t w) override { return inner_.setTimeouts(h, r, w); }
+    d2xx::Status queueStatus(d2xx::Handle h, uint32_t& b) override { return inner_.queueStatus(h, b); }
+    d2xx::Status stopInTask(d2xx::Handle h) override { return inner_.stopInTask(h); }
+    d2xx::Status restartInTask(d2xx::Handle h) override { return inner_.restartInTask(h); }
+    d2xx::Status setLatencyTimer(d2xx::Handle h, uint8_t ms) override { return inner_.setLatencyTimer(h, ms); }
+    d2xx::Status setBitMode(d2xx::Handle h, uint8_t m, uint8_t mode) override { return inner_.setBitMode(h, m, mode); }
+    d2xx::Status setUsbParameters(d2xx::Handle h, uint32_t i, uint32_t o) override { return inner_.setUsbParameters(h, i, o); }
+    d2xx::Status driverVersion(d2xx::Handle h, uint32_t& v) override { return inner_.driverVersion(h, v); }
+    d2xx::Status libraryVersion(uint32_t& v) override { return inner_.libraryVersion(v); }
+    d2xx::Status eepromUserAreaSize(d2xx::Handle h, uint32_t& s) override { return inner_.eepromUserAreaSize(h, s); }
+    d2xx::Status eepromUserAreaRead(d2xx::Handle h, uint8_t* b, uint32_t n, uint32_t& g) override
+    {
+        return inner_.eepromUserAreaRead(h, b, n, g);
+    }
+
+private:
+    d2xx::Library& inner_;
+    std::atomic<int>& ask_;
+};
+
 // The stream rate of a DVB-S QPSK 7/8 carrier at 27,500 kS/s.
 uint64_t StreamRate()
 {
@@ -100,7 +156,8 @@ int RunReceiver(Shared& shared, uint16_t port, const std::string& folder, int ou
     if (!library)
         return 2;
     library->board().bridge(0).channelB().setSource(NumberedStream(0, kSourceBlocks));
-    hw::BridgeDevices devices(*library, nullptr, nullptr);
+    StopWithinABlock driver(*library, shared.stopWithinABlock);
+    hw::BridgeDevices devices(driver, nullptr, nullptr);
     devices.ShowDeviceErrors = false;
     if (devices.OpenDeviceB(1) != d2xx::status::ok || devices.SetLatencyTimerB(2) != d2xx::status::ok)
         return 3;
@@ -239,14 +296,25 @@ TEST(StoppedProcess, WhatIsLostIsCountedAndSaidAndNoBrokenBlockGoesOut)
         }
     };
     // Three stops of 300 ms, then one of 1.2 s (more than the ring holds at this rate), each half a
-    // second of stream after the one before.
+    // second of stream after the one before. The long one comes within a block's read (the child stops
+    // itself there), so that the loss it brings falls within a block.
     uint64_t after = 0;
     for (const int64_t stop : {300'000, 300'000, 300'000, 1'200'000}) {
         after += blocksPerSecond / 2;
         waitForBlocks(after);
-        ASSERT_EQ(::kill(child, SIGSTOP), 0);
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        if (stop < 1'000'000) {
+            ASSERT_EQ(::kill(child, SIGSTOP), 0);
+            ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        } else {
+            shared->stopWithinABlock = 1;
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            pid_t seen = 0;
+            while ((seen = ::waitpid(child, &status, WUNTRACED | WNOHANG)) == 0 && std::chrono::steady_clock::now() < guard)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(seen, child) << "the child hung: it never read the next block";
+            ASSERT_EQ(shared->stopWithinABlock.load(), 2);
+        }
         ASSERT_TRUE(WIFSTOPPED(status));
         shared->now.fetch_add(stop); // the board goes on while none of the child's threads runs
         std::this_thread::sleep_for(std::chrono::microseconds(stop));
