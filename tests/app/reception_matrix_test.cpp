@@ -449,9 +449,15 @@ protected:
             Look();
             if (window)
                 window->areas().streamControls->DrainMailbox();
+            if (!window || !window->state().TsThreadRunning.load())
+                return true;
+            // A reader that is paused, has ended, or waits on the board's time (a poll, the rest of a block)
+            // takes nothing more until time moves: the step is over for it.
+            const stream::TGetTSThread* reader = window->areas().streamControls->Outputs().FGetTSThread();
+            if (!reader || reader->Suspended() || reader->Finished() || clock.Asleep(reader->ThreadId()))
+                return true;
             uint32_t queued = 0;
-            return !window || !window->state().TsThreadRunning.load() ||
-                   !library->board().bridge(0).channelB().queueStatus(queued) || queued <= settledQueue;
+            return !library->board().bridge(0).channelB().queueStatus(queued) || queued <= settledQueue;
         });
         // The window's own timers run on the machine's time: the test runs their handlers itself on the
         // board's (the refresh tick every 100 ms, the programme list's analysis every 250 ms while its timer
@@ -630,10 +636,12 @@ TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
                 EXPECT_NE(FirstSeen(changeMs, &Seen::readerRunning, false), -1) << "the reader paused";
             }
             // Every lamp on and the reader resumed: the tick's two pauses of 0.5 s on a lost stream and its
-            // pause of 0.5 s on a found one come on top of the search.
+            // pause of 0.5 s on a found one come on top of the search. A search begun while the carrier
+            // was still off finds it only at its next try, up to a second later (seen after a short outage
+            // whose loss the tick noticed late): 2 s covers that try.
             const int64_t back = FirstSeen(lastChange, &Seen::all);
             ASSERT_NE(back, -1) << Why();
-            EXPECT_LE(back - lastChange * Ms, 1'500 * Ms) << "locked again " << (back - lastChange * Ms) / 1000
+            EXPECT_LE(back - lastChange * Ms, 2'000 * Ms) << "locked again " << (back - lastChange * Ms) / 1000
                                                           << " ms after the return";
         } else {
             // FEC and stream lost under the threshold (the tick under way may miss the FEC lamp's fall while
