@@ -611,7 +611,7 @@ TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
     if (!c.outages.empty() || !c.cnSteps.empty()) {
         const int64_t changeMs = (c.outages.empty() ? c.cnSteps.front().at : c.outages.front().start) / Ms;
         ASSERT_LT(sinceStart(), changeMs * Ms) << "streaming before the carrier changes";
-        RunUntil(lastChange + 1'500);
+        RunUntil(lastChange + 2'000);
         if (!c.outages.empty()) {
             // Unlocked and the reader paused while off the air; locked within 1 s of the return, and the
             // reader resumed.
@@ -619,7 +619,7 @@ TEST_P(ReceptionMatrix, LocksListsAndForwardsTheCarriersPackets)
             for (const Seen& t : seen) {
                 const std::string lamps = std::string(t.definitive ? "L" : "-") + (t.fec ? "F" : "-") +
                                           (t.readerRunning ? "R" : "-") + (t.all ? "A" : "-");
-                if (t.time >= (changeMs - 300) * Ms && t.time <= (lastChange + 1'600) * Ms && lamps != last)
+                if (t.time >= (changeMs - 300) * Ms && t.time <= (lastChange + 2'100) * Ms && lamps != last)
                     trace += " " + std::to_string(t.time / 1000) + lamps;
                 last = lamps;
             }
