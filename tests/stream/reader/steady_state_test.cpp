@@ -2,6 +2,7 @@
 // allocation on the reader's thread and one driver read per block.
 #include "stream/reader/reader_fixture.h"
 #include "stream/reader/usrc_feed.h"
+#include "support/forwarding_library.h"
 
 #include "sim/sim_library.h"
 #include "sim/board.h"
@@ -39,42 +40,15 @@ using namespace ondrel::testing;
 namespace {
 
 // Counts the reads that reach the simulated driver.
-class CountingLibrary final : public d2xx::Library {
+class CountingLibrary final : public ForwardingLibrary {
 public:
-    explicit CountingLibrary(d2xx::Library& inner) : inner_(inner) {}
+    explicit CountingLibrary(d2xx::Library& inner) : ForwardingLibrary(inner) {}
     int reads = 0;
-    d2xx::Status deviceCount(uint32_t& c) override { return inner_.deviceCount(c); }
-    d2xx::Status serialNumber(uint32_t i, std::string& s) override { return inner_.serialNumber(i, s); }
-    d2xx::Status description(uint32_t i, std::string& s) override { return inner_.description(i, s); }
-    d2xx::Status createDeviceInfoList(uint32_t& c) override { return inner_.createDeviceInfoList(c); }
-    d2xx::Status deviceInfoDetail(uint32_t i, d2xx::DeviceDetail& d) override { return inner_.deviceInfoDetail(i, d); }
-    d2xx::Status open(uint32_t i, d2xx::Handle& h) override { return inner_.open(i, h); }
-    d2xx::Status close(d2xx::Handle h) override { return inner_.close(h); }
     d2xx::Status read(d2xx::Handle h, uint8_t* b, uint32_t n, uint32_t& got) override
     {
         ++reads;
         return inner_.read(h, b, n, got);
     }
-    d2xx::Status write(d2xx::Handle h, const uint8_t* b, uint32_t n, uint32_t& w) override { return inner_.write(h, b, n, w); }
-    d2xx::Status resetDevice(d2xx::Handle h) override { return inner_.resetDevice(h); }
-    d2xx::Status purge(d2xx::Handle h, uint32_t m) override { return inner_.purge(h, m); }
-    d2xx::Status setTimeouts(d2xx::Handle h, uint32_t r, uint32_t w) override { return inner_.setTimeouts(h, r, w); }
-    d2xx::Status queueStatus(d2xx::Handle h, uint32_t& b) override { return inner_.queueStatus(h, b); }
-    d2xx::Status stopInTask(d2xx::Handle h) override { return inner_.stopInTask(h); }
-    d2xx::Status restartInTask(d2xx::Handle h) override { return inner_.restartInTask(h); }
-    d2xx::Status setLatencyTimer(d2xx::Handle h, uint8_t ms) override { return inner_.setLatencyTimer(h, ms); }
-    d2xx::Status setBitMode(d2xx::Handle h, uint8_t m, uint8_t b) override { return inner_.setBitMode(h, m, b); }
-    d2xx::Status setUsbParameters(d2xx::Handle h, uint32_t i, uint32_t o) override { return inner_.setUsbParameters(h, i, o); }
-    d2xx::Status driverVersion(d2xx::Handle h, uint32_t& v) override { return inner_.driverVersion(h, v); }
-    d2xx::Status libraryVersion(uint32_t& v) override { return inner_.libraryVersion(v); }
-    d2xx::Status eepromUserAreaSize(d2xx::Handle h, uint32_t& s) override { return inner_.eepromUserAreaSize(h, s); }
-    d2xx::Status eepromUserAreaRead(d2xx::Handle h, uint8_t* b, uint32_t n, uint32_t& g) override
-    {
-        return inner_.eepromUserAreaRead(h, b, n, g);
-    }
-
-private:
-    d2xx::Library& inner_;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 // of every output is whole and after the one before, and the bytes missing from the recording are those
 // the reader said it lost or dropped.
 #include "stream/reader/reader_fixture.h"
+#include "support/forwarding_library.h"
 
 #include "sim/board.h"
 #include "sim/carrier_setup.h"
@@ -81,10 +82,10 @@ private:
 // BytesBeforeStop bytes, then the process stops. The ring then fills from that point on, so its last byte
 // before the loss lands within a block the reader assembles, with more than two packets of it before
 // the loss: only the reader's own checks keep that block from going out.
-class StopWithinABlock final : public d2xx::Library {
+class StopWithinABlock final : public ForwardingLibrary {
 public:
     static constexpr uint32_t BytesBeforeStop = 700;
-    StopWithinABlock(d2xx::Library& inner, std::atomic<int>& ask) : inner_(inner), ask_(ask) {}
+    StopWithinABlock(d2xx::Library& inner, std::atomic<int>& ask) : ForwardingLibrary(inner), ask_(ask) {}
 
     d2xx::Status readStream(d2xx::Handle h, uint8_t* buffer, uint32_t n, uint32_t& got, d2xx::StreamGap& gap) override
     {
@@ -100,34 +101,12 @@ public:
         d2xx::StreamGap gap;
         return readStream(h, buffer, n, got, gap);
     }
-    d2xx::Status deviceCount(uint32_t& count) override { return inner_.deviceCount(count); }
-    d2xx::Status serialNumber(uint32_t i, std::string& s) override { return inner_.serialNumber(i, s); }
-    d2xx::Status description(uint32_t i, std::string& s) override { return inner_.description(i, s); }
-    d2xx::Status createDeviceInfoList(uint32_t& count) override { return inner_.createDeviceInfoList(count); }
-    d2xx::Status deviceInfoDetail(uint32_t i, d2xx::DeviceDetail& d) override { return inner_.deviceInfoDetail(i, d); }
-    d2xx::Status open(uint32_t i, d2xx::Handle& h) override { return inner_.open(i, h); }
-    d2xx::Status close(d2xx::Handle h) override { return inner_.close(h); }
-    d2xx::Status write(d2xx::Handle h, const uint8_t* b, uint32_t n, uint32_t& w) override { return inner_.write(h, b, n, w); }
-    d2xx::Status streamBytesArrived(d2xx::Handle h, uint64_t& b, bool& c) override { return inner_.streamBytesArrived(h, b, c); }
-    d2xx::Status resetDevice(d2xx::Handle h) override { return inner_.resetDevice(h); }
-    d2xx::Status purge(d2xx::Handle h, uint32_t m) override { return inner_.purge(h, m); }
-    d2xx::Status setTimeouts(d2xx::Handle h, uint32_t r, uint32_t w) override { return inner_.setTimeouts(h, r, w); }
-    d2xx::Status queueStatus(d2xx::Handle h, uint32_t& b) override { return inner_.queueStatus(h, b); }
-    d2xx::Status stopInTask(d2xx::Handle h) override { return inner_.stopInTask(h); }
-    d2xx::Status restartInTask(d2xx::Handle h) override { return inner_.restartInTask(h); }
-    d2xx::Status setLatencyTimer(d2xx::Handle h, uint8_t ms) override { return inner_.setLatencyTimer(h, ms); }
-    d2xx::Status setBitMode(d2xx::Handle h, uint8_t m, uint8_t mode) override { return inner_.setBitMode(h, m, mode); }
-    d2xx::Status setUsbParameters(d2xx::Handle h, uint32_t i, uint32_t o) override { return inner_.setUsbParameters(h, i, o); }
-    d2xx::Status driverVersion(d2xx::Handle h, uint32_t& v) override { return inner_.driverVersion(h, v); }
-    d2xx::Status libraryVersion(uint32_t& v) override { return inner_.libraryVersion(v); }
-    d2xx::Status eepromUserAreaSize(d2xx::Handle h, uint32_t& s) override { return inner_.eepromUserAreaSize(h, s); }
-    d2xx::Status eepromUserAreaRead(d2xx::Handle h, uint8_t* b, uint32_t n, uint32_t& g) override
+    d2xx::Status streamBytesArrived(d2xx::Handle h, uint64_t& b, bool& c) override
     {
-        return inner_.eepromUserAreaRead(h, b, n, g);
+        return inner_.streamBytesArrived(h, b, c);
     }
 
 private:
-    d2xx::Library& inner_;
     std::atomic<int>& ask_;
 };
 
