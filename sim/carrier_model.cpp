@@ -363,7 +363,7 @@ void CarrierModel::recheck(int64_t now)
 
 int CarrierModel::flowingCarrier() const
 {
-    return phase_ == Phase::Locked && fec_ && !streamOutputReset_ ? carrier_ : -1;
+    return phase_ == Phase::Locked && fec_ && !(pathReg(TSCFGH) & 0x01) ? carrier_ : -1;
 }
 
 void CarrierModel::noteFlow(int64_t time)
@@ -380,7 +380,9 @@ void CarrierModel::written(uint16_t address, uint8_t value)
     std::lock_guard lock(mutex_);
     const int64_t now = time_.nowMicros();
     settle(now);
-    regs_[address - Demodulator::FirstRegister] = value;
+    uint8_t& reg = regs_[address - Demodulator::FirstRegister];
+    const uint8_t before = reg;
+    reg = value;
     switch (actionOf(chip_, address)) {
     case WriteAction::SearchCommand: {
         const uint8_t code = value & 0x1F;
@@ -400,11 +402,9 @@ void CarrierModel::written(uint16_t address, uint8_t value)
     case WriteAction::ClearErrors1: errors1_ = 0; break;
     case WriteAction::ClearErrors2: errors2_ = 0; break;
     case WriteAction::ClearLdpcErrors: ldpcErrors_ = 0; break;
-    case WriteAction::DelineatorReset:
-        delineatorResets_ += (value & 0x01) && !delineatorReset_;
-        delineatorReset_ = (value & 0x01) != 0;
-        break;
-    case WriteAction::StreamOutputReset: streamOutputReset_ = (value & 0x01) != 0; break;
+    case WriteAction::DelineatorReset: delineatorResets_ += (value & 0x01) && !(before & 0x01); break;
+    // The stream output's reset is its bit 0 as written, read where the stream flows.
+    case WriteAction::StreamOutputReset:
     case WriteAction::None: break;
     }
     recheck(now);

@@ -137,9 +137,7 @@ private:
     GpioOutputs gpio_;
     Phase phase_ = Phase::Idle;
     bool armed_ = false; // the last DMDISTATE write was 0x1F
-    bool delineatorReset_ = false;   // PDELCTRL1 bit 0 as last written
-    int delineatorResets_ = 0;
-    bool streamOutputReset_ = false; // TSCFGH bit 0 as last written
+    int delineatorResets_ = 0; // PDELCTRL1 bit 0 set after being clear
     uint8_t searchCode_ = 0;
     std::vector<int64_t> nextJudged_; // each carrier's next judgement in this search
     int64_t lockCheckedUntil_ = 0;    // the locked carrier's own changes are settled up to here

@@ -17,13 +17,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDREL_SANIT
 cmake --build "$build" --target ftdi_emulated_reader_stalls_test -j "$(nproc)"
 
 # The suite's programme change runs the real playback graph: GStreamer as the playback suite has it
-# under the sanitizer (tests/stream/playback/run-tsan.sh).
-export GST_REGISTRY="$build/gst-registry-tsan.bin"
-gst-inspect-1.0 >/dev/null
-export GST_PLUGIN_PATH="$build/gst-plugins"
-export GST_REGISTRY_FORK=no
-export G_SLICE=always-malloc
-export ONDREL_AUDIO=none
-export ONDREL_TEST_DATA="$PWD/tests/data"
+# under the sanitizer (tests/stream/playback/tsan-gstreamer.sh).
+source tests/stream/playback/tsan-gstreamer.sh
+tsan_gstreamer_environment "$build"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/stream/playback/tsan.supp"
 "$build/tests/ftdi_emulated_reader_stalls_test"

@@ -330,7 +330,7 @@ std::function<bool(const std::string&)> GraphBuiltOrFailed(pid_t pid)
 {
     return [id = " " + std::to_string(pid) + " "](const std::string& line) {
         return (line.find(id) != std::string::npos && line.find("libgstusrc.so\" loaded") != std::string::npos) ||
-               line.find("DirectShow error") != std::string::npos || NoGraph(line);
+               NoGraph(line);
     };
 }
 

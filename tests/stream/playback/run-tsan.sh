@@ -15,16 +15,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDREL_SANIT
   -DONDREL_BENCH=OFF >/dev/null
 cmake --build "$build" --target playback_graph_test -j "$(nproc)"
 
-export GST_REGISTRY="$build/gst-registry-tsan.bin"
-# The system's plugins go into the registry through an ordinary program first, so that the sanitized
-# test loads none of them but those the graph uses.
-gst-inspect-1.0 >/dev/null
-export GST_PLUGIN_PATH="$build/gst-plugins"
-# The plugin scanner is not built with the sanitizer and cannot load the sanitized plugin: scan here.
-export GST_REGISTRY_FORK=no
-# GLib's slice allocator recycles memory in ways the sanitizer cannot follow.
-export G_SLICE=always-malloc
-export ONDREL_AUDIO=none
-export ONDREL_TEST_DATA="$PWD/tests/data"
+source tests/stream/playback/tsan-gstreamer.sh
+tsan_gstreamer_environment "$build"
 export TSAN_OPTIONS="suppressions=$PWD/tests/stream/playback/tsan.supp"
 "$build/tests/playback_graph_test" --gtest_filter='PlaybackGraphTest.ReleaseDuringFeedingIsSafe'
